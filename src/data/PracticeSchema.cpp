@@ -1,0 +1,59 @@
+#include "data/PracticeSchema.h"
+
+#include "db/Sql.h"
+
+#include <QFile>
+
+// The scripts are compiled into the core library; a static library needs its resources
+// registered by hand.
+static void registerScripts() { Q_INIT_RESOURCE(schema); }
+
+namespace PracticeSchema {
+
+namespace {
+// One script per version, each ending by recording its version.
+const char* const kScripts[] = {
+    ":/schema/001_base.sql",
+};
+} // namespace
+
+int latestVersion() { return static_cast<int>(std::size(kScripts)); }
+
+bool currentVersion(const QSqlDatabase& db, int* version, QString* error)
+{
+    QVariant exists;
+    if (!db::scalar(db,
+                    "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                    "'TB_VERSION_SCHEMA'",
+                    {}, &exists, error))
+        return false;
+    if (exists.toInt() == 0) {
+        *version = 0;
+        return true;
+    }
+    QVariant value;
+    if (!db::scalar(db, "SELECT MAX(VERSION) FROM TB_VERSION_SCHEMA", {}, &value, error))
+        return false;
+    *version = value.toInt();
+    return true;
+}
+
+bool upgrade(const QSqlDatabase& db, QString* error)
+{
+    int version = 0;
+    if (!currentVersion(db, &version, error))
+        return false;
+    registerScripts();
+    for (int next = version + 1; next <= latestVersion(); ++next) {
+        QFile file(kScripts[next - 1]);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Script de version %1 introuvable").arg(next);
+            return false;
+        }
+        if (!db::runScript(db, QString::fromUtf8(file.readAll()), error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace PracticeSchema

@@ -1,0 +1,100 @@
+#include "db/Connection.h"
+
+#include <QSqlError>
+#include <QTcpSocket>
+
+namespace db {
+
+namespace {
+constexpr int kFirebirdPort = 3050;
+
+// A server may be written "host" or "host/port", as Firebird writes it.
+std::pair<QString, int> hostAndPort(const QString& server)
+{
+    const QString trimmed = server.trimmed();
+    const int slash = trimmed.indexOf('/');
+    if (slash < 0)
+        return {trimmed, kFirebirdPort};
+    bool ok = false;
+    const int port = trimmed.mid(slash + 1).toInt(&ok);
+    return {trimmed.left(slash), ok ? port : kFirebirdPort};
+}
+} // namespace
+
+Connection::Connection(const QString& name, QObject* parent)
+    : QObject(parent)
+    , name_(name)
+{
+    QSqlDatabase::addDatabase("QIBASE", name_);
+}
+
+Connection::~Connection()
+{
+    close();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void Connection::setLogin(const QString& user, const QString& password)
+{
+    params_.user = user;
+    params_.password = password;
+}
+
+bool Connection::serverAnswers(const QString& server, int timeoutMs)
+{
+    const auto [host, port] = hostAndPort(server);
+    QTcpSocket probe;
+    probe.connectToHost(host, static_cast<quint16>(port));
+    const bool answered = probe.waitForConnected(timeoutMs);
+    probe.abort();
+    return answered;
+}
+
+bool Connection::open()
+{
+    if (isOpen())
+        return true;
+    lastError_.clear();
+    const QString server = params_.server.trimmed();
+    if (!server.isEmpty() && !serverAnswers(server)) {
+        lastError_ = tr("Le serveur %1 ne répond pas").arg(server);
+        return false;
+    }
+    QSqlDatabase db = handle();
+    const auto [host, port] = hostAndPort(server);
+    db.setHostName(host);
+    db.setPort(server.isEmpty() || port == kFirebirdPort ? -1 : port);
+    db.setDatabaseName(params_.database);
+    db.setUserName(params_.user);
+    db.setPassword(params_.password);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        lastError_ = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        return false;
+    }
+    emit opened();
+    return true;
+}
+
+void Connection::close()
+{
+    QSqlDatabase db = handle();
+    if (!db.isOpen())
+        return;
+    // Work still uncommitted when the connection closes is rolled back.
+    db.rollback();
+    db.close();
+    emit closed();
+}
+
+bool Connection::isOpen() const { return handle().isOpen(); }
+
+QSqlDatabase Connection::handle() const { return QSqlDatabase::database(name_, false); }
+
+void Connection::markLost(const QString& reason)
+{
+    lastError_ = reason;
+    close();
+}
+
+} // namespace db

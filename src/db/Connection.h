@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace db {
+
+// Where a connection goes. An empty server opens the file through Firebird's embedded
+// engine inside this process; otherwise the server answers for the database (a path or an
+// alias of that server).
+struct ConnectionParams {
+    QString server;
+    QString database;
+    QString user;
+    QString password;
+};
+
+// One named database connection with the open/closed life that windows and the
+// notification listener follow. Owns its QSqlDatabase registration.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(const QString& name, QObject* parent = nullptr);
+    ~Connection() override;
+
+    void setServer(const QString& server) { params_.server = server; }
+    void setDatabase(const QString& database) { params_.database = database; }
+    void setLogin(const QString& user, const QString& password);
+    QString server() const { return params_.server; }
+    QString database() const { return params_.database; }
+    const ConnectionParams& params() const { return params_; }
+
+    // Opens the connection; on failure returns false and leaves the reason in lastError().
+    // A server that does not answer on its port fails within seconds, not after Firebird's
+    // own connect timeout.
+    bool open();
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase handle() const;
+    QString name() const { return name_; }
+    QString lastError() const { return lastError_; }
+
+    // Marks the connection lost (a statement failed with a connection error): the
+    // listener and the windows learn it through closed().
+    void markLost(const QString& reason);
+
+    static bool serverAnswers(const QString& server, int timeoutMs = 3000);
+
+signals:
+    void opened();
+    void closed();
+
+private:
+    QString name_;
+    ConnectionParams params_;
+    QString lastError_;
+};
+
+} // namespace db

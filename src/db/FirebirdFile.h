@@ -1,0 +1,21 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QString>
+
+// What QIBASE cannot do: create and drop a database. Goes through Firebird's client
+// library directly.
+namespace db {
+
+// Creates an empty UTF8 database owned by params.user: a file through the embedded engine
+// when params.server is empty, or a path or alias on that server.
+bool createDatabase(const ConnectionParams& params, QString* error);
+
+// Drops the database (closes nothing else first: no connection may be open on it).
+bool dropDatabase(const ConnectionParams& params, QString* error);
+
+// "host:path" or "host/port:path" for the client library; the bare path when embedded.
+QString connectionString(const ConnectionParams& params);
+
+} // namespace db

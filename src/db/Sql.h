@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+// Short statements run on a connection. Every function opens and drops its own query, so
+// each read sees what other workstations committed before it (a prepared SELECT that lives
+// on keeps its old snapshot).
+namespace db {
+
+// The text a user is shown for a failed statement: Firebird's own message where there is one.
+QString errorText(const QSqlError& error);
+
+// Firebird's SQLCODE for a lost connection.
+bool isConnectionLost(const QSqlError& error);
+
+// Prepares and runs one statement with named parameters (":name"). Outside the shared
+// transaction a change is committed at once.
+bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QString* error);
+bool exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {},
+          QString* error = nullptr);
+
+// The first column of the first row; an invalid QVariant when there is no row.
+bool scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, QVariant* value,
+            QString* error = nullptr);
+
+// Next value of a generator, read before the row that takes it is inserted.
+bool nextGeneratorValue(const QSqlDatabase& db, const QString& generator, qint64* value,
+                        QString* error = nullptr);
+
+// Splits a script into statements, honouring isql's "SET TERM" for trigger bodies and
+// skipping comments.
+QStringList splitScript(const QString& script);
+
+// Runs every statement of a script in order; stops at the first failure.
+bool runScript(const QSqlDatabase& db, const QString& script, QString* error);
+
+// Doubles single quotes, for the few places where Firebird takes no parameter (DDL).
+QString quoted(const QString& text);
+
+} // namespace db
