@@ -1,0 +1,255 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+// What a data set is doing. "Being edited" means Edit or Insert.
+enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields, Filter };
+
+// A read-only field that shows a name for a code, looked up in another table.
+struct LookupField {
+    QString name;        // the field's own name, e.g. "medecin"
+    QString keyField;    // this set's column holding the code, e.g. "CODE_MEDECIN"
+    QString table;       // where the name lives, e.g. "TB_MEDECIN"
+    QString tableKey;    // its code column
+    QString resultField; // the name shown, cut to 30 characters
+};
+
+// A table or query object with a current record and a state, over one connection.
+//
+// Rows are read in pages as they are needed, with the total counted first, so that a table
+// of 100,000 patients opens at once and the record count is right without reading every row.
+// Every read is a fresh statement and so sees what other workstations committed.
+//
+// Failures return false and leave the text for the error box in lastError(); a record that
+// fails to store stays in editing.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Row = std::vector<QVariant>;
+
+    explicit DataSet(Connection* connection, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // --- what it reads ---------------------------------------------------------------
+    // A table object: all columns of one table, in the given order ("CODE_PATIENT_INT",
+    // "NOM_PATIENT, PRENOM_PATIENT"); without an order, in key order.
+    void setTableName(const QString& table);
+    QString tableName() const { return table_; }
+    void setOrderBy(const QString& order);
+    QString orderBy() const { return order_; }
+    // Replaces the statement (a search, or a query object's text). A trailing ORDER BY is
+    // kept as the order. The table name, if set, still decides where changes are written.
+    void setSql(const QString& sql);
+    QString sql() const { return sql_; }
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const { return params_.value(name); }
+    void clearParams() { params_.clear(); }
+
+    // Key columns identify a row for update, delete and refresh; by default the table's
+    // primary key. The generator fills the key column when a new row is stored.
+    void setKeyFields(const QStringList& fields);
+    QStringList keyFields() const;
+    void setKeyGenerator(const QString& field, const QString& generator);
+    // Columns the database fills itself (a trigger): not required before a store.
+    void setServerSupplied(const QStringList& fields) { serverSupplied_ = fields; }
+
+    // Restricts the rows to those whose detailFields equal the master's current values, and
+    // follows the master as it moves. nullptr unlinks: all rows again.
+    void setMasterLink(DataSet* master, const QStringList& masterFields,
+                       const QStringList& detailFields);
+    DataSet* master() const { return master_; }
+
+    // A row filter in SQL, applied while filtered is on (e.g. "JOUR_VISITE = :jour").
+    void setFilter(const QString& condition, const QVariantMap& params = {});
+    void setFiltered(bool on);
+    bool isFiltered() const { return filtered_; }
+
+    void addLookupField(const LookupField& field);
+
+    // Changes go into the connection's open transaction, committed by the window, instead
+    // of being committed at once.
+    void setSharedTransaction(bool shared) { sharedTransaction_ = shared; }
+    bool usesSharedTransaction() const { return sharedTransaction_; }
+
+    // --- life ------------------------------------------------------------------------
+    bool open();
+    void close();
+    bool isActive() const { return state_ != DataSetState::Inactive; }
+    DataSetState state() const { return state_; }
+    bool isEditing() const
+    {
+        return state_ == DataSetState::Edit || state_ == DataSetState::Insert;
+    }
+    Connection* connection() const { return connection_; }
+
+    // --- moving ----------------------------------------------------------------------
+    bool first();
+    bool prior();
+    bool next();
+    bool last();
+    bool moveTo(int index);
+    // Moves to the first row, in the set's order, whose fields equal the values.
+    bool locate(const QStringList& fields, const QVariantList& values);
+    bool locate(const QString& field, const QVariant& value)
+    {
+        return locate(QStringList{field}, QVariantList{value});
+    }
+    int recordCount() const;
+    int currentIndex() const { return current_; }
+    bool isEmpty() const { return recordCount() == 0; }
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+
+    // --- values ----------------------------------------------------------------------
+    QStringList fieldNames() const;
+    bool hasField(const QString& field) const;
+    bool isReadOnlyField(const QString& field) const;
+    QVariant value(const QString& field) const;
+    // Puts a browsing set into editing first. Refused for read-only fields.
+    bool setValue(const QString& field, const QVariant& value);
+    // A row's value without moving (grids); the record being edited shows its edits.
+    QVariant valueAt(int index, const QString& field) const;
+    QVariant valueAt(int index, int column) const;
+    int rowCountForView() const;
+
+    // --- changing --------------------------------------------------------------------
+    bool append();
+    bool insert();
+    bool edit();
+    bool post();
+    void cancel();
+    bool remove();
+    // Reads again: keeps the current record by its key, or the nearest row when it is gone.
+    bool refresh();
+
+    // During beforePost: refuse the store with this text (the record stays in editing).
+    void abortPost(const QString& reason);
+
+    QString lastError() const { return lastError_; }
+
+    // Messages of the data layer, in French as the users read them.
+    static QString requiredFieldMessage(const QString& field);
+    static QString closedSetMessage();
+
+signals:
+    void stateChanged();
+    void currentChanged();   // moved to another record, or its values were read again
+    void fieldChanged(const QString& field);
+    void rowsReset();        // the rows as a whole changed (open, close, refresh, store)
+    void afterOpen();
+    void beforeClose();
+    void afterScroll();
+    void newRecord();        // a row was appended or inserted: defaults go here
+    void beforePost();
+    void afterPost();
+    void afterCancel();
+    void beforeDelete();
+    void afterDelete();
+    void afterRefresh();
+
+private:
+    struct Metadata;
+    struct Field {
+        QString name;
+        bool required = false;
+        bool computed = false;
+        bool lookup = false;
+    };
+
+    bool refuseIfClosed();
+    bool fail(const QString& message);
+    bool loadMetadata();
+    QString baseSelect(QVariantMap* params) const;
+    QString orderClause(bool reversed) const;
+    bool countRows();
+    const Row* rowAt(int index) const;
+    bool loadPage(int page) const;
+    void dropPages() const;
+    bool setCurrent(int index, bool notify = true);
+    bool findPosition(const Row& target, const QVariantMap& keyValues, int hint, int* index);
+    QVariantMap keyOf(const Row& row) const;
+    QVariantMap originalValues() const;
+    bool writeInsert(QVariantMap* key);
+    bool writeUpdate(QVariantMap* key);
+    bool resync(const QVariantMap& key, int hint);
+    QVariant lookupValue(const LookupField& field, const Row& row) const;
+    int columnOf(const QString& field) const;
+    void setState(DataSetState state);
+    void followMaster();
+    bool checkRequired();
+    bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const;
+    bool ensureTransaction();
+
+    Connection* connection_;
+    QString table_;
+    QString order_;
+    QString sql_;
+    QVariantMap params_;
+    QStringList keyFields_;
+    QString generatorField_;
+    QString generator_;
+    QStringList serverSupplied_;
+    DataSet* master_ = nullptr;
+    QStringList masterFields_;
+    QStringList detailFields_;
+    QMetaObject::Connection masterConnection_;
+    QString filter_;
+    QVariantMap filterParams_;
+    bool filtered_ = false;
+    std::vector<LookupField> lookups_;
+    bool sharedTransaction_ = false;
+
+    DataSetState state_ = DataSetState::Inactive;
+    std::vector<Field> fields_;
+    std::vector<bool> uniqueOrder_;
+    bool orderIsUnique_ = false;
+    int count_ = 0;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    mutable std::map<int, std::vector<Row>> pages_;
+    mutable QString readError_;
+    Row buffer_;          // the record being edited or inserted
+    int insertAt_ = -1;   // where an inserted row shows while it is being inserted
+    int beforeInsert_ = -1;
+    bool postAborted_ = false;
+    QString abortReason_;
+    mutable QHash<QString, QVariant> lookupCache_;
+    QString lastError_;
+};
+
+// Binds windows and their editors to a data set: one signal for every change a hook or an
+// editor cares about (the record moved, a value changed, the state changed).
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(DataSet* dataSet = nullptr, QObject* parent = nullptr);
+    void setDataSet(DataSet* dataSet);
+    DataSet* dataSet() const { return dataSet_; }
+
+signals:
+    // field is empty when the record moved or the state changed.
+    void dataChange(const QString& field);
+    void stateChange();
+
+private:
+    DataSet* dataSet_ = nullptr;
+    std::vector<QMetaObject::Connection> links_;
+};
+
+} // namespace db
