@@ -1,0 +1,136 @@
+#include "ui/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <array>
+
+namespace ui {
+
+namespace {
+
+struct ButtonSpec {
+    MessageButton button;
+    QMessageBox::StandardButton standard;
+    const char* text;
+};
+
+// Texts set by hand: Qt's translation of its standard buttons is not ours to rely on.
+constexpr std::array<ButtonSpec, 5> kButtons{{
+    {MessageButton::Yes, QMessageBox::Yes, "&Oui"},
+    {MessageButton::No, QMessageBox::No, "&Non"},
+    {MessageButton::Ok, QMessageBox::Ok, "OK"},
+    {MessageButton::Cancel, QMessageBox::Cancel, "Annuler"},
+    {MessageButton::Close, QMessageBox::Close, "&Fermer"},
+}};
+
+QString titleOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Warning:
+        return QStringLiteral("Avertissement");
+    case MessageKind::Error:
+        return QStringLiteral("Erreur");
+    case MessageKind::Information:
+        return QStringLiteral("Informations");
+    case MessageKind::Confirmation:
+        return QStringLiteral("Confirmer");
+    case MessageKind::Plain:
+        break;
+    }
+    return applicationTitle();
+}
+
+QMessageBox::Icon iconOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    case MessageKind::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MessageButton defaultOf(MessageButtons buttons) {
+    if (buttons & MessageButton::Ok)
+        return MessageButton::Ok;
+    if (buttons & MessageButton::Yes)
+        return MessageButton::Yes;
+    for (const auto& spec : kButtons)
+        if (buttons & spec.button)
+            return spec.button;
+    return MessageButton::None;
+}
+
+MessageButton run(QWidget* parent, const QString& title, QMessageBox::Icon icon,
+                  const QString& text, MessageButtons buttons, MessageButton defaultButton) {
+    if (!buttons)
+        buttons = MessageButton::Ok;
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setIcon(icon);
+    // Database refusals may contain '<': never let them be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+
+    QAbstractButton* escape = nullptr;
+    for (const auto& spec : kButtons) {
+        if (!(buttons & spec.button))
+            continue;
+        QPushButton* button = box.addButton(spec.standard);
+        button->setText(QString::fromUtf8(spec.text));
+        if (spec.button == defaultButton)
+            box.setDefaultButton(button);
+    }
+    for (auto choice : {MessageButton::Cancel, MessageButton::No, MessageButton::Close}) {
+        if (buttons & choice) {
+            for (const auto& spec : kButtons)
+                if (spec.button == choice)
+                    escape = box.button(spec.standard);
+            break;
+        }
+    }
+    if (escape)
+        box.setEscapeButton(escape);
+
+    box.exec();
+
+    const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+    for (const auto& spec : kButtons)
+        if (spec.standard == pressed)
+            return spec.button;
+    return MessageButton::None;
+}
+
+} // namespace
+
+QString applicationTitle() {
+    return QStringLiteral("Vireon");
+}
+
+QString withFullStop(const QString& text) {
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text,
+                          MessageButtons buttons) {
+    return showMessage(parent, kind, text, buttons, defaultOf(buttons));
+}
+
+MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text,
+                          MessageButtons buttons, MessageButton defaultButton) {
+    return run(parent, titleOf(kind), iconOf(kind), text, buttons, defaultButton);
+}
+
+void showError(QWidget* parent, const QString& text) {
+    run(parent, applicationTitle(), QMessageBox::Critical, withFullStop(text), MessageButton::Ok,
+        MessageButton::Ok);
+}
+
+} // namespace ui
