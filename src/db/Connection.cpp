@@ -1,5 +1,7 @@
 #include "db/Connection.h"
 
+#include "db/Sql.h"
+
 #include <QSqlError>
 #include <QTcpSocket>
 
@@ -68,8 +70,7 @@ bool Connection::open()
     db.setUserName(params_.user);
     db.setPassword(params_.password);
     if (!db.open()) {
-        const QSqlError error = db.lastError();
-        lastError_ = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        lastError_ = errorText(db.lastError());
         return false;
     }
     emit opened();
@@ -82,7 +83,8 @@ void Connection::close()
     if (!db.isOpen())
         return;
     // Work still uncommitted when the connection closes is rolled back.
-    db.rollback();
+    if (inTransaction_)
+        rollback();
     db.close();
     emit closed();
 }
@@ -90,6 +92,38 @@ void Connection::close()
 bool Connection::isOpen() const { return handle().isOpen(); }
 
 QSqlDatabase Connection::handle() const { return QSqlDatabase::database(name_, false); }
+
+bool Connection::beginTransaction()
+{
+    if (inTransaction_)
+        return true;
+    QSqlDatabase db = handle();
+    inTransaction_ = db.transaction();
+    if (!inTransaction_)
+        lastError_ = errorText(db.lastError());
+    return inTransaction_;
+}
+
+bool Connection::commit()
+{
+    if (!inTransaction_)
+        return true;
+    QSqlDatabase db = handle();
+    const bool ok = db.commit();
+    if (ok)
+        inTransaction_ = false;
+    else
+        lastError_ = errorText(db.lastError());
+    return ok;
+}
+
+bool Connection::rollback()
+{
+    if (!inTransaction_)
+        return true;
+    inTransaction_ = false;
+    return handle().rollback();
+}
 
 void Connection::markLost(const QString& reason)
 {

@@ -39,6 +39,13 @@ public:
     bool isOpen() const;
 
     QSqlDatabase handle() const;
+
+    // The shared transaction: while it is open every statement on this connection joins it,
+    // until the window that opened it commits or rolls it back.
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const { return inTransaction_; }
     QString name() const { return name_; }
     QString lastError() const { return lastError_; }
 
@@ -56,6 +63,7 @@ private:
     QString name_;
     ConnectionParams params_;
     QString lastError_;
+    bool inTransaction_ = false;
 };
 
 } // namespace db

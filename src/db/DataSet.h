@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
@@ -110,7 +111,11 @@ public:
         return locate(QStringList{field}, QVariantList{value});
     }
     int recordCount() const;
-    int currentIndex() const { return current_; }
+    // The row shown as current: the row being inserted while there is one.
+    int currentIndex() const
+    {
+        return state_ == DataSetState::Insert ? insertAt_ : current_;
+    }
     bool isEmpty() const { return recordCount() == 0; }
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
@@ -155,6 +160,7 @@ signals:
     void beforeClose();
     void afterScroll();
     void newRecord();        // a row was appended or inserted: defaults go here
+    void afterEdit();
     void beforePost();
     void afterPost();
     void afterCancel();
@@ -162,8 +168,10 @@ signals:
     void afterDelete();
     void afterRefresh();
 
-private:
+public:
     struct Metadata;
+
+private:
     struct Field {
         QString name;
         bool required = false;
@@ -181,15 +189,20 @@ private:
     bool loadPage(int page) const;
     void dropPages() const;
     bool setCurrent(int index, bool notify = true);
-    bool findPosition(const Row& target, const QVariantMap& keyValues, int hint, int* index);
+    bool leaveEditing();
+    bool findPosition(const QVariantMap& key, int hint, int* index);
     QVariantMap keyOf(const Row& row) const;
-    QVariantMap originalValues() const;
-    bool writeInsert(QVariantMap* key);
-    bool writeUpdate(QVariantMap* key);
+    bool rowHasKey(const Row& row, const QVariantMap& key) const;
+    QStringList storedFieldNames() const;
+    QString rowCondition(const Row& row, QVariantMap* params, bool* limitOne) const;
+    bool startInsert(int at);
+    bool writeInsert();
+    bool writeUpdate();
     bool resync(const QVariantMap& key, int hint);
     QVariant lookupValue(const LookupField& field, const Row& row) const;
     int columnOf(const QString& field) const;
     void setState(DataSetState state);
+    QVariantList masterValues() const;
     void followMaster();
     bool checkRequired();
     bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const;
@@ -208,6 +221,7 @@ private:
     QStringList masterFields_;
     QStringList detailFields_;
     QMetaObject::Connection masterConnection_;
+    QVariantList lastMaster_;
     QString filter_;
     QVariantMap filterParams_;
     bool filtered_ = false;
@@ -215,8 +229,9 @@ private:
     bool sharedTransaction_ = false;
 
     DataSetState state_ = DataSetState::Inactive;
-    std::vector<Field> fields_;
-    std::vector<bool> uniqueOrder_;
+    std::shared_ptr<Metadata> metadata_;
+    std::vector<Field> fields_; // the statement's columns, then the lookup fields
+    int dbFieldCount_ = 0;
     bool orderIsUnique_ = false;
     int count_ = 0;
     int current_ = -1;
@@ -224,8 +239,9 @@ private:
     bool eof_ = true;
     mutable std::map<int, std::vector<Row>> pages_;
     mutable QString readError_;
-    Row buffer_;          // the record being edited or inserted
-    int insertAt_ = -1;   // where an inserted row shows while it is being inserted
+    Row buffer_;   // the record being edited or inserted
+    Row original_; // the record as it was read, for the update's WHERE
+    int insertAt_ = -1;
     int beforeInsert_ = -1;
     bool postAborted_ = false;
     QString abortReason_;

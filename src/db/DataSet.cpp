@@ -1,0 +1,1189 @@
+#include "db/DataSet.h"
+
+#include "db/Sql.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace db {
+
+namespace {
+
+constexpr int kPageSize = 100;
+// Pages kept in memory; the ones farthest from the current record go first.
+constexpr int kMaxPages = 40;
+// Below this size reading from the start is as fast as reading backwards.
+constexpr int kReverseThreshold = 2000;
+// Looked-up names are shown at most this wide.
+constexpr int kLookupWidth = 30;
+
+struct OrderItem {
+    QString column;
+    bool descending = false;
+};
+
+std::vector<OrderItem> parseOrder(const QString& order)
+{
+    std::vector<OrderItem> items;
+    for (const QString& part : order.split(',', Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(' ');
+        if (words.isEmpty() || words.first().isEmpty())
+            continue;
+        items.push_back({words.first().toUpper(),
+                         words.size() > 1 && words.at(1).compare("DESC", Qt::CaseInsensitive) == 0});
+    }
+    return items;
+}
+
+QString orderText(const std::vector<OrderItem>& items, bool reversed)
+{
+    QStringList parts;
+    for (const OrderItem& item : items)
+        parts << item.column + ((item.descending != reversed) ? " DESC" : "");
+    return parts.join(", ");
+}
+
+// A trailing ORDER BY of a replaced statement, outside any parentheses.
+std::pair<QString, QString> splitOrder(const QString& sql)
+{
+    static const QRegularExpression orderBy(R"(\bORDER\s+BY\b)",
+                                            QRegularExpression::CaseInsensitiveOption);
+    int at = -1;
+    for (auto it = orderBy.globalMatch(sql); it.hasNext();) {
+        const auto match = it.next();
+        const QString before = sql.left(match.capturedStart());
+        if (before.count('(') == before.count(')'))
+            at = match.capturedStart();
+    }
+    if (at < 0)
+        return {sql.trimmed(), QString()};
+    const QString tail = sql.mid(at);
+    if (tail.count('(') != tail.count(')'))
+        return {sql.trimmed(), QString()};
+    return {sql.left(at).trimmed(), tail.mid(tail.indexOf(QRegularExpression(R"(\bBY\b)",
+                                                          QRegularExpression::CaseInsensitiveOption)) +
+                                             2)
+                                        .trimmed()};
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+// What the database says of a table, read once per table and connection.
+struct DataSet::Metadata {
+    struct Column {
+        bool required = false;
+        bool computed = false;
+    };
+    QHash<QString, Column> columns;
+    QStringList primaryKey;
+    std::vector<QStringList> uniqueIndexes;
+};
+
+namespace {
+QHash<QString, std::shared_ptr<DataSet::Metadata>>& metadataCache()
+{
+    static QHash<QString, std::shared_ptr<DataSet::Metadata>> cache;
+    return cache;
+}
+} // namespace
+
+DataSet::DataSet(Connection* connection, QObject* parent)
+    : QObject(parent)
+    , connection_(connection)
+{
+    connect(connection_, &Connection::closed, this, [this] {
+        if (isActive())
+            close();
+    });
+}
+
+DataSet::~DataSet() = default;
+
+QString DataSet::requiredFieldMessage(const QString& field)
+{
+    return QStringLiteral("Le champ '%1' doit avoir une valeur").arg(field);
+}
+
+QString DataSet::closedSetMessage()
+{
+    return QStringLiteral(
+        "Impossible d'effectuer cette opération sur un ensemble de données fermé");
+}
+
+// --- configuration ---------------------------------------------------------------------
+
+void DataSet::setTableName(const QString& table) { table_ = table.trimmed().toUpper(); }
+
+void DataSet::setOrderBy(const QString& order) { order_ = order; }
+
+void DataSet::setSql(const QString& sql)
+{
+    sql_ = sql;
+    if (!sql.trimmed().isEmpty()) {
+        const auto [base, order] = splitOrder(sql);
+        if (!order.isEmpty())
+            order_ = order;
+    }
+}
+
+void DataSet::setParam(const QString& name, const QVariant& value) { params_[name] = value; }
+
+void DataSet::setKeyFields(const QStringList& fields)
+{
+    keyFields_.clear();
+    for (const QString& field : fields)
+        keyFields_ << field.toUpper();
+}
+
+QStringList DataSet::keyFields() const { return keyFields_; }
+
+void DataSet::setKeyGenerator(const QString& field, const QString& generator)
+{
+    generatorField_ = field.toUpper();
+    generator_ = generator;
+}
+
+void DataSet::setMasterLink(DataSet* master, const QStringList& masterFields,
+                            const QStringList& detailFields)
+{
+    if (masterConnection_)
+        disconnect(masterConnection_);
+    master_ = master;
+    masterFields_ = masterFields;
+    detailFields_ = detailFields;
+    if (master_)
+        masterConnection_ = connect(master_, &DataSet::currentChanged, this, [this] {
+            if (isActive() && !isEditing())
+                followMaster();
+        });
+    if (isActive() && !isEditing())
+        followMaster();
+}
+
+void DataSet::setFilter(const QString& condition, const QVariantMap& params)
+{
+    filter_ = condition;
+    filterParams_ = params;
+    if (isActive() && filtered_ && !isEditing())
+        refresh();
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (filtered_ == on)
+        return;
+    filtered_ = on;
+    if (isActive() && !isEditing())
+        refresh();
+}
+
+void DataSet::addLookupField(const LookupField& field) { lookups_.push_back(field); }
+
+// --- statements ------------------------------------------------------------------------
+
+bool DataSet::exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const
+{
+    QString error;
+    if (db::exec(query, sql, params, &error))
+        return true;
+    readError_ = error;
+    if (isConnectionLost(query.lastError()))
+        connection_->markLost(error);
+    return false;
+}
+
+QString DataSet::baseSelect(QVariantMap* params) const
+{
+    *params = params_;
+    if (!sql_.trimmed().isEmpty())
+        return splitOrder(sql_).first;
+
+    QStringList conditions;
+    if (master_) {
+        for (int i = 0; i < detailFields_.size(); ++i) {
+            const QVariant value =
+                master_->isActive() && !master_->isEmpty() ? master_->value(masterFields_.value(i))
+                                                           : QVariant();
+            if (value.isNull()) {
+                // No current master record: no detail rows.
+                conditions << "1 = 0";
+                break;
+            }
+            const QString name = QStringLiteral("master_%1").arg(i);
+            conditions << detailFields_.at(i) + " = :" + name;
+            (*params)[name] = value;
+        }
+    }
+    if (filtered_ && !filter_.isEmpty()) {
+        conditions << '(' + filter_ + ')';
+        for (auto it = filterParams_.cbegin(); it != filterParams_.cend(); ++it)
+            (*params)[it.key()] = it.value();
+    }
+    QString select = "SELECT * FROM " + table_;
+    if (!conditions.isEmpty())
+        select += " WHERE " + conditions.join(" AND ");
+    return select;
+}
+
+QString DataSet::orderClause(bool reversed) const
+{
+    std::vector<OrderItem> items = parseOrder(order_);
+    if (items.empty())
+        for (const QString& key : keyFields_)
+            items.push_back({key, false});
+    return items.empty() ? QString() : " ORDER BY " + orderText(items, reversed);
+}
+
+bool DataSet::loadMetadata()
+{
+    fields_.clear();
+    if (table_.isEmpty())
+        return true;
+    const QString cacheKey = connection_->name() + '|' + connection_->database() + '|' + table_;
+    std::shared_ptr<Metadata> meta = metadataCache().value(cacheKey);
+    if (!meta) {
+        meta = std::make_shared<Metadata>();
+        QSqlQuery query(connection_->handle());
+        const QVariantMap table{{"t", table_}};
+        if (!exec(query,
+                  "SELECT TRIM(RF.RDB$FIELD_NAME), "
+                  "  COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
+                  "  IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL, 0, 1), "
+                  "  IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1) "
+                  "FROM RDB$RELATION_FIELDS RF "
+                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                  "WHERE RF.RDB$RELATION_NAME = :t",
+                  table))
+            return false;
+        while (query.next())
+            meta->columns.insert(query.value(0).toString(),
+                                 {query.value(1).toInt() == 1 && query.value(2).toInt() == 0,
+                                  query.value(3).toInt() == 1});
+        QSqlQuery keys(connection_->handle());
+        if (!exec(keys,
+                  "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), "
+                  "  IIF(C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY', 1, 0) "
+                  "FROM RDB$INDICES I "
+                  "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                  "LEFT JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                  "WHERE I.RDB$RELATION_NAME = :t AND I.RDB$UNIQUE_FLAG = 1 "
+                  "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION",
+                  table))
+            return false;
+        QString index;
+        while (keys.next()) {
+            if (keys.value(0).toString() != index) {
+                index = keys.value(0).toString();
+                meta->uniqueIndexes.emplace_back();
+            }
+            meta->uniqueIndexes.back() << keys.value(1).toString();
+            if (keys.value(2).toInt() == 1)
+                meta->primaryKey << keys.value(1).toString();
+        }
+        metadataCache().insert(cacheKey, meta);
+    }
+    if (keyFields_.isEmpty())
+        keyFields_ = meta->primaryKey;
+    // The order reads backwards consistently only when no two rows tie.
+    QStringList orderColumns;
+    for (const OrderItem& item : parseOrder(order_))
+        orderColumns << item.column;
+    if (orderColumns.isEmpty())
+        orderColumns = keyFields_;
+    orderIsUnique_ = false;
+    for (const QStringList& unique : meta->uniqueIndexes) {
+        bool covered = !unique.isEmpty();
+        for (const QString& column : unique)
+            covered = covered && orderColumns.contains(column);
+        orderIsUnique_ = orderIsUnique_ || covered;
+    }
+    metadata_ = meta;
+    return true;
+}
+
+bool DataSet::countRows()
+{
+    QVariantMap params;
+    const QString base = baseSelect(&params);
+    QSqlQuery query(connection_->handle());
+    if (!exec(query, "SELECT COUNT(*) FROM (" + base + ") COUNTED", params))
+        return fail(readError_);
+    count_ = query.next() ? query.value(0).toInt() : 0;
+    return true;
+}
+
+bool DataSet::loadPage(int page) const
+{
+    if (pages_.count(page))
+        return true;
+    const int start = page * kPageSize;
+    const int size = std::min(kPageSize, count_ - start);
+    if (size <= 0)
+        return false;
+    QVariantMap params;
+    const QString base = baseSelect(&params);
+    const bool reversed =
+        orderIsUnique_ && count_ > kReverseThreshold && start >= count_ / 2;
+    const int from = reversed ? count_ - start - size + 1 : start + 1;
+    const QString sql = base + orderClause(reversed) +
+                        QStringLiteral(" ROWS %1 TO %2").arg(from).arg(from + size - 1);
+    QSqlQuery query(connection_->handle());
+    if (!exec(query, sql, params))
+        return false;
+    std::vector<Row> rows;
+    rows.reserve(size);
+    const int columns = query.record().count();
+    while (query.next()) {
+        Row row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = query.value(c);
+        rows.push_back(std::move(row));
+    }
+    if (reversed)
+        std::reverse(rows.begin(), rows.end());
+    if (static_cast<int>(pages_.size()) >= kMaxPages) {
+        // Forget the page farthest from the current record.
+        const int currentPage = std::max(current_, 0) / kPageSize;
+        auto farthest = pages_.begin();
+        for (auto it = pages_.begin(); it != pages_.end(); ++it)
+            if (std::abs(it->first - currentPage) > std::abs(farthest->first - currentPage))
+                farthest = it;
+        pages_.erase(farthest);
+    }
+    pages_[page] = std::move(rows);
+    return true;
+}
+
+void DataSet::dropPages() const
+{
+    pages_.clear();
+    lookupCache_.clear();
+}
+
+const DataSet::Row* DataSet::rowAt(int index) const
+{
+    if (index < 0 || index >= count_)
+        return nullptr;
+    const int page = index / kPageSize;
+    if (!loadPage(page))
+        return nullptr;
+    const std::vector<Row>& rows = pages_.at(page);
+    const int offset = index % kPageSize;
+    // Rows deleted elsewhere since the count leave a short page.
+    return offset < static_cast<int>(rows.size()) ? &rows[offset] : nullptr;
+}
+
+// --- life ------------------------------------------------------------------------------
+
+bool DataSet::fail(const QString& message)
+{
+    lastError_ = message;
+    return false;
+}
+
+bool DataSet::refuseIfClosed()
+{
+    if (isActive())
+        return false;
+    lastError_ = closedSetMessage();
+    return true;
+}
+
+void DataSet::setState(DataSetState state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    emit stateChanged();
+}
+
+bool DataSet::open()
+{
+    if (isActive())
+        return true;
+    lastError_.clear();
+    if (!connection_->isOpen() && !connection_->open())
+        return fail(connection_->lastError());
+    if (table_.isEmpty() && sql_.trimmed().isEmpty())
+        return fail(QStringLiteral("Aucune table ni requête n'est définie"));
+    if (!loadMetadata())
+        return fail(readError_);
+
+    // The column names come from the statement itself, so that a replaced statement with
+    // its own columns reads right.
+    QVariantMap params;
+    QSqlQuery probe(connection_->handle());
+    if (!exec(probe, baseSelect(&params) + orderClause(false) + " ROWS 1 TO 1", params))
+        return fail(readError_);
+    const QSqlRecord record = probe.record();
+    probe.finish();
+    fields_.clear();
+    for (int c = 0; c < record.count(); ++c) {
+        Field field;
+        field.name = record.fieldName(c).toUpper();
+        if (metadata_) {
+            const auto column = metadata_->columns.value(field.name);
+            field.required = column.required;
+            field.computed = column.computed;
+        }
+        fields_.push_back(field);
+    }
+    dbFieldCount_ = static_cast<int>(fields_.size());
+    for (const LookupField& lookup : lookups_)
+        fields_.push_back({lookup.name, false, false, true});
+    if (table_.isEmpty() && keyFields_.isEmpty())
+        keyFields_.clear();
+
+    dropPages();
+    if (!countRows())
+        return false;
+    lastMaster_ = masterValues();
+    state_ = DataSetState::Browse;
+    current_ = count_ > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = count_ == 0;
+    emit rowsReset();
+    emit stateChanged();
+    emit currentChanged();
+    emit afterOpen();
+    emit afterScroll();
+    return true;
+}
+
+void DataSet::close()
+{
+    if (!isActive())
+        return;
+    emit beforeClose();
+    buffer_.clear();
+    insertAt_ = -1;
+    dropPages();
+    count_ = 0;
+    current_ = -1;
+    bof_ = eof_ = true;
+    state_ = DataSetState::Inactive;
+    emit rowsReset();
+    emit stateChanged();
+    emit currentChanged();
+}
+
+// --- moving ----------------------------------------------------------------------------
+
+int DataSet::recordCount() const { return isActive() ? count_ : 0; }
+
+int DataSet::rowCountForView() const
+{
+    return recordCount() + (state_ == DataSetState::Insert ? 1 : 0);
+}
+
+bool DataSet::leaveEditing()
+{
+    // Moving off a record being edited stores it first, as a grid does.
+    return !isEditing() || post();
+}
+
+bool DataSet::setCurrent(int index, bool notify)
+{
+    current_ = count_ > 0 ? std::clamp(index, 0, count_ - 1) : -1;
+    if (notify) {
+        emit currentChanged();
+        emit afterScroll();
+    }
+    return true;
+}
+
+bool DataSet::first()
+{
+    if (refuseIfClosed() || !leaveEditing())
+        return false;
+    setCurrent(0);
+    bof_ = true;
+    eof_ = count_ == 0;
+    return true;
+}
+
+bool DataSet::last()
+{
+    if (refuseIfClosed() || !leaveEditing())
+        return false;
+    setCurrent(count_ - 1);
+    eof_ = true;
+    bof_ = count_ == 0;
+    return true;
+}
+
+bool DataSet::next()
+{
+    if (refuseIfClosed() || !leaveEditing())
+        return false;
+    if (current_ >= count_ - 1) {
+        eof_ = true;
+        return true;
+    }
+    bof_ = eof_ = false;
+    return setCurrent(current_ + 1);
+}
+
+bool DataSet::prior()
+{
+    if (refuseIfClosed() || !leaveEditing())
+        return false;
+    if (current_ <= 0) {
+        bof_ = true;
+        return true;
+    }
+    bof_ = eof_ = false;
+    return setCurrent(current_ - 1);
+}
+
+bool DataSet::moveTo(int index)
+{
+    if (refuseIfClosed())
+        return false;
+    if (index == current_ && !(state_ == DataSetState::Insert))
+        return true;
+    if (!leaveEditing())
+        return false;
+    bof_ = eof_ = count_ == 0;
+    return setCurrent(index);
+}
+
+QVariantMap DataSet::keyOf(const Row& row) const
+{
+    QVariantMap key;
+    const QStringList fields = keyFields_.isEmpty() ? storedFieldNames() : keyFields_;
+    for (const QString& field : fields) {
+        const int column = columnOf(field);
+        if (column >= 0 && column < static_cast<int>(row.size()))
+            key[field] = row[column];
+    }
+    return key;
+}
+
+bool DataSet::rowHasKey(const Row& row, const QVariantMap& key) const
+{
+    for (auto it = key.cbegin(); it != key.cend(); ++it) {
+        const int column = columnOf(it.key());
+        if (column < 0 || column >= static_cast<int>(row.size()) ||
+            !sameValue(row[column], it.value()))
+            return false;
+    }
+    return true;
+}
+
+bool DataSet::findPosition(const QVariantMap& key, int hint, int* index)
+{
+    if (count_ == 0 || key.isEmpty())
+        return false;
+    // Most often the row is where it was, or close by.
+    const int hintPage = std::clamp(hint, 0, count_ - 1) / kPageSize;
+    for (int page : {hintPage, hintPage + 1, hintPage - 1}) {
+        if (page < 0 || page * kPageSize >= count_ || !loadPage(page))
+            continue;
+        const std::vector<Row>& rows = pages_.at(page);
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+            if (rowHasKey(rows[i], key)) {
+                *index = page * kPageSize + i;
+                return true;
+            }
+    }
+
+    // Elsewhere: count the rows before it in the set's order, then look around there.
+    const std::vector<OrderItem> order = parseOrder(order_).empty()
+                                             ? [this] {
+                                                   std::vector<OrderItem> items;
+                                                   for (const QString& k : keyFields_)
+                                                       items.push_back({k, false});
+                                                   return items;
+                                               }()
+                                             : parseOrder(order_);
+    QVariantMap params;
+    const QString base = baseSelect(&params);
+    int start = 0;
+    if (!order.empty()) {
+        QStringList keyConditions;
+        QVariantMap keyParams = params;
+        int n = 0;
+        for (auto it = key.cbegin(); it != key.cend(); ++it, ++n) {
+            const QString name = QStringLiteral("key_%1").arg(n);
+            if (it.value().isNull()) {
+                keyConditions << "X." + it.key() + " IS NULL";
+            } else {
+                keyConditions << "X." + it.key() + " = :" + name;
+                keyParams[name] = it.value();
+            }
+        }
+        QStringList columns;
+        for (const OrderItem& item : order)
+            columns << "X." + item.column;
+        QSqlQuery target(connection_->handle());
+        if (!exec(target,
+                  "SELECT " + columns.join(", ") + " FROM (" + base + ") X WHERE " +
+                      keyConditions.join(" AND ") + " ROWS 1",
+                  keyParams))
+            return false;
+        if (!target.next())
+            return false;
+        QVariantList values;
+        bool anyNull = false;
+        for (int c = 0; c < static_cast<int>(order.size()); ++c) {
+            values << target.value(c);
+            anyNull = anyNull || target.value(c).isNull();
+        }
+        if (!anyNull) {
+            // (a < va) OR (a = va AND b < vb) ... in the order's own directions.
+            QStringList alternatives;
+            QVariantMap before = params;
+            for (int c = 0; c < static_cast<int>(order.size()); ++c) {
+                QStringList parts;
+                for (int e = 0; e < c; ++e)
+                    parts << QStringLiteral("X.%1 = :ord_%2").arg(order[e].column).arg(e);
+                parts << QStringLiteral("X.%1 %2 :ord_%3")
+                             .arg(order[c].column, order[c].descending ? ">" : "<")
+                             .arg(c);
+                alternatives << '(' + parts.join(" AND ") + ')';
+                before[QStringLiteral("ord_%1").arg(c)] = values[c];
+            }
+            QSqlQuery counted(connection_->handle());
+            if (!exec(counted,
+                      "SELECT COUNT(*) FROM (" + base + ") X WHERE " + alternatives.join(" OR "),
+                      before))
+                return false;
+            start = counted.next() ? counted.value(0).toInt() : 0;
+        }
+    }
+    // Rows that tie in the order come after 'start'; read on until the key shows.
+    for (int page = start / kPageSize; page * kPageSize < count_; ++page) {
+        if (!loadPage(page))
+            return false;
+        const std::vector<Row>& rows = pages_.at(page);
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+            if (page * kPageSize + i >= start && rowHasKey(rows[i], key)) {
+                *index = page * kPageSize + i;
+                return true;
+            }
+    }
+    return false;
+}
+
+bool DataSet::locate(const QStringList& fields, const QVariantList& values)
+{
+    if (refuseIfClosed())
+        return false;
+    lastError_.clear();
+    if (fields.size() != values.size() || fields.isEmpty())
+        return false;
+    // The current record first: a locate on the record already shown costs nothing.
+    if (const Row* row = rowAt(current_)) {
+        bool match = true;
+        for (int i = 0; i < fields.size() && match; ++i) {
+            const int column = columnOf(fields[i].toUpper());
+            match = column >= 0 && column < static_cast<int>(row->size()) &&
+                    sameValue((*row)[column], values[i]);
+        }
+        if (match && (keyFields_.isEmpty() ||
+                      std::all_of(keyFields_.cbegin(), keyFields_.cend(), [&](const QString& k) {
+                          return fields.contains(k, Qt::CaseInsensitive);
+                      })))
+            return true;
+    }
+    QVariantMap params;
+    const QString base = baseSelect(&params);
+    QStringList conditions;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (values[i].isNull()) {
+            conditions << "X." + fields[i].toUpper() + " IS NULL";
+        } else {
+            const QString name = QStringLiteral("loc_%1").arg(i);
+            conditions << "X." + fields[i].toUpper() + " = :" + name;
+            params[name] = values[i];
+        }
+    }
+    QString order = orderClause(false);
+    order.replace(" ORDER BY ", " ORDER BY X.");
+    order.replace(", ", ", X.");
+    QSqlQuery query(connection_->handle());
+    if (!exec(query,
+              "SELECT * FROM (" + base + ") X WHERE " + conditions.join(" AND ") + order +
+                  " ROWS 1",
+              params))
+        return fail(readError_);
+    if (!query.next())
+        return false;
+    Row found(query.record().count());
+    for (int c = 0; c < static_cast<int>(found.size()); ++c)
+        found[c] = query.value(c);
+    query.finish();
+    int index = -1;
+    if (!findPosition(keyOf(found), current_, &index))
+        return false;
+    if (!leaveEditing())
+        return false;
+    bof_ = eof_ = false;
+    return setCurrent(index);
+}
+
+// --- values ----------------------------------------------------------------------------
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const Field& field : fields_)
+        names << field.name;
+    return names;
+}
+
+QStringList DataSet::storedFieldNames() const
+{
+    QStringList names;
+    for (int c = 0; c < dbFieldCount_; ++c)
+        if (!fields_[c].computed)
+            names << fields_[c].name;
+    return names;
+}
+
+int DataSet::columnOf(const QString& field) const
+{
+    for (int c = 0; c < static_cast<int>(fields_.size()); ++c)
+        if (fields_[c].name.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool DataSet::hasField(const QString& field) const { return columnOf(field) >= 0; }
+
+bool DataSet::isReadOnlyField(const QString& field) const
+{
+    const int column = columnOf(field);
+    return column < 0 || fields_[column].computed || fields_[column].lookup;
+}
+
+QVariant DataSet::lookupValue(const LookupField& field, const Row& row) const
+{
+    const int column = columnOf(field.keyField);
+    if (column < 0 || column >= static_cast<int>(row.size()) || row[column].isNull())
+        return {};
+    const QString cacheKey = field.name + '|' + row[column].toString();
+    if (lookupCache_.contains(cacheKey))
+        return lookupCache_.value(cacheKey);
+    QSqlQuery query(connection_->handle());
+    QVariant value;
+    if (exec(query,
+             "SELECT " + field.resultField + " FROM " + field.table + " WHERE " + field.tableKey +
+                 " = :code",
+             {{"code", row[column]}}) &&
+        query.next())
+        value = query.value(0).toString().left(kLookupWidth);
+    lookupCache_.insert(cacheKey, value);
+    return value;
+}
+
+QVariant DataSet::valueAt(int index, int column) const
+{
+    if (!isActive() || column < 0 || column >= static_cast<int>(fields_.size()))
+        return {};
+    const Row* row = nullptr;
+    if (state_ == DataSetState::Insert) {
+        if (index == insertAt_)
+            row = &buffer_;
+        else
+            row = rowAt(index > insertAt_ ? index - 1 : index);
+    } else if (state_ == DataSetState::Edit && index == current_) {
+        row = &buffer_;
+    } else {
+        row = rowAt(index);
+    }
+    if (!row)
+        return {};
+    if (fields_[column].lookup)
+        return lookupValue(lookups_[column - dbFieldCount_], *row);
+    return column < static_cast<int>(row->size()) ? (*row)[column] : QVariant();
+}
+
+QVariant DataSet::valueAt(int index, const QString& field) const
+{
+    return valueAt(index, columnOf(field));
+}
+
+QVariant DataSet::value(const QString& field) const
+{
+    return valueAt(currentIndex(), columnOf(field));
+}
+
+bool DataSet::setValue(const QString& field, const QVariant& value)
+{
+    if (refuseIfClosed())
+        return false;
+    const int column = columnOf(field);
+    if (column < 0)
+        return fail(QStringLiteral("Champ '%1' introuvable").arg(field));
+    if (isReadOnlyField(field))
+        return fail(QStringLiteral("Le champ '%1' ne peut pas être modifié").arg(field));
+    if (!isEditing() && !edit())
+        return false;
+    // An emptied text is no value, as the required-field rule sees it.
+    QVariant stored = value;
+    if (stored.typeId() == QMetaType::QString && stored.toString().isEmpty())
+        stored = QVariant();
+    if (sameValue(buffer_[column], stored) &&
+        buffer_[column].typeId() == stored.typeId())
+        return true;
+    buffer_[column] = stored;
+    emit fieldChanged(fields_[column].name);
+    return true;
+}
+
+// --- changing --------------------------------------------------------------------------
+
+bool DataSet::edit()
+{
+    if (refuseIfClosed())
+        return false;
+    if (isEditing())
+        return true;
+    if (count_ == 0)
+        return append();
+    const Row* row = rowAt(current_);
+    if (!row)
+        return fail(QStringLiteral("L'enregistrement n'existe plus"));
+    buffer_ = *row;
+    buffer_.resize(dbFieldCount_);
+    original_ = buffer_;
+    setState(DataSetState::Edit);
+    emit afterEdit();
+    return true;
+}
+
+bool DataSet::startInsert(int at)
+{
+    if (refuseIfClosed() || !leaveEditing())
+        return false;
+    beforeInsert_ = current_;
+    insertAt_ = std::clamp(at, 0, count_);
+    buffer_.assign(dbFieldCount_, QVariant());
+    original_.clear();
+    if (master_ && master_->isActive())
+        for (int i = 0; i < detailFields_.size(); ++i) {
+            const int column = columnOf(detailFields_[i]);
+            if (column >= 0)
+                buffer_[column] = master_->value(masterFields_.value(i));
+        }
+    state_ = DataSetState::Insert;
+    emit rowsReset();
+    emit stateChanged();
+    emit newRecord();
+    emit currentChanged();
+    return true;
+}
+
+bool DataSet::append() { return startInsert(count_); }
+
+bool DataSet::insert() { return startInsert(std::max(current_, 0)); }
+
+void DataSet::abortPost(const QString& reason)
+{
+    postAborted_ = true;
+    abortReason_ = reason;
+}
+
+bool DataSet::checkRequired()
+{
+    for (int c = 0; c < dbFieldCount_; ++c) {
+        const Field& field = fields_[c];
+        if (!field.required || field.computed || field.name == generatorField_ ||
+            serverSupplied_.contains(field.name, Qt::CaseInsensitive))
+            continue;
+        if (buffer_[c].isNull())
+            return fail(requiredFieldMessage(field.name));
+    }
+    return true;
+}
+
+bool DataSet::ensureTransaction()
+{
+    if (!sharedTransaction_ || connection_->inTransaction())
+        return true;
+    if (!connection_->beginTransaction())
+        return fail(connection_->lastError());
+    return true;
+}
+
+QString DataSet::rowCondition(const Row& row, QVariantMap* params, bool* limitOne) const
+{
+    // A table without a key: the row is the one with all the same values.
+    const QStringList fields = keyFields_.isEmpty() ? storedFieldNames() : keyFields_;
+    *limitOne = keyFields_.isEmpty();
+    QStringList conditions;
+    int n = 0;
+    for (const QString& field : fields) {
+        const QVariant value = row[columnOf(field)];
+        if (value.isNull()) {
+            conditions << field + " IS NULL";
+        } else {
+            const QString name = QStringLiteral("where_%1").arg(n++);
+            conditions << field + " = :" + name;
+            (*params)[name] = value;
+        }
+    }
+    return conditions.join(" AND ");
+}
+
+bool DataSet::writeInsert()
+{
+    if (!generator_.isEmpty()) {
+        const int column = columnOf(generatorField_);
+        if (column >= 0 && buffer_[column].isNull()) {
+            qint64 key = 0;
+            QString error;
+            if (!nextGeneratorValue(connection_->handle(), generator_, &key, &error))
+                return fail(error);
+            buffer_[column] = key;
+        }
+    }
+    // Only the columns that have a value: defaults and triggers supply the rest.
+    QStringList columns;
+    QStringList placeholders;
+    QVariantMap params;
+    for (int c = 0; c < dbFieldCount_; ++c) {
+        if (fields_[c].computed || buffer_[c].isNull())
+            continue;
+        const QString name = QStringLiteral("v_%1").arg(c);
+        columns << fields_[c].name;
+        placeholders << ':' + name;
+        params[name] = buffer_[c];
+    }
+    if (columns.isEmpty())
+        return fail(QStringLiteral("Aucune valeur à enregistrer"));
+    QSqlQuery query(connection_->handle());
+    if (!exec(query,
+              "INSERT INTO " + table_ + " (" + columns.join(", ") + ") VALUES (" +
+                  placeholders.join(", ") + ")",
+              params))
+        return fail(readError_);
+    return true;
+}
+
+bool DataSet::writeUpdate()
+{
+    QStringList assignments;
+    QVariantMap params;
+    for (int c = 0; c < dbFieldCount_; ++c) {
+        if (fields_[c].computed || sameValue(buffer_[c], original_[c]))
+            continue;
+        const QString name = QStringLiteral("v_%1").arg(c);
+        assignments << fields_[c].name + " = :" + name;
+        params[name] = buffer_[c];
+    }
+    if (assignments.isEmpty())
+        return true;
+    bool limitOne = false;
+    const QString where = rowCondition(original_, &params, &limitOne);
+    QSqlQuery query(connection_->handle());
+    if (!exec(query,
+              "UPDATE " + table_ + " SET " + assignments.join(", ") + " WHERE " + where +
+                  (limitOne ? " ROWS 1" : ""),
+              params))
+        return fail(readError_);
+    if (query.numRowsAffected() == 0)
+        return fail(QStringLiteral(
+            "L'enregistrement a été modifié ou supprimé par un autre poste"));
+    return true;
+}
+
+bool DataSet::post()
+{
+    if (refuseIfClosed())
+        return false;
+    if (!isEditing())
+        return true;
+    lastError_.clear();
+    if (table_.isEmpty())
+        return fail(QStringLiteral("Cet ensemble de données est en lecture seule"));
+    postAborted_ = false;
+    emit beforePost();
+    if (postAborted_)
+        return fail(abortReason_);
+    if (!checkRequired() || !ensureTransaction())
+        return false;
+    const bool inserting = state_ == DataSetState::Insert;
+    if (inserting ? !writeInsert() : !writeUpdate())
+        return false;
+
+    const QVariantMap key = keyOf(buffer_);
+    const int hint = inserting ? insertAt_ : current_;
+    buffer_.clear();
+    original_.clear();
+    insertAt_ = -1;
+    state_ = DataSetState::Browse;
+    // The stored row is read back, so values the database supplies show at once.
+    resync(key, hint);
+    emit stateChanged();
+    emit afterPost();
+    return true;
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = state_ == DataSetState::Insert;
+    buffer_.clear();
+    original_.clear();
+    insertAt_ = -1;
+    state_ = DataSetState::Browse;
+    if (inserting) {
+        current_ = count_ > 0 ? std::clamp(beforeInsert_, 0, count_ - 1) : -1;
+        emit rowsReset();
+    }
+    emit stateChanged();
+    emit currentChanged();
+    emit afterCancel();
+}
+
+bool DataSet::remove()
+{
+    if (refuseIfClosed())
+        return false;
+    if (state_ == DataSetState::Insert) {
+        cancel();
+        return true;
+    }
+    if (count_ == 0)
+        return fail(QStringLiteral(
+            "Impossible d'effectuer cette opération sur un ensemble de données vide"));
+    if (table_.isEmpty())
+        return fail(QStringLiteral("Cet ensemble de données est en lecture seule"));
+    const Row* current = rowAt(current_);
+    if (!current)
+        return fail(QStringLiteral("L'enregistrement n'existe plus"));
+    const Row row = state_ == DataSetState::Edit ? original_ : *current;
+    emit beforeDelete();
+    if (!ensureTransaction())
+        return false;
+    QVariantMap params;
+    bool limitOne = false;
+    const QString where = rowCondition(row, &params, &limitOne);
+    QSqlQuery query(connection_->handle());
+    if (!exec(query, "DELETE FROM " + table_ + " WHERE " + where + (limitOne ? " ROWS 1" : ""),
+              params))
+        return fail(readError_);
+    query.finish();
+    if (state_ == DataSetState::Edit) {
+        buffer_.clear();
+        original_.clear();
+        state_ = DataSetState::Browse;
+        emit stateChanged();
+    }
+    resync({}, current_);
+    emit afterDelete();
+    return true;
+}
+
+bool DataSet::resync(const QVariantMap& key, int hint)
+{
+    dropPages();
+    if (!countRows()) {
+        count_ = 0;
+        current_ = -1;
+        emit rowsReset();
+        emit currentChanged();
+        return false;
+    }
+    int index = -1;
+    if (!findPosition(key, hint, &index))
+        index = hint;
+    current_ = count_ > 0 ? std::clamp(index, 0, count_ - 1) : -1;
+    bof_ = current_ <= 0;
+    eof_ = count_ == 0;
+    emit rowsReset();
+    emit currentChanged();
+    emit afterScroll();
+    return true;
+}
+
+bool DataSet::refresh()
+{
+    if (refuseIfClosed())
+        return false;
+    lastError_.clear();
+    if (isEditing()) {
+        // Another workstation's change must not throw away what is being typed here: the
+        // rows are read again, the record being edited stays as it is.
+        dropPages();
+        if (!countRows())
+            return false;
+        if (state_ == DataSetState::Insert)
+            insertAt_ = std::min(insertAt_, count_);
+        emit rowsReset();
+        emit afterRefresh();
+        return true;
+    }
+    const Row* row = rowAt(current_);
+    const QVariantMap key = row ? keyOf(*row) : QVariantMap();
+    const bool ok = resync(key, current_);
+    lastMaster_ = masterValues();
+    if (ok)
+        emit afterRefresh();
+    return ok || fail(readError_);
+}
+
+QVariantList DataSet::masterValues() const
+{
+    QVariantList values;
+    if (master_ && master_->isActive())
+        for (const QString& field : masterFields_)
+            values << master_->value(field);
+    return values;
+}
+
+void DataSet::followMaster()
+{
+    const QVariantList values = masterValues();
+    if (values == lastMaster_ && master_)
+        return;
+    lastMaster_ = values;
+    dropPages();
+    if (!countRows())
+        count_ = 0;
+    current_ = count_ > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = count_ == 0;
+    emit rowsReset();
+    emit currentChanged();
+    emit afterScroll();
+}
+
+// --- DataSource ------------------------------------------------------------------------
+
+DataSource::DataSource(DataSet* dataSet, QObject* parent)
+    : QObject(parent)
+{
+    setDataSet(dataSet);
+}
+
+void DataSource::setDataSet(DataSet* dataSet)
+{
+    for (const auto& link : links_)
+        disconnect(link);
+    links_.clear();
+    dataSet_ = dataSet;
+    if (!dataSet_)
+        return;
+    links_.push_back(connect(dataSet_, &DataSet::currentChanged, this,
+                             [this] { emit dataChange(QString()); }));
+    links_.push_back(connect(dataSet_, &DataSet::fieldChanged, this,
+                             [this](const QString& field) { emit dataChange(field); }));
+    links_.push_back(connect(dataSet_, &DataSet::stateChanged, this, [this] {
+        emit stateChange();
+        emit dataChange(QString());
+    }));
+}
+
+} // namespace db
