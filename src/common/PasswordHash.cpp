@@ -5,15 +5,13 @@
 namespace PasswordHash {
 
 namespace {
-bool sodiumReady()
-{
+bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
 } // namespace
 
-QString hash(const QString& password)
-{
+QString hash(const QString& password) {
     if (!sodiumReady())
         return {};
     const QByteArray utf8 = password.toUtf8();
@@ -26,10 +24,11 @@ QString hash(const QString& password)
     return QString::fromLatin1(out);
 }
 
-bool isHash(const QString& stored) { return stored.startsWith(QLatin1String("$argon2id$")); }
+bool isHash(const QString& stored) {
+    return stored.startsWith(QLatin1String("$argon2id$"));
+}
 
-bool verify(const QString& password, const QString& storedHash)
-{
+bool verify(const QString& password, const QString& storedHash) {
     if (!sodiumReady() || !isHash(storedHash))
         return false;
     const QByteArray utf8 = password.toUtf8();

@@ -4,10 +4,11 @@
 
 namespace DatabaseLogin {
 
-QString user() { return QStringLiteral("VIREON"); }
+QString user() {
+    return QStringLiteral("VIREON");
+}
 
-QString password()
-{
+QString password() {
     QSettings settings(QStringLiteral("Vireon"), QStringLiteral("Vireon"));
     return settings.value(QStringLiteral("MotDePasseBD"), QStringLiteral("qotsu")).toString();
 }

@@ -6,7 +6,9 @@
 
 // The scripts are compiled into the core library; a static library needs its resources
 // registered by hand.
-static void registerScripts() { Q_INIT_RESOURCE(schema); }
+static void registerScripts() {
+    Q_INIT_RESOURCE(schema);
+}
 
 namespace PracticeSchema {
 
@@ -17,10 +19,11 @@ const char* const kScripts[] = {
 };
 } // namespace
 
-int latestVersion() { return static_cast<int>(std::size(kScripts)); }
+int latestVersion() {
+    return static_cast<int>(std::size(kScripts));
+}
 
-bool currentVersion(const QSqlDatabase& db, int* version, QString* error)
-{
+bool currentVersion(const QSqlDatabase& db, int* version, QString* error) {
     QVariant exists;
     if (!db::scalar(db,
                     "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
@@ -38,8 +41,7 @@ bool currentVersion(const QSqlDatabase& db, int* version, QString* error)
     return true;
 }
 
-bool upgrade(const QSqlDatabase& db, QString* error)
-{
+bool upgrade(const QSqlDatabase& db, QString* error) {
     int version = 0;
     if (!currentVersion(db, &version, error))
         return false;

@@ -11,8 +11,7 @@ namespace {
 constexpr int kFirebirdPort = 3050;
 
 // A server may be written "host" or "host/port", as Firebird writes it.
-std::pair<QString, int> hostAndPort(const QString& server)
-{
+std::pair<QString, int> hostAndPort(const QString& server) {
     const QString trimmed = server.trimmed();
     const int slash = trimmed.indexOf('/');
     if (slash < 0)
@@ -25,25 +24,21 @@ std::pair<QString, int> hostAndPort(const QString& server)
 
 Connection::Connection(const QString& name, QObject* parent)
     : QObject(parent)
-    , name_(name)
-{
+    , name_(name) {
     QSqlDatabase::addDatabase("QIBASE", name_);
 }
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     close();
     QSqlDatabase::removeDatabase(name_);
 }
 
-void Connection::setLogin(const QString& user, const QString& password)
-{
+void Connection::setLogin(const QString& user, const QString& password) {
     params_.user = user;
     params_.password = password;
 }
 
-bool Connection::serverAnswers(const QString& server, int timeoutMs)
-{
+bool Connection::serverAnswers(const QString& server, int timeoutMs) {
     const auto [host, port] = hostAndPort(server);
     QTcpSocket probe;
     probe.connectToHost(host, static_cast<quint16>(port));
@@ -52,8 +47,7 @@ bool Connection::serverAnswers(const QString& server, int timeoutMs)
     return answered;
 }
 
-bool Connection::open()
-{
+bool Connection::open() {
     if (isOpen())
         return true;
     lastError_.clear();
@@ -77,8 +71,7 @@ bool Connection::open()
     return true;
 }
 
-void Connection::close()
-{
+void Connection::close() {
     QSqlDatabase db = handle();
     if (!db.isOpen())
         return;
@@ -89,12 +82,15 @@ void Connection::close()
     emit closed();
 }
 
-bool Connection::isOpen() const { return handle().isOpen(); }
+bool Connection::isOpen() const {
+    return handle().isOpen();
+}
 
-QSqlDatabase Connection::handle() const { return QSqlDatabase::database(name_, false); }
+QSqlDatabase Connection::handle() const {
+    return QSqlDatabase::database(name_, false);
+}
 
-bool Connection::beginTransaction()
-{
+bool Connection::beginTransaction() {
     if (inTransaction_)
         return true;
     QSqlDatabase db = handle();
@@ -104,8 +100,7 @@ bool Connection::beginTransaction()
     return inTransaction_;
 }
 
-bool Connection::commit()
-{
+bool Connection::commit() {
     if (!inTransaction_)
         return true;
     QSqlDatabase db = handle();
@@ -117,16 +112,14 @@ bool Connection::commit()
     return ok;
 }
 
-bool Connection::rollback()
-{
+bool Connection::rollback() {
     if (!inTransaction_)
         return true;
     inTransaction_ = false;
     return handle().rollback();
 }
 
-void Connection::markLost(const QString& reason)
-{
+void Connection::markLost(const QString& reason) {
     lastError_ = reason;
     close();
 }

@@ -22,21 +22,20 @@ struct OrderItem {
     bool descending = false;
 };
 
-std::vector<OrderItem> parseOrder(const QString& order)
-{
+std::vector<OrderItem> parseOrder(const QString& order) {
     std::vector<OrderItem> items;
     for (const QString& part : order.split(',', Qt::SkipEmptyParts)) {
         const QStringList words = part.simplified().split(' ');
         if (words.isEmpty() || words.first().isEmpty())
             continue;
-        items.push_back({words.first().toUpper(),
-                         words.size() > 1 && words.at(1).compare("DESC", Qt::CaseInsensitive) == 0});
+        items.push_back(
+            {words.first().toUpper(),
+             words.size() > 1 && words.at(1).compare("DESC", Qt::CaseInsensitive) == 0});
     }
     return items;
 }
 
-QString orderText(const std::vector<OrderItem>& items, bool reversed)
-{
+QString orderText(const std::vector<OrderItem>& items, bool reversed) {
     QStringList parts;
     for (const OrderItem& item : items)
         parts << item.column + ((item.descending != reversed) ? " DESC" : "");
@@ -44,8 +43,7 @@ QString orderText(const std::vector<OrderItem>& items, bool reversed)
 }
 
 // A trailing ORDER BY of a replaced statement, outside any parentheses.
-std::pair<QString, QString> splitOrder(const QString& sql)
-{
+std::pair<QString, QString> splitOrder(const QString& sql) {
     static const QRegularExpression orderBy(R"(\bORDER\s+BY\b)",
                                             QRegularExpression::CaseInsensitiveOption);
     int at = -1;
@@ -60,14 +58,14 @@ std::pair<QString, QString> splitOrder(const QString& sql)
     const QString tail = sql.mid(at);
     if (tail.count('(') != tail.count(')'))
         return {sql.trimmed(), QString()};
-    return {sql.left(at).trimmed(), tail.mid(tail.indexOf(QRegularExpression(R"(\bBY\b)",
-                                                          QRegularExpression::CaseInsensitiveOption)) +
-                                             2)
-                                        .trimmed()};
+    return {sql.left(at).trimmed(),
+            tail.mid(tail.indexOf(QRegularExpression(R"(\bBY\b)",
+                                                     QRegularExpression::CaseInsensitiveOption)) +
+                     2)
+                .trimmed()};
 }
 
-bool sameValue(const QVariant& a, const QVariant& b)
-{
+bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
     return a == b;
@@ -87,8 +85,7 @@ struct DataSet::Metadata {
 };
 
 namespace {
-QHash<QString, std::shared_ptr<DataSet::Metadata>>& metadataCache()
-{
+QHash<QString, std::shared_ptr<DataSet::Metadata>>& metadataCache() {
     static QHash<QString, std::shared_ptr<DataSet::Metadata>> cache;
     return cache;
 }
@@ -96,8 +93,7 @@ QHash<QString, std::shared_ptr<DataSet::Metadata>>& metadataCache()
 
 DataSet::DataSet(Connection* connection, QObject* parent)
     : QObject(parent)
-    , connection_(connection)
-{
+    , connection_(connection) {
     connect(connection_, &Connection::closed, this, [this] {
         if (isActive())
             close();
@@ -106,25 +102,26 @@ DataSet::DataSet(Connection* connection, QObject* parent)
 
 DataSet::~DataSet() = default;
 
-QString DataSet::requiredFieldMessage(const QString& field)
-{
+QString DataSet::requiredFieldMessage(const QString& field) {
     return QStringLiteral("Le champ '%1' doit avoir une valeur").arg(field);
 }
 
-QString DataSet::closedSetMessage()
-{
+QString DataSet::closedSetMessage() {
     return QStringLiteral(
         "Impossible d'effectuer cette opération sur un ensemble de données fermé");
 }
 
 // --- configuration ---------------------------------------------------------------------
 
-void DataSet::setTableName(const QString& table) { table_ = table.trimmed().toUpper(); }
+void DataSet::setTableName(const QString& table) {
+    table_ = table.trimmed().toUpper();
+}
 
-void DataSet::setOrderBy(const QString& order) { order_ = order; }
+void DataSet::setOrderBy(const QString& order) {
+    order_ = order;
+}
 
-void DataSet::setSql(const QString& sql)
-{
+void DataSet::setSql(const QString& sql) {
     sql_ = sql;
     if (!sql.trimmed().isEmpty()) {
         const auto [base, order] = splitOrder(sql);
@@ -133,26 +130,27 @@ void DataSet::setSql(const QString& sql)
     }
 }
 
-void DataSet::setParam(const QString& name, const QVariant& value) { params_[name] = value; }
+void DataSet::setParam(const QString& name, const QVariant& value) {
+    params_[name] = value;
+}
 
-void DataSet::setKeyFields(const QStringList& fields)
-{
+void DataSet::setKeyFields(const QStringList& fields) {
     keyFields_.clear();
     for (const QString& field : fields)
         keyFields_ << field.toUpper();
 }
 
-QStringList DataSet::keyFields() const { return keyFields_; }
+QStringList DataSet::keyFields() const {
+    return keyFields_;
+}
 
-void DataSet::setKeyGenerator(const QString& field, const QString& generator)
-{
+void DataSet::setKeyGenerator(const QString& field, const QString& generator) {
     generatorField_ = field.toUpper();
     generator_ = generator;
 }
 
 void DataSet::setMasterLink(DataSet* master, const QStringList& masterFields,
-                            const QStringList& detailFields)
-{
+                            const QStringList& detailFields) {
     if (masterConnection_)
         disconnect(masterConnection_);
     master_ = master;
@@ -167,16 +165,14 @@ void DataSet::setMasterLink(DataSet* master, const QStringList& masterFields,
         followMaster();
 }
 
-void DataSet::setFilter(const QString& condition, const QVariantMap& params)
-{
+void DataSet::setFilter(const QString& condition, const QVariantMap& params) {
     filter_ = condition;
     filterParams_ = params;
     if (isActive() && filtered_ && !isEditing())
         refresh();
 }
 
-void DataSet::setFiltered(bool on)
-{
+void DataSet::setFiltered(bool on) {
     if (filtered_ == on)
         return;
     filtered_ = on;
@@ -184,12 +180,13 @@ void DataSet::setFiltered(bool on)
         refresh();
 }
 
-void DataSet::addLookupField(const LookupField& field) { lookups_.push_back(field); }
+void DataSet::addLookupField(const LookupField& field) {
+    lookups_.push_back(field);
+}
 
 // --- statements ------------------------------------------------------------------------
 
-bool DataSet::exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const
-{
+bool DataSet::exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const {
     QString error;
     if (db::exec(query, sql, params, &error))
         return true;
@@ -199,8 +196,7 @@ bool DataSet::exec(QSqlQuery& query, const QString& sql, const QVariantMap& para
     return false;
 }
 
-QString DataSet::baseSelect(QVariantMap* params) const
-{
+QString DataSet::baseSelect(QVariantMap* params) const {
     *params = params_;
     if (!sql_.trimmed().isEmpty())
         return splitOrder(sql_).first;
@@ -208,9 +204,9 @@ QString DataSet::baseSelect(QVariantMap* params) const
     QStringList conditions;
     if (master_) {
         for (int i = 0; i < detailFields_.size(); ++i) {
-            const QVariant value =
-                master_->isActive() && !master_->isEmpty() ? master_->value(masterFields_.value(i))
-                                                           : QVariant();
+            const QVariant value = master_->isActive() && !master_->isEmpty()
+                                       ? master_->value(masterFields_.value(i))
+                                       : QVariant();
             if (value.isNull()) {
                 // No current master record: no detail rows.
                 conditions << "1 = 0";
@@ -232,8 +228,7 @@ QString DataSet::baseSelect(QVariantMap* params) const
     return select;
 }
 
-QString DataSet::orderClause(bool reversed) const
-{
+QString DataSet::orderClause(bool reversed) const {
     std::vector<OrderItem> items = parseOrder(order_);
     if (items.empty())
         for (const QString& key : keyFields_)
@@ -241,8 +236,7 @@ QString DataSet::orderClause(bool reversed) const
     return items.empty() ? QString() : " ORDER BY " + orderText(items, reversed);
 }
 
-bool DataSet::loadMetadata()
-{
+bool DataSet::loadMetadata() {
     fields_.clear();
     if (table_.isEmpty())
         return true;
@@ -308,8 +302,7 @@ bool DataSet::loadMetadata()
     return true;
 }
 
-bool DataSet::countRows()
-{
+bool DataSet::countRows() {
     QVariantMap params;
     const QString base = baseSelect(&params);
     QSqlQuery query(connection_->handle());
@@ -319,8 +312,7 @@ bool DataSet::countRows()
     return true;
 }
 
-bool DataSet::loadPage(int page) const
-{
+bool DataSet::loadPage(int page) const {
     if (pages_.count(page))
         return true;
     const int start = page * kPageSize;
@@ -329,8 +321,7 @@ bool DataSet::loadPage(int page) const
         return false;
     QVariantMap params;
     const QString base = baseSelect(&params);
-    const bool reversed =
-        orderIsUnique_ && count_ > kReverseThreshold && start >= count_ / 2;
+    const bool reversed = orderIsUnique_ && count_ > kReverseThreshold && start >= count_ / 2;
     const int from = reversed ? count_ - start - size + 1 : start + 1;
     const QString sql = base + orderClause(reversed) +
                         QStringLiteral(" ROWS %1 TO %2").arg(from).arg(from + size - 1);
@@ -361,14 +352,12 @@ bool DataSet::loadPage(int page) const
     return true;
 }
 
-void DataSet::dropPages() const
-{
+void DataSet::dropPages() const {
     pages_.clear();
     lookupCache_.clear();
 }
 
-const DataSet::Row* DataSet::rowAt(int index) const
-{
+const DataSet::Row* DataSet::rowAt(int index) const {
     if (index < 0 || index >= count_)
         return nullptr;
     const int page = index / kPageSize;
@@ -382,30 +371,26 @@ const DataSet::Row* DataSet::rowAt(int index) const
 
 // --- life ------------------------------------------------------------------------------
 
-bool DataSet::fail(const QString& message)
-{
+bool DataSet::fail(const QString& message) {
     lastError_ = message;
     return false;
 }
 
-bool DataSet::refuseIfClosed()
-{
+bool DataSet::refuseIfClosed() {
     if (isActive())
         return false;
     lastError_ = closedSetMessage();
     return true;
 }
 
-void DataSet::setState(DataSetState state)
-{
+void DataSet::setState(DataSetState state) {
     if (state_ == state)
         return;
     state_ = state;
     emit stateChanged();
 }
 
-bool DataSet::open()
-{
+bool DataSet::open() {
     if (isActive())
         return true;
     lastError_.clear();
@@ -457,8 +442,7 @@ bool DataSet::open()
     return true;
 }
 
-void DataSet::close()
-{
+void DataSet::close() {
     if (!isActive())
         return;
     emit beforeClose();
@@ -476,21 +460,20 @@ void DataSet::close()
 
 // --- moving ----------------------------------------------------------------------------
 
-int DataSet::recordCount() const { return isActive() ? count_ : 0; }
+int DataSet::recordCount() const {
+    return isActive() ? count_ : 0;
+}
 
-int DataSet::rowCountForView() const
-{
+int DataSet::rowCountForView() const {
     return recordCount() + (state_ == DataSetState::Insert ? 1 : 0);
 }
 
-bool DataSet::leaveEditing()
-{
+bool DataSet::leaveEditing() {
     // Moving off a record being edited stores it first, as a grid does.
     return !isEditing() || post();
 }
 
-bool DataSet::setCurrent(int index, bool notify)
-{
+bool DataSet::setCurrent(int index, bool notify) {
     current_ = count_ > 0 ? std::clamp(index, 0, count_ - 1) : -1;
     if (notify) {
         emit currentChanged();
@@ -499,8 +482,7 @@ bool DataSet::setCurrent(int index, bool notify)
     return true;
 }
 
-bool DataSet::first()
-{
+bool DataSet::first() {
     if (refuseIfClosed() || !leaveEditing())
         return false;
     setCurrent(0);
@@ -509,8 +491,7 @@ bool DataSet::first()
     return true;
 }
 
-bool DataSet::last()
-{
+bool DataSet::last() {
     if (refuseIfClosed() || !leaveEditing())
         return false;
     setCurrent(count_ - 1);
@@ -519,8 +500,7 @@ bool DataSet::last()
     return true;
 }
 
-bool DataSet::next()
-{
+bool DataSet::next() {
     if (refuseIfClosed() || !leaveEditing())
         return false;
     if (current_ >= count_ - 1) {
@@ -531,8 +511,7 @@ bool DataSet::next()
     return setCurrent(current_ + 1);
 }
 
-bool DataSet::prior()
-{
+bool DataSet::prior() {
     if (refuseIfClosed() || !leaveEditing())
         return false;
     if (current_ <= 0) {
@@ -543,8 +522,7 @@ bool DataSet::prior()
     return setCurrent(current_ - 1);
 }
 
-bool DataSet::moveTo(int index)
-{
+bool DataSet::moveTo(int index) {
     if (refuseIfClosed())
         return false;
     if (index == current_ && !(state_ == DataSetState::Insert))
@@ -555,8 +533,7 @@ bool DataSet::moveTo(int index)
     return setCurrent(index);
 }
 
-QVariantMap DataSet::keyOf(const Row& row) const
-{
+QVariantMap DataSet::keyOf(const Row& row) const {
     QVariantMap key;
     const QStringList fields = keyFields_.isEmpty() ? storedFieldNames() : keyFields_;
     for (const QString& field : fields) {
@@ -567,8 +544,7 @@ QVariantMap DataSet::keyOf(const Row& row) const
     return key;
 }
 
-bool DataSet::rowHasKey(const Row& row, const QVariantMap& key) const
-{
+bool DataSet::rowHasKey(const Row& row, const QVariantMap& key) const {
     for (auto it = key.cbegin(); it != key.cend(); ++it) {
         const int column = columnOf(it.key());
         if (column < 0 || column >= static_cast<int>(row.size()) ||
@@ -578,8 +554,7 @@ bool DataSet::rowHasKey(const Row& row, const QVariantMap& key) const
     return true;
 }
 
-bool DataSet::findPosition(const QVariantMap& key, int hint, int* index)
-{
+bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
     if (count_ == 0 || key.isEmpty())
         return false;
     // Most often the row is where it was, or close by.
@@ -673,8 +648,7 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index)
     return false;
 }
 
-bool DataSet::locate(const QStringList& fields, const QVariantList& values)
-{
+bool DataSet::locate(const QStringList& fields, const QVariantList& values) {
     if (refuseIfClosed())
         return false;
     lastError_.clear();
@@ -732,16 +706,14 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values)
 
 // --- values ----------------------------------------------------------------------------
 
-QStringList DataSet::fieldNames() const
-{
+QStringList DataSet::fieldNames() const {
     QStringList names;
     for (const Field& field : fields_)
         names << field.name;
     return names;
 }
 
-QStringList DataSet::storedFieldNames() const
-{
+QStringList DataSet::storedFieldNames() const {
     QStringList names;
     for (int c = 0; c < dbFieldCount_; ++c)
         if (!fields_[c].computed)
@@ -749,24 +721,23 @@ QStringList DataSet::storedFieldNames() const
     return names;
 }
 
-int DataSet::columnOf(const QString& field) const
-{
+int DataSet::columnOf(const QString& field) const {
     for (int c = 0; c < static_cast<int>(fields_.size()); ++c)
         if (fields_[c].name.compare(field, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
 
-bool DataSet::hasField(const QString& field) const { return columnOf(field) >= 0; }
+bool DataSet::hasField(const QString& field) const {
+    return columnOf(field) >= 0;
+}
 
-bool DataSet::isReadOnlyField(const QString& field) const
-{
+bool DataSet::isReadOnlyField(const QString& field) const {
     const int column = columnOf(field);
     return column < 0 || fields_[column].computed || fields_[column].lookup;
 }
 
-QVariant DataSet::lookupValue(const LookupField& field, const Row& row) const
-{
+QVariant DataSet::lookupValue(const LookupField& field, const Row& row) const {
     const int column = columnOf(field.keyField);
     if (column < 0 || column >= static_cast<int>(row.size()) || row[column].isNull())
         return {};
@@ -785,8 +756,7 @@ QVariant DataSet::lookupValue(const LookupField& field, const Row& row) const
     return value;
 }
 
-QVariant DataSet::valueAt(int index, int column) const
-{
+QVariant DataSet::valueAt(int index, int column) const {
     if (!isActive() || column < 0 || column >= static_cast<int>(fields_.size()))
         return {};
     const Row* row = nullptr;
@@ -807,18 +777,15 @@ QVariant DataSet::valueAt(int index, int column) const
     return column < static_cast<int>(row->size()) ? (*row)[column] : QVariant();
 }
 
-QVariant DataSet::valueAt(int index, const QString& field) const
-{
+QVariant DataSet::valueAt(int index, const QString& field) const {
     return valueAt(index, columnOf(field));
 }
 
-QVariant DataSet::value(const QString& field) const
-{
+QVariant DataSet::value(const QString& field) const {
     return valueAt(currentIndex(), columnOf(field));
 }
 
-bool DataSet::setValue(const QString& field, const QVariant& value)
-{
+bool DataSet::setValue(const QString& field, const QVariant& value) {
     if (refuseIfClosed())
         return false;
     const int column = columnOf(field);
@@ -832,8 +799,7 @@ bool DataSet::setValue(const QString& field, const QVariant& value)
     QVariant stored = value;
     if (stored.typeId() == QMetaType::QString && stored.toString().isEmpty())
         stored = QVariant();
-    if (sameValue(buffer_[column], stored) &&
-        buffer_[column].typeId() == stored.typeId())
+    if (sameValue(buffer_[column], stored) && buffer_[column].typeId() == stored.typeId())
         return true;
     buffer_[column] = stored;
     emit fieldChanged(fields_[column].name);
@@ -842,8 +808,7 @@ bool DataSet::setValue(const QString& field, const QVariant& value)
 
 // --- changing --------------------------------------------------------------------------
 
-bool DataSet::edit()
-{
+bool DataSet::edit() {
     if (refuseIfClosed())
         return false;
     if (isEditing())
@@ -861,8 +826,7 @@ bool DataSet::edit()
     return true;
 }
 
-bool DataSet::startInsert(int at)
-{
+bool DataSet::startInsert(int at) {
     if (refuseIfClosed() || !leaveEditing())
         return false;
     beforeInsert_ = current_;
@@ -883,18 +847,20 @@ bool DataSet::startInsert(int at)
     return true;
 }
 
-bool DataSet::append() { return startInsert(count_); }
+bool DataSet::append() {
+    return startInsert(count_);
+}
 
-bool DataSet::insert() { return startInsert(std::max(current_, 0)); }
+bool DataSet::insert() {
+    return startInsert(std::max(current_, 0));
+}
 
-void DataSet::abortPost(const QString& reason)
-{
+void DataSet::abortPost(const QString& reason) {
     postAborted_ = true;
     abortReason_ = reason;
 }
 
-bool DataSet::checkRequired()
-{
+bool DataSet::checkRequired() {
     for (int c = 0; c < dbFieldCount_; ++c) {
         const Field& field = fields_[c];
         if (!field.required || field.computed || field.name == generatorField_ ||
@@ -906,8 +872,7 @@ bool DataSet::checkRequired()
     return true;
 }
 
-bool DataSet::ensureTransaction()
-{
+bool DataSet::ensureTransaction() {
     if (!sharedTransaction_ || connection_->inTransaction())
         return true;
     if (!connection_->beginTransaction())
@@ -915,8 +880,7 @@ bool DataSet::ensureTransaction()
     return true;
 }
 
-QString DataSet::rowCondition(const Row& row, QVariantMap* params, bool* limitOne) const
-{
+QString DataSet::rowCondition(const Row& row, QVariantMap* params, bool* limitOne) const {
     // A table without a key: the row is the one with all the same values.
     const QStringList fields = keyFields_.isEmpty() ? storedFieldNames() : keyFields_;
     *limitOne = keyFields_.isEmpty();
@@ -935,8 +899,7 @@ QString DataSet::rowCondition(const Row& row, QVariantMap* params, bool* limitOn
     return conditions.join(" AND ");
 }
 
-bool DataSet::writeInsert()
-{
+bool DataSet::writeInsert() {
     if (!generator_.isEmpty()) {
         const int column = columnOf(generatorField_);
         if (column >= 0 && buffer_[column].isNull()) {
@@ -970,8 +933,7 @@ bool DataSet::writeInsert()
     return true;
 }
 
-bool DataSet::writeUpdate()
-{
+bool DataSet::writeUpdate() {
     QStringList assignments;
     QVariantMap params;
     for (int c = 0; c < dbFieldCount_; ++c) {
@@ -992,13 +954,12 @@ bool DataSet::writeUpdate()
               params))
         return fail(readError_);
     if (query.numRowsAffected() == 0)
-        return fail(QStringLiteral(
-            "L'enregistrement a été modifié ou supprimé par un autre poste"));
+        return fail(
+            QStringLiteral("L'enregistrement a été modifié ou supprimé par un autre poste"));
     return true;
 }
 
-bool DataSet::post()
-{
+bool DataSet::post() {
     if (refuseIfClosed())
         return false;
     if (!isEditing())
@@ -1029,8 +990,7 @@ bool DataSet::post()
     return true;
 }
 
-void DataSet::cancel()
-{
+void DataSet::cancel() {
     if (!isEditing())
         return;
     const bool inserting = state_ == DataSetState::Insert;
@@ -1047,8 +1007,7 @@ void DataSet::cancel()
     emit afterCancel();
 }
 
-bool DataSet::remove()
-{
+bool DataSet::remove() {
     if (refuseIfClosed())
         return false;
     if (state_ == DataSetState::Insert) {
@@ -1086,8 +1045,7 @@ bool DataSet::remove()
     return true;
 }
 
-bool DataSet::resync(const QVariantMap& key, int hint)
-{
+bool DataSet::resync(const QVariantMap& key, int hint) {
     dropPages();
     if (!countRows()) {
         count_ = 0;
@@ -1108,8 +1066,7 @@ bool DataSet::resync(const QVariantMap& key, int hint)
     return true;
 }
 
-bool DataSet::refresh()
-{
+bool DataSet::refresh() {
     if (refuseIfClosed())
         return false;
     lastError_.clear();
@@ -1134,8 +1091,7 @@ bool DataSet::refresh()
     return ok || fail(readError_);
 }
 
-QVariantList DataSet::masterValues() const
-{
+QVariantList DataSet::masterValues() const {
     QVariantList values;
     if (master_ && master_->isActive())
         for (const QString& field : masterFields_)
@@ -1143,8 +1099,7 @@ QVariantList DataSet::masterValues() const
     return values;
 }
 
-void DataSet::followMaster()
-{
+void DataSet::followMaster() {
     const QVariantList values = masterValues();
     if (values == lastMaster_ && master_)
         return;
@@ -1163,21 +1118,19 @@ void DataSet::followMaster()
 // --- DataSource ------------------------------------------------------------------------
 
 DataSource::DataSource(DataSet* dataSet, QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     setDataSet(dataSet);
 }
 
-void DataSource::setDataSet(DataSet* dataSet)
-{
+void DataSource::setDataSet(DataSet* dataSet) {
     for (const auto& link : links_)
         disconnect(link);
     links_.clear();
     dataSet_ = dataSet;
     if (!dataSet_)
         return;
-    links_.push_back(connect(dataSet_, &DataSet::currentChanged, this,
-                             [this] { emit dataChange(QString()); }));
+    links_.push_back(
+        connect(dataSet_, &DataSet::currentChanged, this, [this] { emit dataChange(QString()); }));
     links_.push_back(connect(dataSet_, &DataSet::fieldChanged, this,
                              [this](const QString& field) { emit dataChange(field); }));
     links_.push_back(connect(dataSet_, &DataSet::stateChanged, this, [this] {

@@ -92,8 +92,7 @@ public:
     void close();
     bool isActive() const { return state_ != DataSetState::Inactive; }
     DataSetState state() const { return state_; }
-    bool isEditing() const
-    {
+    bool isEditing() const {
         return state_ == DataSetState::Edit || state_ == DataSetState::Insert;
     }
     Connection* connection() const { return connection_; }
@@ -106,16 +105,12 @@ public:
     bool moveTo(int index);
     // Moves to the first row, in the set's order, whose fields equal the values.
     bool locate(const QStringList& fields, const QVariantList& values);
-    bool locate(const QString& field, const QVariant& value)
-    {
+    bool locate(const QString& field, const QVariant& value) {
         return locate(QStringList{field}, QVariantList{value});
     }
     int recordCount() const;
     // The row shown as current: the row being inserted while there is one.
-    int currentIndex() const
-    {
-        return state_ == DataSetState::Insert ? insertAt_ : current_;
-    }
+    int currentIndex() const { return state_ == DataSetState::Insert ? insertAt_ : current_; }
     bool isEmpty() const { return recordCount() == 0; }
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
@@ -153,13 +148,13 @@ public:
 
 signals:
     void stateChanged();
-    void currentChanged();   // moved to another record, or its values were read again
+    void currentChanged(); // moved to another record, or its values were read again
     void fieldChanged(const QString& field);
-    void rowsReset();        // the rows as a whole changed (open, close, refresh, store)
+    void rowsReset(); // the rows as a whole changed (open, close, refresh, store)
     void afterOpen();
     void beforeClose();
     void afterScroll();
-    void newRecord();        // a row was appended or inserted: defaults go here
+    void newRecord(); // a row was appended or inserted: defaults go here
     void afterEdit();
     void beforePost();
     void afterPost();

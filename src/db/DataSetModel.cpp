@@ -7,8 +7,7 @@ namespace db {
 
 DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent)
-    , dataSet_(dataSet)
-{
+    , dataSet_(dataSet) {
     connect(dataSet_, &DataSet::rowsReset, this, &DataSetModel::reset);
     connect(dataSet_, &DataSet::fieldChanged, this, [this](const QString& field) {
         const int row = dataSet_->currentIndex();
@@ -30,45 +29,40 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
     shownRows_ = dataSet_->rowCountForView();
 }
 
-void DataSetModel::setColumns(const QStringList& fields, const QStringList& captions)
-{
+void DataSetModel::setColumns(const QStringList& fields, const QStringList& captions) {
     beginResetModel();
     fields_ = fields;
     captions_ = captions;
     endResetModel();
 }
 
-QStringList DataSetModel::effectiveFields() const
-{
+QStringList DataSetModel::effectiveFields() const {
     return fields_.isEmpty() ? dataSet_->fieldNames() : fields_;
 }
 
-QString DataSetModel::fieldAt(int column) const { return effectiveFields().value(column); }
+QString DataSetModel::fieldAt(int column) const {
+    return effectiveFields().value(column);
+}
 
-int DataSetModel::columnOf(const QString& field) const
-{
+int DataSetModel::columnOf(const QString& field) const {
     return static_cast<int>(effectiveFields().indexOf(field));
 }
 
-void DataSetModel::reset()
-{
+void DataSetModel::reset() {
     beginResetModel();
     shownRows_ = dataSet_->rowCountForView();
     endResetModel();
 }
 
-int DataSetModel::rowCount(const QModelIndex& parent) const
-{
+int DataSetModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : shownRows_;
 }
 
-int DataSetModel::columnCount(const QModelIndex& parent) const
-{
+int DataSetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(effectiveFields().size());
 }
 
-QVariant DataSetModel::data(const QModelIndex& index, int role) const
-{
+QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= shownRows_)
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
@@ -79,8 +73,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     return value;
 }
 
-QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
@@ -88,8 +81,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return captions_.value(section, fieldAt(section));
 }
 
-Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
@@ -98,8 +90,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     return flags;
 }
 
-bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     if (index.row() != dataSet_->currentIndex() && !dataSet_->moveTo(index.row()))

@@ -11,8 +11,7 @@ namespace db {
 
 namespace {
 
-QString statusText(const ISC_STATUS* status)
-{
+QString statusText(const ISC_STATUS* status) {
     QStringList parts;
     const ISC_STATUS* vector = status;
     char buffer[512];
@@ -21,11 +20,12 @@ QString statusText(const ISC_STATUS* status)
     return parts.join(" - ");
 }
 
-bool failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+bool failed(const ISC_STATUS* status) {
+    return status[0] == 1 && status[1] != 0;
+}
 
 // A database parameter block with the login, for attach.
-std::vector<char> loginBlock(const ConnectionParams& params)
-{
+std::vector<char> loginBlock(const ConnectionParams& params) {
     std::vector<char> dpb{isc_dpb_version1};
     auto add = [&dpb](char tag, const QByteArray& value) {
         dpb.push_back(tag);
@@ -39,14 +39,12 @@ std::vector<char> loginBlock(const ConnectionParams& params)
 
 } // namespace
 
-QString connectionString(const ConnectionParams& params)
-{
+QString connectionString(const ConnectionParams& params) {
     const QString server = params.server.trimmed();
     return server.isEmpty() ? params.database : server + ':' + params.database;
 }
 
-bool createDatabase(const ConnectionParams& params, QString* error)
-{
+bool createDatabase(const ConnectionParams& params, QString* error) {
     if (!params.server.trimmed().isEmpty() && !Connection::serverAnswers(params.server)) {
         *error = QStringLiteral("Le serveur %1 ne répond pas").arg(params.server.trimmed());
         return false;
@@ -70,8 +68,7 @@ bool createDatabase(const ConnectionParams& params, QString* error)
     return true;
 }
 
-bool dropDatabase(const ConnectionParams& params, QString* error)
-{
+bool dropDatabase(const ConnectionParams& params, QString* error) {
     const QByteArray path = connectionString(params).toUtf8();
     const std::vector<char> dpb = loginBlock(params);
     ISC_STATUS_ARRAY status{};

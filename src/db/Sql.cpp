@@ -4,19 +4,16 @@
 
 namespace db {
 
-QString errorText(const QSqlError& error)
-{
+QString errorText(const QSqlError& error) {
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.text().trimmed() : text;
 }
 
-bool isConnectionLost(const QSqlError& error)
-{
+bool isConnectionLost(const QSqlError& error) {
     return error.nativeErrorCode() == "-902";
 }
 
-bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QString* error)
-{
+bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QString* error) {
     query.setForwardOnly(true);
     bool ok = query.prepare(sql);
     if (ok) {
@@ -29,15 +26,13 @@ bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QStri
     return ok;
 }
 
-bool exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, QString* error)
-{
+bool exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, QString* error) {
     QSqlQuery query(db);
     return exec(query, sql, params, error);
 }
 
 bool scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, QVariant* value,
-            QString* error)
-{
+            QString* error) {
     QSqlQuery query(db);
     if (!exec(query, sql, params, error))
         return false;
@@ -46,19 +41,17 @@ bool scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& param
 }
 
 bool nextGeneratorValue(const QSqlDatabase& db, const QString& generator, qint64* value,
-                        QString* error)
-{
+                        QString* error) {
     QVariant v;
     // A generator's name cannot be a parameter; ours come from code, never from input.
-    if (!scalar(db, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator), {},
-                &v, error))
+    if (!scalar(db, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator), {}, &v,
+                error))
         return false;
     *value = v.toLongLong();
     return true;
 }
 
-QStringList splitScript(const QString& script)
-{
+QStringList splitScript(const QString& script) {
     static const QRegularExpression setTerm(R"(^\s*SET\s+TERM\s+(\S+)\s*(\S+)\s*$)",
                                             QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
@@ -86,8 +79,7 @@ QStringList splitScript(const QString& script)
     return statements;
 }
 
-bool runScript(const QSqlDatabase& db, const QString& script, QString* error)
-{
+bool runScript(const QSqlDatabase& db, const QString& script, QString* error) {
     for (const QString& statement : splitScript(script)) {
         QSqlQuery query(db);
         if (!query.exec(statement)) {
@@ -99,8 +91,7 @@ bool runScript(const QSqlDatabase& db, const QString& script, QString* error)
     return true;
 }
 
-QString quoted(const QString& text)
-{
+QString quoted(const QString& text) {
     QString doubled = text;
     doubled.replace('\'', "''");
     return '\'' + doubled + '\'';
