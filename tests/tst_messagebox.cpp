@@ -29,8 +29,10 @@ struct Shown {
 void inspect(ModalAnswerer& answerer, Shown* shown, std::function<void(QMessageBox*)> then) {
     answerer.act([shown, then](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box)
+        if (!box) {
+            modal->close(); // not ours: let the test fail instead of hanging
             return;
+        }
         shown->title = box->windowTitle();
         shown->text = box->text();
         shown->icon = box->icon();

@@ -20,7 +20,7 @@ enum class MessageKind {
 };
 
 enum class MessageButton {
-    None = 0x00, // the box went away without a button (it cannot, but callers must not care)
+    None = 0x00, // closed without a button: never expected, never to be read as a yes
     Yes = 0x01,
     No = 0x02,
     Ok = 0x04,
