@@ -1,0 +1,49 @@
+#include "ui/DbDateEdit.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace ui {
+
+DbDateEdit::DbDateEdit(QWidget* parent)
+    : QDateEdit(parent)
+    , link_(new FieldLink(this, [this] { display(); })) {
+    setCalendarPopup(true);
+    setDisplayFormat(QLocale(QLocale::French, QLocale::France).dateFormat(QLocale::ShortFormat));
+    // A QDateEdit always holds a date: the minimum, shown as a blank, stands for NULL.
+    setMinimumDate(nullDate());
+    setSpecialValueText(QStringLiteral(" "));
+    connect(this, &QDateEdit::dateChanged, this, [this](QDate date) {
+        if (link_->isDisplaying())
+            return;
+        link_->write(date == nullDate() ? QVariant() : QVariant(date));
+    });
+    link_->redisplay();
+}
+
+DbDateEdit::DbDateEdit(db::DataSource* source, const QString& field, QWidget* parent)
+    : DbDateEdit(parent) {
+    bind(source, field);
+}
+
+void DbDateEdit::bind(db::DataSource* source, const QString& field) {
+    link_->setField(field);
+    link_->setDataSource(source);
+}
+
+QDate DbDateEdit::nullDate() {
+    return QDate(1800, 1, 1);
+}
+
+void DbDateEdit::display() {
+    setReadOnly(!link_->isWritable());
+    const QVariant value = link_->value();
+    QDate date;
+    if (value.metaType().id() == QMetaType::QDateTime)
+        date = value.toDateTime().date();
+    else if (!value.isNull())
+        date = value.toDate();
+    setDate(date.isValid() ? date : nullDate());
+}
+
+} // namespace ui

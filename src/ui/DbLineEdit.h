@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/FieldLink.h"
+
+#include <QLineEdit>
+
+namespace ui {
+
+class UpperCaseValidator;
+
+// A one-line editor on one field. Each key writes the text to the set (the record goes into
+// editing at the first key); an empty text is stored as NULL.
+class DbLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DbLineEdit(QWidget* parent = nullptr);
+    DbLineEdit(db::DataSource* source, const QString& field, QWidget* parent = nullptr);
+
+    void bind(db::DataSource* source, const QString& field);
+    FieldLink* fieldLink() const { return link_; }
+
+    // Letters typed become capitals. What the database holds is shown as it is.
+    void setUpperCase(bool on);
+    bool isUpperCase() const { return upperCase_ != nullptr; }
+
+private:
+    void display();
+
+    FieldLink* link_;
+    UpperCaseValidator* upperCase_ = nullptr;
+};
+
+} // namespace ui
