@@ -75,6 +75,7 @@ void Connection::close() {
     QSqlDatabase db = handle();
     if (!db.isOpen())
         return;
+    emit aboutToClose();
     // Work still uncommitted when the connection closes is rolled back.
     if (inTransaction_)
         rollback();

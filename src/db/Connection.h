@@ -57,6 +57,7 @@ public:
 
 signals:
     void opened();
+    void aboutToClose();
     void closed();
 
 private:

@@ -1,0 +1,200 @@
+#include "data/Tdm_Medic.h"
+
+#include "data/DatabaseLogin.h"
+#include "data/MainWindowLink.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+Tdm_Medic* dm_Medic = nullptr;
+
+namespace {
+
+// The hooks reach the main window's controls by their names; a command is an action, a
+// button or panel a widget.
+void setEnabledByName(QWidget* window, const char* name, bool enabled) {
+    if (auto* action = window->findChild<QAction*>(name))
+        action->setEnabled(enabled);
+    else if (auto* widget = window->findChild<QWidget*>(name))
+        widget->setEnabled(enabled);
+}
+
+} // namespace
+
+Tdm_Medic::Tdm_Medic(QObject* parent)
+    : QObject(parent)
+    , con_vireon(new db::Connection(QStringLiteral("con_vireon"), this)) {
+    dm_Medic = this;
+    con_vireon->setLogin(DatabaseLogin::user(), DatabaseLogin::password());
+
+    IBCTable_Patient = table("TB_PATIENT", "CODE_PATIENT_INT");
+    IBCTable_Medecin = table("TB_MEDECIN", {}, "CODE_MEDECIN", "GEN_TB_MEDECIN_ID");
+    IBCTable_Tables = table("TB_TABLES");
+    IBCTable_Profil = table("TB_PROFIL");
+    IBCTable_USER = table("TB_UTILISATEURS");
+    IBCTable_DCI = table("TB_DCI", "NOM_COMMERCIAL");
+    IBCTable_Ordonnance =
+        table("TB_ORDONNANCE", "CODE_ORDONNANCE", "CODE_ORDONNANCE", "GEN_TB_ORDONNANCE_ID");
+    IBCTable_Elements_Ord =
+        table("TB_LISTE_MEDICAMENT", "CODE_ORDONNANCE", "CODE_LIGNE", "GEN_TB_LISTE_MEDICAMENT_ID");
+    IBCTable_SalleAttente = table("TB_SALLE_ATTENTE", "CODE", "CODE", "GEN_TB_SALLE_ATTENTE_ID");
+    IBCTable_RDV = table("TB_RDV", {}, "CODE_RDV", "GEN_TB_RDV_ID");
+    IBCTable_SUIVI_REG = table("TB_SUIVI_REG", {}, "CODE_SUIVI_REG", "GEN_TB_SUIVI_REG_ID");
+    IBCTable_Fact_Reglee =
+        table("TB_FACTURE_REGLEE", {}, "CODE_FACTURE", "GEN_TB_FACTURE_REGLEE_ID");
+    IBCTable_INFO_PC = table("TB_INFO_PC", {}, "ID", "GEN_TB_INFO_PC_ID");
+
+    // A prescription's lines always follow the current prescription.
+    IBCTable_Elements_Ord->setMasterLink(IBCTable_Ordonnance, {"CODE_ORDONNANCE"},
+                                         {"CODE_ORDONNANCE"});
+
+    ds_patient = new db::DataSource(IBCTable_Patient, this);
+    ds_Medecin = new db::DataSource(IBCTable_Medecin, this);
+    ds_Tables = new db::DataSource(IBCTable_Tables, this);
+    ds_Profil = new db::DataSource(IBCTable_Profil, this);
+    ds_USER = new db::DataSource(IBCTable_USER, this);
+    ds_DCI = new db::DataSource(IBCTable_DCI, this);
+    ds_Ordonnance = new db::DataSource(IBCTable_Ordonnance, this);
+    ds_Elements_Ord = new db::DataSource(IBCTable_Elements_Ord, this);
+    ds_SalleAttente = new db::DataSource(IBCTable_SalleAttente, this);
+    ds_SUIVI_REG = new db::DataSource(IBCTable_SUIVI_REG, this);
+    ds_Fact_Reglee = new db::DataSource(IBCTable_Fact_Reglee, this);
+    ds_INFO_PC = new db::DataSource(IBCTable_INFO_PC, this);
+
+    connect(ds_patient, &db::DataSource::dataChange, this, &Tdm_Medic::ds_patientDataChange);
+    connect(ds_SalleAttente, &db::DataSource::dataChange, this,
+            &Tdm_Medic::ds_SalleAttenteDataChange);
+    connect(IBCTable_SalleAttente, &db::DataSet::beforePost, this,
+            &Tdm_Medic::IBCTable_SalleAttenteBeforePost);
+
+    IBCAlerter1 = new db::NotificationListener(
+        con_vireon, {"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES"}, this);
+    connect(IBCAlerter1, &db::NotificationListener::event, this, &Tdm_Medic::IBCAlerter1Event);
+}
+
+Tdm_Medic::~Tdm_Medic() {
+    if (dm_Medic == this)
+        dm_Medic = nullptr;
+}
+
+db::DataSet* Tdm_Medic::table(const QString& name, const QString& order, const QString& keyField,
+                              const QString& generator) {
+    auto* set = new db::DataSet(con_vireon, this);
+    set->setObjectName(name);
+    set->setTableName(name);
+    set->setOrderBy(order);
+    if (!generator.isEmpty())
+        set->setKeyGenerator(keyField, generator);
+    return set;
+}
+
+void Tdm_Medic::setMainWindow(MainWindowLink* mainWindow) {
+    mainWindow_ = mainWindow;
+    if (mainWindow_) {
+        ds_patientDataChange();
+        ds_SalleAttenteDataChange();
+    }
+}
+
+void Tdm_Medic::linkConsultationWindow(db::DataSet* consultations, db::DataSet* patient) {
+    consultations_ = consultations;
+    consultationPatient_ = patient;
+    IBCTable_Ordonnance->setMasterLink(consultations, {"CODE_CONSULTATION"}, {"CODE_CONSULTATION"});
+    IBCTable_RDV->setMasterLink(consultations, {"CODE_CONSULTATION"}, {"CODE_CONSULTATION"});
+    IBCTable_SUIVI_REG->setMasterLink(patient, {"CODE_PATIENT"}, {"CODE_PATIENT"});
+}
+
+void Tdm_Medic::unlinkConsultationWindow() {
+    consultations_ = nullptr;
+    consultationPatient_ = nullptr;
+    IBCTable_Ordonnance->setMasterLink(nullptr, {}, {});
+    IBCTable_RDV->setMasterLink(nullptr, {}, {});
+    IBCTable_SUIVI_REG->setMasterLink(nullptr, {}, {});
+}
+
+void Tdm_Medic::linkAnalysesWindow(db::DataSet* analyses) {
+    analyses_ = analyses;
+}
+
+// --- hooks -----------------------------------------------------------------------------
+
+void Tdm_Medic::ds_patientDataChange() {
+    if (!mainWindow_)
+        return;
+    QWidget* window = mainWindow_->window();
+    const bool editing = IBCTable_Patient->isEditing();
+    const int count = IBCTable_Patient->recordCount();
+    setEnabledByName(window, "btnRzButton_Valider", editing);
+    setEnabledByName(window, "btnRzButton_Annuler", editing);
+    if (auto* pane = window->findChild<QLabel*>("rzstspnSynch_enr"))
+        pane->setText(count < 2 ? QStringLiteral("%1 patient inscrit").arg(count)
+                                : QStringLiteral("%1 patients inscrits").arg(count));
+    setEnabledByName(window, "Add_Patient", !editing);
+    setEnabledByName(window, "Del_Patient", count >= 1 && !editing);
+    setEnabledByName(window, "Update_Patient", count >= 1 && !editing);
+    setEnabledByName(window, "RzPanel_Droit_Patient", count >= 1);
+}
+
+void Tdm_Medic::ds_SalleAttenteDataChange() {
+    if (!mainWindow_)
+        return;
+    QWidget* window = mainWindow_->window();
+    const bool any = IBCTable_SalleAttente->recordCount() >= 1;
+    const bool editing = IBCTable_SalleAttente->isEditing();
+    setEnabledByName(window, "RzToolButton_DeleteSalleAttente", any);
+    setEnabledByName(window, "RzToolButton_AddSalleAttente",
+                     IBCTable_SalleAttente->state() == db::DataSetState::Browse);
+    setEnabledByName(window, "RzToolButton_SaveSalleAttente", editing);
+    setEnabledByName(window, "RzToolButton_CancelSalleAttente", editing);
+    setEnabledByName(window, "RzToolButton_Prochain_Patient", any);
+    setEnabledByName(window, "RzToolButton_CreatePatientFile", any);
+    setEnabledByName(window, "RzToolButton_Purger_Liste", any);
+}
+
+void Tdm_Medic::IBCTable_SalleAttenteBeforePost() {
+    if (!mainWindow_ || !mainWindow_->window()->findChild<QWidget*>("cxGrid1"))
+        return;
+    // The names as the waiting list holds them for the row being stored.
+    const QString nom = IBCTable_SalleAttente->value("NOM_PATIENT").toString();
+    const QString prenom = IBCTable_SalleAttente->value("PRENOM_PATIENT").toString();
+    QString error;
+    if (!mainWindow_->Recherche(nom, prenom, &error)) {
+        IBCTable_SalleAttente->abortPost(error);
+        return;
+    }
+    db::DataSet* matches = mainWindow_->workQuery();
+    if (matches->recordCount() >= 1)
+        IBCTable_SalleAttente->setValue("CODE_PATIENT", matches->value("CODE_PATIENT"));
+}
+
+// --- notifications ---------------------------------------------------------------------
+
+void Tdm_Medic::reread(db::DataSet* table) {
+    if (!table->refresh())
+        ui::showError(QApplication::activeWindow(), table->lastError());
+}
+
+void Tdm_Medic::IBCAlerter1Event(const QString& name, int /*count*/) {
+    if (name == "PATIENT") {
+        if (IBCTable_Patient->isActive())
+            reread(IBCTable_Patient);
+    } else if (name == "FACTURE") {
+        if (!IBCTable_Fact_Reglee->isActive() && !IBCTable_Fact_Reglee->open()) {
+            ui::showError(QApplication::activeWindow(), IBCTable_Fact_Reglee->lastError());
+            return;
+        }
+        if (consultations_ && consultationPatient_)
+            IBCTable_Fact_Reglee->locate("CODE_PATIENT",
+                                         consultationPatient_->value("CODE_PATIENT"));
+        reread(IBCTable_Fact_Reglee);
+    } else if (name == "CONSULTATION") {
+        if (consultations_ && consultations_->isActive())
+            reread(consultations_);
+    } else if (name == "ANALYSES") {
+        if (analyses_ && analyses_->isActive())
+            reread(analyses_);
+    }
+}

@@ -1,0 +1,367 @@
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "data/MainWindowLink.h"
+#include "data/Tdm_Medic.h"
+#include "db/Sql.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The smallest window that carries what the hooks look for, by name.
+class HookWindow : public QWidget, public MainWindowLink {
+public:
+    explicit HookWindow(db::Connection* connection)
+        : work_(connection) {
+        for (const char* name : {"Add_Patient", "Del_Patient", "Update_Patient"}) {
+            auto* action = new QAction(this);
+            action->setObjectName(name);
+            addAction(action);
+        }
+        for (const char* name :
+             {"btnRzButton_Valider", "btnRzButton_Annuler", "RzToolButton_DeleteSalleAttente",
+              "RzToolButton_AddSalleAttente", "RzToolButton_SaveSalleAttente",
+              "RzToolButton_CancelSalleAttente", "RzToolButton_Prochain_Patient",
+              "RzToolButton_CreatePatientFile", "RzToolButton_Purger_Liste"})
+            (new QPushButton(this))->setObjectName(name);
+        (new QWidget(this))->setObjectName("RzPanel_Droit_Patient");
+        (new QLabel(this))->setObjectName("rzstspnSynch_enr");
+        waitingList_ = new QWidget(this);
+        waitingList_->setObjectName("cxGrid1");
+    }
+
+    QWidget* window() override { return this; }
+    bool Recherche(const QString& nom, const QString& prenom, QString* error) override {
+        work_.close();
+        work_.setSql("SELECT * FROM TB_PATIENT WHERE NOM_PATIENT = :nom AND "
+                     "PRENOM_PATIENT = :prenom");
+        work_.setParam("nom", nom.trimmed());
+        work_.setParam("prenom", prenom.trimmed());
+        const bool ok = work_.open();
+        if (!ok)
+            *error = work_.lastError();
+        return ok;
+    }
+    db::DataSet* workQuery() override { return &work_; }
+
+    bool enabled(const char* name) const {
+        if (auto* action = findChild<QAction*>(name))
+            return action->isEnabled();
+        return findChild<QWidget*>(name)->isEnabled();
+    }
+    QString pane() const { return findChild<QLabel*>("rzstspnSynch_enr")->text(); }
+    void dropWaitingList() { delete waitingList_; }
+
+private:
+    db::DataSet work_;
+    QWidget* waitingList_;
+};
+
+void addPatient(const QSqlDatabase& handle, const QString& code, const QString& nom,
+                const QString& prenom) {
+    VERIFY_SQL(handle,
+               "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+               "DATE_NAISSANCE) VALUES (:c, :n, :p, 'MASCULIN', DATE '1975-03-02')",
+               {"c", code}, {"n", nom}, {"p", prenom});
+}
+
+} // namespace
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void sharedObjectsClosedAtCreation();
+    void patientHook_data();
+    void patientHook();
+    void waitingRoomHook();
+    void hooksWaitForTheMainWindow();
+    void typedEntryTiedToExactNames_data();
+    void typedEntryTiedToExactNames();
+    void prescriptionTablesFollowTheConsultationWindow();
+    void notificationsBetweenWorkstations();
+    void ignoredNotifications();
+    void factureOpensSettledInvoices();
+
+private:
+    bool openModule(TestDatabase::Engine engine = TestDatabase::Embedded);
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<Tdm_Medic> module_;
+};
+
+void TestDataModule::init() {
+    module_ = std::make_unique<Tdm_Medic>();
+}
+
+void TestDataModule::cleanup() {
+    module_.reset();
+    database_.reset();
+}
+
+bool TestDataModule::openModule(TestDatabase::Engine engine) {
+    database_ = std::make_unique<TestDatabase>(engine);
+    module_->con_vireon->setServer(database_->params().server);
+    module_->con_vireon->setDatabase(database_->path());
+    if (!module_->con_vireon->open()) {
+        qWarning("%s", qPrintable(module_->con_vireon->lastError()));
+        return false;
+    }
+    return true;
+}
+
+void TestDataModule::sharedObjectsClosedAtCreation() {
+    QVERIFY(!module_->con_vireon->isOpen());
+    for (auto* set : module_->findChildren<db::DataSet*>())
+        QVERIFY2(!set->isActive(), qPrintable(set->objectName()));
+    QCOMPARE(module_->IBCAlerter1->names(),
+             QStringList({"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES"}));
+    QVERIFY(!module_->IBCAlerter1->isListening());
+    QVERIFY(openModule());
+    QVERIFY(module_->IBCAlerter1->isListening());
+    module_->con_vireon->close();
+    QVERIFY(!module_->IBCAlerter1->isListening());
+}
+
+void TestDataModule::patientHook_data() {
+    QTest::addColumn<int>("patients");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<bool>("canDelete");
+
+    QTest::newRow("none") << 0 << false << "0 patient inscrit" << false;
+    QTest::newRow("one") << 1 << false << "1 patient inscrit" << true;
+    QTest::newRow("two") << 2 << false << "2 patients inscrits" << true;
+    QTest::newRow("two, one being changed") << 2 << true << "2 patients inscrits" << false;
+    QTest::newRow("none, one being added") << 0 << true << "0 patient inscrit" << false;
+}
+
+void TestDataModule::patientHook() {
+    QFETCH(int, patients);
+    QFETCH(bool, editing);
+    QFETCH(QString, pane);
+    QFETCH(bool, canDelete);
+
+    QVERIFY(openModule());
+    for (int i = 1; i <= patients; ++i)
+        addPatient(module_->con_vireon->handle(), QStringLiteral("%1/2026").arg(i), "NOM", "P");
+    HookWindow window(module_->con_vireon);
+    module_->setMainWindow(&window);
+    QVERIFY(module_->IBCTable_Patient->open());
+    if (editing)
+        QVERIFY(module_->IBCTable_Patient->edit());
+
+    QCOMPARE(window.pane(), pane);
+    QCOMPARE(window.enabled("btnRzButton_Valider"), editing);
+    QCOMPARE(window.enabled("btnRzButton_Annuler"), editing);
+    QCOMPARE(window.enabled("Add_Patient"), !editing);
+    QCOMPARE(window.enabled("Del_Patient"), canDelete);
+    QCOMPARE(window.enabled("Update_Patient"), canDelete);
+    QCOMPARE(window.enabled("RzPanel_Droit_Patient"), patients >= 1);
+
+    module_->IBCTable_Patient->cancel();
+    QVERIFY(window.enabled("Add_Patient"));
+    QVERIFY(!window.enabled("btnRzButton_Valider"));
+    module_->setMainWindow(nullptr);
+}
+
+void TestDataModule::waitingRoomHook() {
+    QVERIFY(openModule());
+    HookWindow window(module_->con_vireon);
+    module_->setMainWindow(&window);
+    db::DataSet* waiting = module_->IBCTable_SalleAttente;
+    const QStringList needRows = {"RzToolButton_DeleteSalleAttente",
+                                  "RzToolButton_Prochain_Patient", "RzToolButton_CreatePatientFile",
+                                  "RzToolButton_Purger_Liste"};
+
+    QVERIFY(waiting->open());
+    for (const QString& name : needRows)
+        QVERIFY2(!window.enabled(qPrintable(name)), qPrintable(name));
+    QVERIFY(window.enabled("RzToolButton_AddSalleAttente"));
+    QVERIFY(!window.enabled("RzToolButton_SaveSalleAttente"));
+
+    QVERIFY(waiting->append());
+    QVERIFY(!window.enabled("RzToolButton_AddSalleAttente"));
+    QVERIFY(window.enabled("RzToolButton_SaveSalleAttente"));
+    QVERIFY(window.enabled("RzToolButton_CancelSalleAttente"));
+    waiting->setValue("NOM_PATIENT", "TAHRI");
+    QVERIFY2(waiting->post(), qPrintable(waiting->lastError()));
+    for (const QString& name : needRows)
+        QVERIFY2(window.enabled(qPrintable(name)), qPrintable(name));
+    QVERIFY(window.enabled("RzToolButton_AddSalleAttente"));
+    QVERIFY(!window.enabled("RzToolButton_CancelSalleAttente"));
+
+    waiting->close();
+    QVERIFY(!window.enabled("RzToolButton_AddSalleAttente"));
+    module_->setMainWindow(nullptr);
+}
+
+void TestDataModule::hooksWaitForTheMainWindow() {
+    QVERIFY(openModule());
+    addPatient(module_->con_vireon->handle(), "1/2026", "SALHI", "AMINE");
+    // Without a main window the hooks touch nothing, and a typed entry is stored untied.
+    QVERIFY(module_->IBCTable_Patient->open());
+    QVERIFY(module_->IBCTable_Patient->edit());
+    db::DataSet* waiting = module_->IBCTable_SalleAttente;
+    QVERIFY(waiting->open());
+    QVERIFY(waiting->append());
+    waiting->setValue("NOM_PATIENT", "SALHI");
+    waiting->setValue("PRENOM_PATIENT", "AMINE");
+    QVERIFY(waiting->post());
+    QVERIFY(waiting->value("CODE_PATIENT").isNull());
+}
+
+void TestDataModule::typedEntryTiedToExactNames_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("prenom");
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<QString>("tiedTo");
+
+    QTest::newRow("exact") << "SALHI"
+                           << "AMINE" << true << "2/2026";
+    QTest::newRow("blanks around") << "  SALHI "
+                                   << " AMINE  " << true << "2/2026";
+    QTest::newRow("first name only partly") << "SALHI"
+                                            << "AMI" << true << "";
+    QTest::newRow("other case") << "Salhi"
+                                << "Amine" << true << "";
+    QTest::newRow("no match") << "BRAHIMI"
+                              << "AMINE" << true << "";
+    QTest::newRow("waiting list not built") << "SALHI"
+                                            << "AMINE" << false << "";
+}
+
+void TestDataModule::typedEntryTiedToExactNames() {
+    QFETCH(QString, nom);
+    QFETCH(QString, prenom);
+    QFETCH(bool, withList);
+    QFETCH(QString, tiedTo);
+
+    QVERIFY(openModule());
+    addPatient(module_->con_vireon->handle(), "1/2026", "SALHI", "AMINA");
+    addPatient(module_->con_vireon->handle(), "2/2026", "SALHI", "AMINE");
+    HookWindow window(module_->con_vireon);
+    if (!withList)
+        window.dropWaitingList();
+    module_->setMainWindow(&window);
+    db::DataSet* waiting = module_->IBCTable_SalleAttente;
+    QVERIFY(waiting->open());
+    QVERIFY(waiting->append());
+    waiting->setValue("NOM_PATIENT", nom);
+    waiting->setValue("PRENOM_PATIENT", prenom);
+    QVERIFY2(waiting->post(), qPrintable(waiting->lastError()));
+    QCOMPARE(waiting->value("CODE_PATIENT").toString(), tiedTo);
+    module_->setMainWindow(nullptr);
+}
+
+void TestDataModule::prescriptionTablesFollowTheConsultationWindow() {
+    QVERIFY(openModule());
+    const QSqlDatabase handle = module_->con_vireon->handle();
+    addPatient(handle, "1/2026", "A", "B");
+    VERIFY_SQL(handle, "INSERT INTO TB_MEDECIN (NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE) "
+                       "VALUES ('M', 'N', 'S')");
+    for (int c : {1, 2})
+        VERIFY_SQL(handle,
+                   "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                   "MOTIFS_CONSULTATION) VALUES (:c, '1/2026', 'X')",
+                   {"c", c});
+    for (int c : {1, 1, 2})
+        VERIFY_SQL(handle,
+                   "INSERT INTO TB_ORDONNANCE (CODE_ORDONNANCE, CODE_MEDECIN, "
+                   "CODE_CONSULTATION) VALUES (GEN_ID(GEN_TB_ORDONNANCE_ID, 1), 1, :c)",
+                   {"c", c});
+    db::DataSet* prescriptions = module_->IBCTable_Ordonnance;
+    QVERIFY(prescriptions->open());
+    QCOMPARE(prescriptions->recordCount(), 3);
+    {
+        // What the consultation window will hold: its patient and their consultations.
+        db::DataSet patient(module_->con_vireon);
+        patient.setTableName("TB_PATIENT");
+        QVERIFY(patient.open());
+        db::DataSet consultations(module_->con_vireon);
+        consultations.setTableName("TB_CONSULTATION");
+        consultations.setOrderBy("CODE_CONSULTATION");
+        QVERIFY(consultations.open());
+        module_->linkConsultationWindow(&consultations, &patient);
+        QCOMPARE(prescriptions->recordCount(), 2);
+        QVERIFY(consultations.next());
+        QCOMPARE(prescriptions->recordCount(), 1);
+        QVERIFY(prescriptions->append());
+        QCOMPARE(prescriptions->value("CODE_CONSULTATION").toInt(), 2);
+        prescriptions->cancel();
+        module_->unlinkConsultationWindow();
+    }
+    QCOMPARE(prescriptions->recordCount(), 3);
+}
+
+void TestDataModule::notificationsBetweenWorkstations() {
+    QVERIFY(openModule(TestDatabase::Server));
+    QVERIFY(module_->IBCTable_Patient->open());
+    QCOMPARE(module_->IBCTable_Patient->recordCount(), 0);
+
+    auto frontDesk = database_->connect("front desk");
+    QVERIFY(frontDesk->isOpen());
+    addPatient(frontDesk->handle(), "1/2026", "KACI", "LINA");
+    QTRY_COMPARE_WITH_TIMEOUT(module_->IBCTable_Patient->recordCount(), 1, 5000);
+    QCOMPARE(module_->IBCTable_Patient->value("NOM_PATIENT").toString(), QString("KACI"));
+
+    // The consultation window's table is re-read while the window lives.
+    db::DataSet patient(module_->con_vireon);
+    patient.setTableName("TB_PATIENT");
+    QVERIFY(patient.open());
+    db::DataSet consultations(module_->con_vireon);
+    consultations.setTableName("TB_CONSULTATION");
+    QVERIFY(consultations.open());
+    module_->linkConsultationWindow(&consultations, &patient);
+    VERIFY_SQL(frontDesk->handle(), "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                                    "MOTIFS_CONSULTATION) VALUES (1, '1/2026', 'X')");
+    QTRY_COMPARE_WITH_TIMEOUT(consultations.recordCount(), 1, 5000);
+    module_->unlinkConsultationWindow();
+}
+
+void TestDataModule::ignoredNotifications() {
+    QVERIFY(openModule());
+    const QSqlDatabase handle = module_->con_vireon->handle();
+    // The patient table is not open yet (the login dialog is still up): nothing happens.
+    module_->IBCAlerter1Event("PATIENT", 1);
+    QVERIFY(!module_->IBCTable_Patient->isActive());
+
+    QVERIFY(module_->IBCTable_Patient->open());
+    addPatient(handle, "1/2026", "A", "B");
+    for (const char* name : {"patient", "Patient", "PATIENTS", ""})
+        module_->IBCAlerter1Event(name, 1);
+    QCOMPARE(module_->IBCTable_Patient->recordCount(), 0);
+    module_->IBCAlerter1Event("PATIENT", 3);
+    QCOMPARE(module_->IBCTable_Patient->recordCount(), 1);
+
+    // A consultation window that has closed is no longer re-read.
+    db::DataSet consultations(module_->con_vireon);
+    consultations.setTableName("TB_CONSULTATION");
+    QVERIFY(consultations.open());
+    module_->linkConsultationWindow(&consultations, module_->IBCTable_Patient);
+    module_->unlinkConsultationWindow();
+    VERIFY_SQL(handle, "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                       "MOTIFS_CONSULTATION) VALUES (1, '1/2026', 'X')");
+    module_->IBCAlerter1Event("CONSULTATION", 1);
+    module_->IBCAlerter1Event("ANALYSES", 1);
+    QCOMPARE(consultations.recordCount(), 0);
+}
+
+void TestDataModule::factureOpensSettledInvoices() {
+    QVERIFY(openModule());
+    const QSqlDatabase handle = module_->con_vireon->handle();
+    addPatient(handle, "1/2026", "A", "B");
+    VERIFY_SQL(handle, "INSERT INTO TB_FACTURE_REGLEE (CODE_PATIENT) VALUES ('1/2026')");
+    QVERIFY(!module_->IBCTable_Fact_Reglee->isActive());
+    module_->IBCAlerter1Event("FACTURE", 1);
+    QVERIFY(module_->IBCTable_Fact_Reglee->isActive());
+    QCOMPARE(module_->IBCTable_Fact_Reglee->recordCount(), 1);
+}
+
+VIREON_TEST_MAIN(TestDataModule)
+#include "tst_datamodule.moc"
