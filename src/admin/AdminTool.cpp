@@ -1,5 +1,8 @@
 #include "admin/AdminTool.h"
 
+#include "admin/DemoData.h"
+#include "admin/PatientGenerator.h"
+#include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "data/DatabaseLogin.h"
 #include "data/PracticeSchema.h"
@@ -20,23 +23,45 @@ const char* const kUsage =
     "DATABASE is a file path (embedded engine) or HOST:PATH-OR-ALIAS (Firebird server).\n"
     "--db-password PW overrides the database login's password setting.\n";
 
-bool isServerSpec(const QString& spec)
-{
+// More would reach back past a century of registrations, at 9999 codes a year.
+constexpr int kMaxGenerated = 1000000;
+
+bool isServerSpec(const QString& spec) {
     const int colon = spec.indexOf(':');
     // "C:..." would be a drive letter, not a host.
     return colon > 1;
+}
+
+// Opens a practice database that must already exist.
+bool openPractice(db::Connection& connection, const db::ConnectionParams& params, QString* error) {
+    if (params.server.trimmed().isEmpty() && !QFileInfo::exists(params.database)) {
+        *error = QStringLiteral("Le fichier %1 n'existe pas").arg(params.database);
+        return false;
+    }
+    connection.setServer(params.server);
+    connection.setDatabase(params.database);
+    connection.setLogin(params.user, params.password);
+    if (!connection.open()) {
+        *error = connection.lastError();
+        return false;
+    }
+    int version = 0;
+    if (!PracticeSchema::currentVersion(connection.handle(), &version, error))
+        return false;
+    if (version == 0) {
+        *error = QStringLiteral("%1 n'est pas une base Vireon").arg(db::connectionString(params));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 AdminTool::AdminTool(QTextStream& out, QTextStream& err)
     : out_(out)
-    , err_(err)
-{
-}
+    , err_(err) {}
 
-db::ConnectionParams AdminTool::parseDatabase(const QString& spec, const QString& password)
-{
+db::ConnectionParams AdminTool::parseDatabase(const QString& spec, const QString& password) {
     db::ConnectionParams params;
     params.user = DatabaseLogin::user();
     params.password = password.isEmpty() ? DatabaseLogin::password() : password;
@@ -51,8 +76,7 @@ db::ConnectionParams AdminTool::parseDatabase(const QString& spec, const QString
 }
 
 bool AdminTool::addUser(const QSqlDatabase& db, const QString& name, const QString& password,
-                        const QString& profile, QString* error)
-{
+                        const QString& profile, QString* error) {
     const QString hashed = PasswordHash::hash(password);
     if (hashed.isEmpty()) {
         *error = QStringLiteral("Impossible de chiffrer le mot de passe");
@@ -76,8 +100,7 @@ bool AdminTool::addUser(const QSqlDatabase& db, const QString& name, const QStri
 }
 
 bool AdminTool::create(const db::ConnectionParams& params, const QString& adminPassword,
-                       QString* error)
-{
+                       QString* error) {
     const bool embedded = params.server.trimmed().isEmpty();
     if (embedded) {
         const QFileInfo file(params.database);
@@ -103,8 +126,7 @@ bool AdminTool::create(const db::ConnectionParams& params, const QString& adminP
         if (!ok)
             *error = connection.lastError();
         ok = ok && PracticeSchema::upgrade(connection.handle(), error) &&
-             addUser(connection.handle(), "ADMINISTRATEUR", adminPassword, "ADMINISTRATEUR",
-                     error);
+             addUser(connection.handle(), "ADMINISTRATEUR", adminPassword, "ADMINISTRATEUR", error);
     }
     if (!ok) {
         // A half-built practice database is worse than none.
@@ -114,14 +136,12 @@ bool AdminTool::create(const db::ConnectionParams& params, const QString& adminP
     return ok;
 }
 
-QString AdminTool::option(const QStringList& args, const QString& name) const
-{
+QString AdminTool::option(const QStringList& args, const QString& name) const {
     const int at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
 }
 
-int AdminTool::usage(const QString& problem)
-{
+int AdminTool::usage(const QString& problem) {
     if (!problem.isEmpty())
         err_ << "vireon-admin: " << problem << "\n";
     err_ << kUsage;
@@ -129,8 +149,7 @@ int AdminTool::usage(const QString& problem)
     return Usage;
 }
 
-int AdminTool::run(const QStringList& args)
-{
+int AdminTool::run(const QStringList& args) {
     if (args.size() < 2)
         return usage({});
     const QString command = args.at(0);
@@ -145,6 +164,49 @@ int AdminTool::run(const QStringList& args)
         ok = create(params, adminPassword, &error);
         if (ok)
             out_ << "Base créée : " << db::connectionString(params) << "\n";
+    } else if (command == "demo") {
+        const QString secretaryPassword = option(args, "--secretary-password");
+        const QString doctorPassword = option(args, "--doctor-password");
+        if (secretaryPassword.isEmpty())
+            return usage("--secretary-password manquant");
+        if (doctorPassword.isEmpty())
+            return usage("--doctor-password manquant");
+        db::Connection connection(QUuid::createUuid().toString());
+        DemoData::Summary loaded;
+        ok = openPractice(connection, params, &error) &&
+             DemoData::load(connection.handle(), secretaryPassword, doctorPassword, Clock::today(),
+                            &loaded, &error);
+        if (ok)
+            out_ << QStringLiteral("Démonstration chargée : %1 patients, %2 médecins, "
+                                   "%3 médicaments, %4 consultations, %5 factures, "
+                                   "%6 rendez-vous aujourd'hui\n"
+                                   "Utilisateurs : SECRETAIRE, DOCTEUR\n")
+                        .arg(loaded.patients)
+                        .arg(loaded.doctors)
+                        .arg(loaded.medicines)
+                        .arg(loaded.consultations)
+                        .arg(loaded.bills)
+                        .arg(loaded.appointmentsToday);
+    } else if (command == "generate") {
+        bool isNumber = false;
+        const int count = option(args, "--patients").toInt(&isNumber);
+        if (!isNumber || count < 1 || count > kMaxGenerated)
+            return usage(
+                QStringLiteral("--patients attend un nombre de 1 à %1").arg(kMaxGenerated));
+        db::Connection connection(QUuid::createUuid().toString());
+        bool progressShown = false;
+        auto progress = [this, &progressShown](int done, int total) {
+            err_ << "\rPatients : " << done << " / " << total;
+            err_.flush();
+            progressShown = true;
+        };
+        PatientGenerator generator;
+        ok = openPractice(connection, params, &error) &&
+             generator.generate(connection.handle(), count, Clock::today(), progress, &error);
+        if (progressShown)
+            err_ << "\n";
+        if (ok)
+            out_ << QStringLiteral("%1 patients ajoutés\n").arg(count);
     } else {
         return usage(QStringLiteral("commande inconnue : %1").arg(command));
     }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <functional>
+#include <random>
+
+// Plausible patient files, French and Maghrebi, for benchmarks and the demo practice: sex,
+// title and birth date agree, social-security numbers are unique, codes are numbered within
+// their year as the patient file numbers them.
+class PatientGenerator {
+public:
+    struct Patient {
+        QString code;
+        QString nom;
+        QString prenom;
+        QString sexe;
+        QString civilite;
+        QDate naissance;
+        QDate enregistrement;
+        QString portable;
+        QString securiteSociale;
+        QString profession;
+        QString adresse;
+        QString email;
+        QString fumeur;
+        QString pathologie;
+        QString antecedentsMedicaux;
+        QString antecedentsChirurgicaux;
+        QString antecedentsFamiliaux;
+        QString allergie;
+    };
+
+    // "n/yyyy" leaves four digits for n in TB_PATIENT's nine characters.
+    static constexpr int kMaxNumberPerYear = 9999;
+    // Patients per transaction: few commits, and a failure loses one batch at most.
+    static constexpr int kBatchSize = 5000;
+
+    // Called after every committed batch.
+    using Progress = std::function<void(int done, int total)>;
+
+    explicit PatientGenerator(unsigned seed = std::random_device{}());
+
+    // The patient registered on `registered` as number `number` of that year.
+    Patient make(int number, const QDate& registered);
+
+    // Adds `count` patients. Each year's numbering continues after the patients already
+    // registered that year; what does not fit into the year of `today` goes to the years
+    // before it. Those are stored first, so that the last patient in CODE_PATIENT_INT order
+    // stays the newest one of this year, from which the patient file takes the next code.
+    bool generate(QSqlDatabase db, int count, const QDate& today, const Progress& progress,
+                  QString* error);
+
+    static QString code(int number, int year);
+
+    // The statement that stores a Patient, and its values; CODE_PATIENT_INT and AGE are the
+    // database's.
+    static QString insertStatement();
+    static void bind(QSqlQuery& query, const Patient& patient);
+
+private:
+    int uniform(int low, int high);
+    bool chance(double probability);
+    template <typename List> auto pick(const List& list) -> decltype(list[0]);
+
+    std::mt19937 random_;
+};
