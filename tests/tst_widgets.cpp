@@ -1,0 +1,585 @@
+#include "fixture/ModalAnswerer.h"
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "db/DataSet.h"
+#include "db/Sql.h"
+#include "ui/DbCheckBox.h"
+#include "ui/DbComboBox.h"
+#include "ui/DbDateEdit.h"
+#include "ui/DbLineEdit.h"
+#include "ui/DbMemo.h"
+#include "ui/DbSpinBox.h"
+#include "ui/DbStateStatus.h"
+#include "ui/Navigator.h"
+
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using db::DataSet;
+using db::DataSetState;
+using ui::Navigator;
+
+Q_DECLARE_METATYPE(Navigator::Buttons)
+
+namespace {
+
+// Three waiting-room entries, CODE 1..3, in CODE order.
+void addWaitingRoom(const QSqlDatabase& handle) {
+    VERIFY_SQL(handle,
+               "INSERT INTO TB_SALLE_ATTENTE (CODE, NOM_PATIENT, PRENOM_PATIENT, JOUR_VISITE, "
+               "EXAMEN) VALUES (1, 'DUPONT', 'jean', DATE '2024-03-05', 1)");
+    VERIFY_SQL(handle,
+               "INSERT INTO TB_SALLE_ATTENTE (CODE, NOM_PATIENT, PRENOM_PATIENT, JOUR_VISITE, "
+               "EXAMEN) VALUES (2, 'MARTIN', 'LUC', DATE '2024-03-06', -1)");
+    VERIFY_SQL(handle,
+               "INSERT INTO TB_SALLE_ATTENTE (CODE, NOM_PATIENT, PRENOM_PATIENT, JOUR_VISITE, "
+               "EXAMEN) VALUES (3, 'BERNARD', 'ANNE', NULL, NULL)");
+}
+
+std::unique_ptr<DataSet> waitingRoom(db::Connection* connection) {
+    auto set = std::make_unique<DataSet>(connection);
+    set->setTableName("TB_SALLE_ATTENTE");
+    set->setOrderBy("CODE");
+    return set;
+}
+
+QVariant stored(const QSqlDatabase& handle, const QString& field, int code) {
+    QVariant value;
+    QString error;
+    if (!db::scalar(handle, "SELECT " + field + " FROM TB_SALLE_ATTENTE WHERE CODE = :c",
+                    {{"c", code}}, &value, &error))
+        qWarning() << error;
+    return value;
+}
+
+// Types text as keys; QTest::keyClicks takes ASCII only.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+Navigator::Buttons allButtons() {
+    return Navigator::dataButtons() | Navigator::Append | Navigator::SetBookmark |
+           Navigator::GotoBookmark;
+}
+
+Navigator::Buttons enabledButtons(const Navigator& navigator) {
+    Navigator::Buttons enabled;
+    const QMetaEnum meta = QMetaEnum::fromType<Navigator::Button>();
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        const auto which = static_cast<Navigator::Button>(meta.value(i));
+        if (navigator.button(which)->isEnabled())
+            enabled |= which;
+    }
+    return enabled;
+}
+
+QString describe(Navigator::Buttons buttons) {
+    QStringList names;
+    const QMetaEnum meta = QMetaEnum::fromType<Navigator::Button>();
+    for (int i = 0; i < meta.keyCount(); ++i)
+        if (buttons.testFlag(static_cast<Navigator::Button>(meta.value(i))))
+            names << meta.key(i);
+    return names.join('|');
+}
+
+} // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void editorsShowTheCurrentRecord();
+    void typingEditsTheSet_data();
+    void typingEditsTheSet();
+    void checkBoxStates_data();
+    void checkBoxStates();
+    void checkBoxClicksBetweenItsTwoValues();
+
+    void navigatorEnabledStates_data();
+    void navigatorEnabledStates();
+    void navigatorStepsThenSignals();
+    void navigatorDeleteAsksFirst();
+    void navigatorBookmarkReturnsToTheRecord();
+    void navigatorBeforeActionFillsOrSkips();
+    void navigatorFailedPostShowsErrorAndKeepsEditing();
+
+    void statePaneTexts();
+
+private:
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<db::Connection> connection_;
+    std::unique_ptr<DataSet> set_;
+    std::unique_ptr<db::DataSource> source_;
+};
+
+void TestWidgets::init() {
+    database_ = std::make_unique<TestDatabase>();
+    connection_ = database_->connect("work");
+    QVERIFY(connection_->isOpen());
+    addWaitingRoom(connection_->handle());
+    set_ = waitingRoom(connection_.get());
+    source_ = std::make_unique<db::DataSource>(set_.get());
+}
+
+void TestWidgets::cleanup() {
+    source_.reset();
+    set_.reset();
+    connection_.reset();
+    database_.reset();
+}
+
+void TestWidgets::editorsShowTheCurrentRecord() {
+    ui::DbLineEdit name(source_.get(), "NOM_PATIENT");
+    ui::DbLineEdit firstName(source_.get(), "PRENOM_PATIENT");
+    firstName.setUpperCase(true);
+    ui::DbDateEdit day(source_.get(), "JOUR_VISITE");
+    ui::DbSpinBox code(source_.get(), "CODE");
+    ui::DbMemo memo(source_.get(), "NOM_PATIENT");
+    ui::DbComboBox combo(source_.get(), "NOM_PATIENT");
+    combo.setValues({"DUPONT", "MARTIN"});
+    ui::DbCheckBox seen("Examiné ?", source_.get(), "EXAMEN");
+    seen.setValues(1, -1);
+
+    // A closed set: nothing shown, nothing to type into.
+    QVERIFY(name.text().isEmpty());
+    QVERIFY(name.isReadOnly());
+    QVERIFY(day.isReadOnly());
+    QVERIFY(!combo.isEnabled());
+    QVERIFY(seen.isReadOnly());
+
+    QVERIFY2(set_->open(), qPrintable(set_->lastError()));
+    QCOMPARE(name.text(), "DUPONT");
+    QVERIFY(!name.isReadOnly());
+    // A stored lower-case value is shown as it is, not upper-cased by the validator.
+    QCOMPARE(firstName.text(), "jean");
+    QCOMPARE(day.date(), QDate(2024, 3, 5));
+    QCOMPARE(day.text(), "05/03/2024");
+    QCOMPARE(code.value(), 1);
+    QCOMPARE(memo.toPlainText(), "DUPONT");
+    QCOMPARE(combo.currentText(), "DUPONT");
+    QCOMPARE(seen.checkState(), Qt::Checked);
+
+    QVERIFY(set_->next());
+    QCOMPARE(name.text(), "MARTIN");
+    QCOMPARE(day.date(), QDate(2024, 3, 6));
+    QCOMPARE(code.value(), 2);
+    QCOMPARE(combo.currentText(), "MARTIN");
+    QCOMPARE(seen.checkState(), Qt::Unchecked);
+
+    QVERIFY(set_->next());
+    QCOMPARE(name.text(), "BERNARD");
+    QCOMPARE(day.text().trimmed(), QString()); // NULL date shows blank
+    QCOMPARE(combo.currentIndex(), -1);        // not in the list
+    QCOMPARE(seen.checkState(), Qt::PartiallyChecked);
+
+    // A value changed elsewhere in the program shows at once.
+    QVERIFY(set_->setValue("NOM_PATIENT", "THOMAS"));
+    QCOMPARE(name.text(), "THOMAS");
+    QCOMPARE(memo.toPlainText(), "THOMAS");
+
+    set_->cancel();
+    set_->close();
+    QVERIFY(name.text().isEmpty());
+    QVERIFY(name.isReadOnly());
+    QVERIFY(memo.isReadOnly());
+    QVERIFY(code.isReadOnly());
+}
+
+void TestWidgets::typingEditsTheSet_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("line edit keeps case") << "line"
+                                          << "NOM_PATIENT"
+                                          << "martin";
+    QTest::newRow("upper-case line edit") << "upper"
+                                          << "PRENOM_PATIENT"
+                                          << "ÉLODIE D'ÉTÉ";
+    QTest::newRow("memo") << "memo"
+                          << "NOM_PATIENT"
+                          << "NOTE";
+    QTest::newRow("date, day stepped up") << "date"
+                                          << "JOUR_VISITE"
+                                          << "2024-03-06";
+    QTest::newRow("spin box stepped up") << "spin"
+                                         << "EXAMEN"
+                                         << "2";
+    QTest::newRow("combo box, next item") << "combo"
+                                          << "NOM_PATIENT"
+                                          << "MARTIN";
+    QTest::newRow("editable upper-case combo") << "combo-typed"
+                                               << "NOM_PATIENT"
+                                               << "LEROY";
+    QTest::newRow("check box unticked") << "check"
+                                        << "EXAMEN"
+                                        << "-1";
+}
+
+void TestWidgets::typingEditsTheSet() {
+    QFETCH(QString, editor);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QVERIFY(set_->open());
+    QCOMPARE(set_->state(), DataSetState::Browse);
+
+    std::unique_ptr<QWidget> widget;
+    if (editor == "line" || editor == "upper") {
+        auto* edit = new ui::DbLineEdit(source_.get(), field);
+        edit->setUpperCase(editor == "upper");
+        widget.reset(edit);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        typeText(edit, editor == "upper" ? "élodie d'été" : "martin");
+        QCOMPARE(edit->text(), expected);
+    } else if (editor == "memo") {
+        auto* memo = new ui::DbMemo(source_.get(), field);
+        widget.reset(memo);
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(memo, "NOTE");
+    } else if (editor == "date") {
+        auto* date = new ui::DbDateEdit(source_.get(), field);
+        widget.reset(date);
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(date, Qt::Key_Up);
+    } else if (editor == "spin") {
+        auto* spin = new ui::DbSpinBox(source_.get(), field);
+        widget.reset(spin);
+        QTest::keyClick(spin, Qt::Key_Up);
+    } else if (editor == "combo" || editor == "combo-typed") {
+        auto* combo = new ui::DbComboBox(source_.get(), field);
+        widget.reset(combo);
+        const bool typed = editor == "combo-typed";
+        combo->setValues({"DUPONT", "MARTIN"}, typed);
+        if (typed) {
+            combo->setUpperCase(true);
+            QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(combo->lineEdit(), "leroy");
+        } else {
+            QTest::keyClick(combo, Qt::Key_Down);
+        }
+    } else if (editor == "check") {
+        auto* check = new ui::DbCheckBox("Examiné ?", source_.get(), field);
+        check->setValues(1, -1);
+        widget.reset(check);
+        QTest::keyClick(check, Qt::Key_Space);
+    }
+
+    QCOMPARE(set_->state(), DataSetState::Edit);
+    QCOMPARE(set_->value(field).toString(), expected);
+    QVERIFY2(set_->post(), qPrintable(set_->lastError()));
+    QCOMPARE(stored(connection_->handle(), field, 1).toString(), expected);
+}
+
+void TestWidgets::checkBoxStates_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("checked");
+    QTest::addColumn<QVariant>("unchecked");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<Qt::CheckState>("state");
+
+    QTest::newRow("1 ticks") << "EXAMEN" << QVariant(1) << QVariant(-1) << QVariant(1)
+                             << Qt::Checked;
+    QTest::newRow("-1 unticks") << "EXAMEN" << QVariant(1) << QVariant(-1) << QVariant(-1)
+                                << Qt::Unchecked;
+    QTest::newRow("0 is greyed") << "EXAMEN" << QVariant(1) << QVariant(-1) << QVariant(0)
+                                 << Qt::PartiallyChecked;
+    QTest::newRow("NULL is greyed")
+        << "EXAMEN" << QVariant(1) << QVariant(-1) << QVariant() << Qt::PartiallyChecked;
+    QTest::newRow("OUI ticks") << "NOM_PATIENT" << QVariant("OUI") << QVariant("NON")
+                               << QVariant("OUI") << Qt::Checked;
+    QTest::newRow("NON unticks") << "NOM_PATIENT" << QVariant("OUI") << QVariant("NON")
+                                 << QVariant("NON") << Qt::Unchecked;
+    QTest::newRow("oui is greyed") << "NOM_PATIENT" << QVariant("OUI") << QVariant("NON")
+                                   << QVariant("oui") << Qt::PartiallyChecked;
+}
+
+void TestWidgets::checkBoxStates() {
+    QFETCH(QString, field);
+    QFETCH(QVariant, checked);
+    QFETCH(QVariant, unchecked);
+    QFETCH(QVariant, value);
+    QFETCH(Qt::CheckState, state);
+
+    VERIFY_SQL(connection_->handle(),
+               "UPDATE TB_SALLE_ATTENTE SET " + field + " = :v WHERE CODE = 1", {"v", value});
+    QVERIFY(set_->open());
+    ui::DbCheckBox box("?", source_.get(), field);
+    box.setValues(checked, unchecked);
+    QCOMPARE(box.checkState(), state);
+}
+
+void TestWidgets::checkBoxClicksBetweenItsTwoValues() {
+    QVERIFY(set_->open());
+    QVERIFY(set_->last()); // EXAMEN is NULL: greyed
+    ui::DbCheckBox box("Examiné ?", source_.get(), "EXAMEN");
+    box.setValues(1, -1);
+    QCOMPARE(box.checkState(), Qt::PartiallyChecked);
+
+    box.click();
+    QCOMPARE(box.checkState(), Qt::Checked);
+    QCOMPARE(set_->value("EXAMEN").toInt(), 1);
+    box.click();
+    QCOMPARE(box.checkState(), Qt::Unchecked);
+    QCOMPARE(set_->value("EXAMEN").toInt(), -1);
+    box.click(); // never back to greyed by a click
+    QCOMPARE(box.checkState(), Qt::Checked);
+    QCOMPARE(set_->value("EXAMEN").toInt(), 1);
+
+    set_->cancel();
+    set_->close();
+    box.click();
+    QCOMPARE(box.checkState(), Qt::PartiallyChecked);
+    QCOMPARE(set_->state(), DataSetState::Inactive);
+}
+
+void TestWidgets::navigatorEnabledStates_data() {
+    using N = Navigator;
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<N::Buttons>("enabled");
+    QTest::addColumn<QString>("info");
+
+    const N::Buttons change = N::Buttons(N::Insert) | N::Append | N::Delete | N::Edit;
+    QTest::newRow("inactive") << "inactive" << N::Buttons() << "";
+    QTest::newRow("first row") << "first"
+                               << (N::Buttons(N::Next) | N::Last | change | N::Refresh |
+                                   N::SetBookmark)
+                               << "1 sur 3";
+    QTest::newRow("middle row") << "middle"
+                                << (N::moveButtons() | change | N::Refresh | N::SetBookmark)
+                                << "2 sur 3";
+    QTest::newRow("last row") << "last"
+                              << (N::Buttons(N::First) | N::Prior | change | N::Refresh |
+                                  N::SetBookmark)
+                              << "3 sur 3";
+    QTest::newRow("editing") << "editing"
+                             << (N::moveButtons() | N::Insert | N::Append | N::Post | N::Cancel |
+                                 N::SetBookmark)
+                             << "2 sur 3";
+    QTest::newRow("appending") << "appending"
+                               << (N::Buttons(N::First) | N::Prior | N::Insert | N::Append |
+                                   N::Post | N::Cancel)
+                               << "4 sur 4";
+    QTest::newRow("bookmark set") << "bookmarked"
+                                  << (N::moveButtons() | change | N::Refresh | N::SetBookmark |
+                                      N::GotoBookmark)
+                                  << "2 sur 3";
+    QTest::newRow("empty") << "empty" << (N::Buttons(N::Insert) | N::Append | N::Refresh)
+                           << "0 sur 0";
+    QTest::newRow("query without a table")
+        << "query" << (N::moveButtons() | N::Refresh | N::SetBookmark) << "2 sur 3";
+}
+
+void TestWidgets::navigatorEnabledStates() {
+    QFETCH(QString, situation);
+    QFETCH(Navigator::Buttons, enabled);
+    QFETCH(QString, info);
+
+    Navigator navigator(source_.get(), allButtons());
+    navigator.setInfoPanelVisible(true);
+    if (situation == "empty") {
+        set_->setFilter("CODE < 0");
+        set_->setFiltered(true);
+    }
+    if (situation == "query") {
+        set_->setTableName(QString());
+        set_->setSql("SELECT * FROM TB_SALLE_ATTENTE ORDER BY CODE");
+    }
+    if (situation != "inactive")
+        QVERIFY2(set_->open(), qPrintable(set_->lastError()));
+    if (situation == "middle" || situation == "editing" || situation == "query" ||
+        situation == "bookmarked")
+        QVERIFY(set_->moveTo(1));
+    if (situation == "last")
+        QVERIFY(set_->last());
+    if (situation == "editing")
+        QVERIFY(set_->setValue("NOM_PATIENT", "X"));
+    if (situation == "appending")
+        QVERIFY(set_->append());
+    if (situation == "bookmarked")
+        QVERIFY(navigator.click(Navigator::SetBookmark));
+
+    QCOMPARE(describe(enabledButtons(navigator)), describe(enabled));
+    QCOMPARE(navigator.infoText(), info);
+}
+
+void TestWidgets::navigatorStepsThenSignals() {
+    QVERIFY(set_->open());
+    Navigator navigator(source_.get(), allButtons());
+    navigator.setInfoPanelVisible(true);
+    QCOMPARE(navigator.button(Navigator::Next)->toolTip(), "Suivant");
+    QCOMPARE(navigator.button(Navigator::GotoBookmark)->toolTip(), "Aller au signet");
+
+    // The window's handler sees the set after the step, as the original's OnClick did.
+    QList<QPair<Navigator::Button, int>> seen;
+    connect(&navigator, &Navigator::clicked, this, [&](Navigator::Button button) {
+        seen.append({button, set_->currentIndex()});
+    });
+    QTest::mouseClick(navigator.button(Navigator::Next), Qt::LeftButton);
+    QTest::mouseClick(navigator.button(Navigator::Last), Qt::LeftButton);
+    QCOMPARE(seen,
+             (QList<QPair<Navigator::Button, int>>{{Navigator::Next, 1}, {Navigator::Last, 2}}));
+    QCOMPARE(navigator.infoText(), "3 sur 3");
+    QVERIFY(!navigator.button(Navigator::Next)->isEnabled());
+
+    // A disabled button does nothing and says nothing.
+    QVERIFY(!navigator.click(Navigator::Next));
+    QCOMPARE(seen.size(), 2);
+
+    // Hints given by a window, in the order of the buttons shown.
+    navigator.setButtons(Navigator::moveButtons() | Navigator::Refresh);
+    navigator.setHints({"Premier patient", "Patient précédent", "Patient suivant",
+                        "Dernier patient", "Actualiser les données"});
+    QCOMPARE(navigator.button(Navigator::Prior)->toolTip(), "Patient précédent");
+    QCOMPARE(navigator.button(Navigator::Refresh)->toolTip(), "Actualiser les données");
+    QVERIFY(navigator.button(Navigator::Post)->isHidden());
+
+    // The count follows rows stored elsewhere once the set is read again.
+    VERIFY_SQL(connection_->handle(),
+               "INSERT INTO TB_SALLE_ATTENTE (CODE, NOM_PATIENT) VALUES (4, 'PETIT')");
+    QTest::mouseClick(navigator.button(Navigator::Refresh), Qt::LeftButton);
+    QCOMPARE(navigator.infoText(), "3 sur 4");
+}
+
+void TestWidgets::navigatorDeleteAsksFirst() {
+    QVERIFY(set_->open());
+    Navigator navigator(source_.get(), allButtons());
+    QSignalSpy clicked(&navigator, &Navigator::clicked);
+    ModalAnswerer answerer;
+
+    answerer.answer("Annuler");
+    QTest::mouseClick(navigator.button(Navigator::Delete), Qt::LeftButton);
+    QCOMPARE(answerer.seen(), QStringList{"Confirmer|Supprimer l'enregistrement ?"});
+    QCOMPARE(set_->recordCount(), 3);
+    QCOMPARE(clicked.count(), 1); // declining is no failure: the window still hears of it
+
+    answerer.answer("OK");
+    QTest::mouseClick(navigator.button(Navigator::Delete), Qt::LeftButton);
+    QCOMPARE(set_->recordCount(), 2);
+    QVERIFY(!stored(connection_->handle(), "CODE", 1).isValid());
+
+    // Off: the window asks in its own way.
+    navigator.setConfirmDelete(false);
+    QVERIFY(navigator.click(Navigator::Delete));
+    QCOMPARE(set_->recordCount(), 1);
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seen().size(), 2);
+}
+
+void TestWidgets::navigatorBookmarkReturnsToTheRecord() {
+    QVERIFY(set_->open());
+    Navigator navigator(source_.get(), allButtons());
+    QVERIFY(set_->moveTo(1));
+    QVERIFY(navigator.click(Navigator::SetBookmark));
+    QCOMPARE(navigator.bookmark(), QVariantList{2});
+
+    // Found again by its key, though another row now stands before it.
+    VERIFY_SQL(connection_->handle(),
+               "INSERT INTO TB_SALLE_ATTENTE (CODE, NOM_PATIENT) VALUES (0, 'AVANT')");
+    QVERIFY(set_->refresh());
+    QVERIFY(set_->last());
+    QVERIFY(navigator.click(Navigator::GotoBookmark));
+    QCOMPARE(set_->value("CODE").toInt(), 2);
+    QCOMPARE(set_->currentIndex(), 2);
+
+    // Marked record deleted meanwhile: no error, the set stays where it is.
+    VERIFY_SQL(connection_->handle(), "DELETE FROM TB_SALLE_ATTENTE WHERE CODE = 2");
+    QVERIFY(set_->refresh());
+    QVERIFY(set_->first());
+    QVERIFY(navigator.click(Navigator::GotoBookmark));
+    QCOMPARE(set_->value("CODE").toInt(), 0);
+}
+
+void TestWidgets::navigatorBeforeActionFillsOrSkips() {
+    QVERIFY(set_->open());
+    Navigator navigator(source_.get(), allButtons());
+    QSignalSpy clicked(&navigator, &Navigator::clicked);
+
+    // Filled just before the navigator stores the row, and only then.
+    navigator.setBeforeAction([this](Navigator::Button button) {
+        if (button == Navigator::Post)
+            set_->setValue("JOUR_VISITE", QDate(2025, 1, 2));
+        return true;
+    });
+    QVERIFY(navigator.click(Navigator::Append));
+    QVERIFY(set_->setValue("CODE", 9));
+    QVERIFY(set_->setValue("NOM_PATIENT", "NOUVEAU"));
+    QVERIFY(set_->value("JOUR_VISITE").isNull());
+    QVERIFY(navigator.click(Navigator::Post));
+    QCOMPARE(stored(connection_->handle(), "JOUR_VISITE", 9).toDate(), QDate(2025, 1, 2));
+    QCOMPARE(clicked.count(), 2);
+
+    // A window that does the work itself skips the step and the signal.
+    navigator.setBeforeAction([](Navigator::Button button) { return button != Navigator::Delete; });
+    QVERIFY(!navigator.click(Navigator::Delete));
+    QCOMPARE(set_->recordCount(), 4);
+    QCOMPARE(clicked.count(), 2);
+}
+
+void TestWidgets::navigatorFailedPostShowsErrorAndKeepsEditing() {
+    QVERIFY(set_->open());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* navigator = new Navigator(source_.get(), allButtons(), &window);
+    auto* name = new ui::DbLineEdit(source_.get(), "NOM_PATIENT", &window);
+    layout->addWidget(navigator);
+    layout->addWidget(name);
+    window.show();
+    QSignalSpy clicked(navigator, &Navigator::clicked);
+
+    // NOM_PATIENT holds 30 characters: the database refuses, not the widget.
+    QTest::keyClicks(name, QString(10, 'X'));
+    QCOMPARE(name->text(), "DUPONT" + QString(10, 'X'));
+    QTest::keyClicks(name, QString(20, 'Y'));
+    QVERIFY(navigator->button(Navigator::Post)->isEnabled());
+
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    QTest::mouseClick(navigator->button(Navigator::Post), Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY2(answerer.seen().first().contains("truncation"), qPrintable(answerer.seen().first()));
+    QVERIFY(answerer.seen().first().endsWith('.'));
+    QCOMPARE(set_->state(), DataSetState::Edit);
+    QCOMPARE(name->text().size(), 36); // the typing is still there to correct
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(navigator->button(Navigator::Post)->isEnabled());
+    QCOMPARE(stored(connection_->handle(), "NOM_PATIENT", 1).toString(), "DUPONT");
+
+    // Corrected, the same button stores it.
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "DURAND");
+    QTest::mouseClick(navigator->button(Navigator::Post), Qt::LeftButton);
+    QCOMPARE(set_->state(), DataSetState::Browse);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(stored(connection_->handle(), "NOM_PATIENT", 1).toString(), "DURAND");
+}
+
+void TestWidgets::statePaneTexts() {
+    ui::DbStateStatus pane;
+    pane.setDataSource(source_.get());
+    QCOMPARE(pane.text(), "Inactive");
+    QVERIFY(set_->open());
+    QCOMPARE(pane.text(), "Consultation");
+    QVERIFY(set_->edit());
+    QCOMPARE(pane.text(), "Editition");
+    set_->cancel();
+    QVERIFY(set_->append());
+    QCOMPARE(pane.text(), "Insertion");
+    set_->cancel();
+    QCOMPARE(pane.text(), "Consultation");
+    set_->close();
+    QCOMPARE(pane.text(), "Inactive");
+
+    // States no set of ours enters, named all the same.
+    QCOMPARE(ui::DbStateStatus::stateText(DataSetState::SetKey), "Recherche");
+    QCOMPARE(ui::DbStateStatus::stateText(DataSetState::CalcFields), "Calcul");
+    QCOMPARE(ui::DbStateStatus::stateText(DataSetState::Filter), "Filtage");
+}
+
+VIREON_TEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
