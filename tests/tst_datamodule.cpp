@@ -34,16 +34,13 @@ public:
     }
 
     QWidget* window() override { return this; }
-    bool Recherche(const QString& nom, const QString& prenom, QString* error) override {
+    bool Recherche(const QString& nom, const QString& prenom) override {
         work_.close();
         work_.setSql("SELECT * FROM TB_PATIENT WHERE NOM_PATIENT = :nom AND "
                      "PRENOM_PATIENT = :prenom");
         work_.setParam("nom", nom.trimmed());
         work_.setParam("prenom", prenom.trimmed());
-        const bool ok = work_.open();
-        if (!ok)
-            *error = work_.lastError();
-        return ok;
+        return work_.open() && !work_.isEmpty();
     }
     db::DataSet* workQuery() override { return &work_; }
 

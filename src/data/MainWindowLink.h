@@ -13,7 +13,8 @@ class MainWindowLink {
 public:
     virtual ~MainWindowLink() = default;
     virtual QWidget* window() = 0;
-    // Leaves the work query on the patients whose names equal the two texts, trimmed.
-    virtual bool Recherche(const QString& nom, const QString& prenom, QString* error) = 0;
+    // Whether a patient has exactly these names (trimmed); leaves the work query open on the
+    // matches. A work query that failed to open is inactive and holds the reason.
+    virtual bool Recherche(const QString& nom, const QString& prenom) = 0;
     virtual db::DataSet* workQuery() = 0;
 };

@@ -160,13 +160,13 @@ void Tdm_Medic::IBCTable_SalleAttenteBeforePost() {
     // The names as the waiting list holds them for the row being stored.
     const QString nom = IBCTable_SalleAttente->value("NOM_PATIENT").toString();
     const QString prenom = IBCTable_SalleAttente->value("PRENOM_PATIENT").toString();
-    QString error;
-    if (!mainWindow_->Recherche(nom, prenom, &error)) {
-        IBCTable_SalleAttente->abortPost(error);
+    const bool found = mainWindow_->Recherche(nom, prenom);
+    db::DataSet* matches = mainWindow_->workQuery();
+    if (!matches->isActive()) {
+        IBCTable_SalleAttente->abortPost(matches->lastError());
         return;
     }
-    db::DataSet* matches = mainWindow_->workQuery();
-    if (matches->recordCount() >= 1)
+    if (found)
         IBCTable_SalleAttente->setValue("CODE_PATIENT", matches->value("CODE_PATIENT"));
 }
 
