@@ -19,6 +19,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -528,12 +530,19 @@ void DataGrid::deleteSelectedRows() {
     }
 }
 
+bool DataGrid::hasOpenEditor(QAbstractItemView* view) const {
+    // A key a cell editor lets through (Enter, once it has committed) reaches the view too.
+    const auto children = view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(children.begin(), children.end(), [this](const QWidget* child) {
+        return child != empty_ && child->isVisible();
+    });
+}
+
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
     QAbstractItemView* view = activeView();
     if (watched == view->viewport() && event->type() == QEvent::Resize)
         empty_->setGeometry(view->viewport()->rect());
-    // Keys reach the view itself only when no cell editor has them.
-    if (watched == view && event->type() == QEvent::KeyPress) {
+    if (watched == view && event->type() == QEvent::KeyPress && !hasOpenEditor(view)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier) {

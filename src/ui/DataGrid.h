@@ -107,6 +107,7 @@ protected:
 private:
     void build();
     QAbstractItemView* activeView() const;
+    bool hasOpenEditor(QAbstractItemView* view) const;
     int sourceRowOf(const QModelIndex& index) const;
     void viewCurrentChanged(const QModelIndex& current);
     bool moveSetTo(int row);
