@@ -208,6 +208,9 @@ void TestWidgets::typingEditsTheSet_data() {
     QTest::newRow("date, day stepped up") << "date"
                                           << "JOUR_VISITE"
                                           << "2024-03-06";
+    QTest::newRow("date emptied") << "date-erased"
+                                  << "JOUR_VISITE"
+                                  << "";
     QTest::newRow("spin box stepped up") << "spin"
                                          << "EXAMEN"
                                          << "2";
@@ -247,6 +250,12 @@ void TestWidgets::typingEditsTheSet() {
         widget.reset(date);
         date->setCurrentSection(QDateTimeEdit::DaySection);
         QTest::keyClick(date, Qt::Key_Up);
+    } else if (editor == "date-erased") {
+        auto* date = new ui::DbDateEdit(source_.get(), field);
+        widget.reset(date);
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QCOMPARE(date->text().trimmed(), QString());
     } else if (editor == "spin") {
         auto* spin = new ui::DbSpinBox(source_.get(), field);
         widget.reset(spin);

@@ -1,6 +1,12 @@
 #include "ui/DbDateEdit.h"
 
+#include "common/Clock.h"
+
+#include <QCalendarWidget>
 #include <QDateTime>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 
 namespace ui {
@@ -18,6 +24,8 @@ DbDateEdit::DbDateEdit(QWidget* parent)
             return;
         link_->write(date == nullDate() ? QVariant() : QVariant(date));
     });
+    // The popup of an empty field would open in 1800.
+    calendarWidget()->installEventFilter(this);
     link_->redisplay();
 }
 
@@ -33,6 +41,24 @@ void DbDateEdit::bind(db::DataSource* source, const QString& field) {
 
 QDate DbDateEdit::nullDate() {
     return QDate(1800, 1, 1);
+}
+
+void DbDateEdit::keyPressEvent(QKeyEvent* event) {
+    const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (erase && !isReadOnly() && date() != nullDate() && lineEdit()->hasSelectedText() &&
+        lineEdit()->selectedText() == lineEdit()->text()) {
+        setDate(nullDate());
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+bool DbDateEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == calendarWidget() && event->type() == QEvent::Show && date() == nullDate()) {
+        const QDate today = Clock::today();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 
 void DbDateEdit::display() {
