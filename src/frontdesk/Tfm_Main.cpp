@@ -1,42 +1,139 @@
 #include "frontdesk/Tfm_Main.h"
 
+#include "common/Clock.h"
+#include "common/PasswordHash.h"
 #include "data/Tdm_Medic.h"
+#include "db/Sql.h"
+#include "frontdesk/Tfm_Apropos.h"
+#include "ui/AnalogClock.h"
+#include "ui/DbStateStatus.h"
 #include "ui/MessageBox.h"
+#include "ui/Navigator.h"
+#include "ui/Ribbon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTranslator>
+#include <QUrl>
+#include <QVBoxLayout>
 
 Tfm_Main* fm_Main = nullptr;
+
+namespace {
+
+const char* const kTitle = "Zumo 2015 - 2016 [Tavro GESTION D'UN CABINET MEDICAL]";
+const char* const kFacebookPage = "https://www.facebook.com/vireon.cabinet.medical";
+const char* const kBlog = "https://vireon.example/blog";
+
+QToolButton* commandButton(QWidget* parent, const char* name, QAction* action) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return button;
+}
+
+// A ribbon entry without a command of its own, shown unavailable.
+QToolButton* inertButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setEnabled(false);
+    return button;
+}
+
+} // namespace
+
+// --- build -----------------------------------------------------------------------------
 
 Tfm_Main::Tfm_Main(QWidget* parent)
     : QMainWindow(parent) {
     fm_Main = this;
     setObjectName("fm_Main");
-    setWindowTitle("Zumo 2015 - 2016 [Tavro GESTION D'UN CABINET MEDICAL]");
+    setWindowTitle(kTitle);
+    endApplication = [] { QApplication::quit(); };
+
     FormCreate();
+    buildActions();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* banner = new QFrame(central);
+    banner->setObjectName("RzPanel10");
+    auto* bannerLayout = new QHBoxLayout(banner);
+    auto* led = new QLabel("Vireon - Gestion d'un Cabinet Médical - 2.0 -", banner);
+    led->setObjectName("RzLEDDisplay1");
+    led->setAlignment(Qt::AlignCenter);
+    led->setStyleSheet("background: #101010; color: #40ff60; font: bold 16pt 'Liberation Mono';"
+                       "padding: 4px; letter-spacing: 2px;");
+    bannerLayout->addWidget(led);
+    layout->addWidget(banner);
+
+    dxRibbon_Menu_principal = new ui::Ribbon(central);
+    dxRibbon_Menu_principal->setObjectName("dxRibbon_Menu_principal");
+    layout->addWidget(dxRibbon_Menu_principal);
+    buildRibbon();
+
+    auto* body = new QSplitter(Qt::Horizontal, central);
+    body->setObjectName("body");
+    layout->addWidget(body, 1);
+    buildSidePanels(body, nullptr);
+    buildWorkArea(body, nullptr);
+    body->setStretchFactor(2, 1);
+
+    setCentralWidget(central);
+    buildStatusBar();
+
+    tmr1 = new QTimer(this);
+    tmr1->setObjectName("tmr1");
+    tmr1->setInterval(1000);
+    connect(tmr1, &QTimer::timeout, this, &Tfm_Main::tmr1Timer);
+    tmr1->start();
+    tmr1Timer();
+
+    connect(RzPageControl_Fenetre_Patient, &QTabWidget::currentChanged, this,
+            [this] { RzPageControl_Fenetre_PatientChange(); });
 }
 
 Tfm_Main::~Tfm_Main() {
+    if (dm_Medic && dm_Medic->mainWindow() == this)
+        dm_Medic->setMainWindow(nullptr);
     if (fm_Main == this)
         fm_Main = nullptr;
 }
 
 bool Tfm_Main::loadToolkitTranslations(QTranslator* translator, QString* error) {
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    const QString file = folder + "/qtbase_fr.qm";
+    const QString file = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm";
+    const QString message = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2");
     if (!QFileInfo::exists(file)) {
-        *error = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-                     .arg(file, QStringLiteral("Le fichier n'existe pas"));
+        *error = message.arg(file, QStringLiteral("Le fichier spécifié est introuvable"));
         return false;
     }
     if (!translator->load(file)) {
-        *error = QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-                     .arg(file, QStringLiteral("Le fichier n'est pas une traduction lisible"));
+        *error = message.arg(file, QStringLiteral("Le fichier n'est pas une traduction lisible"));
         return false;
     }
     return true;
@@ -53,50 +150,501 @@ void Tfm_Main::FormCreate() {
         ui::showError(nullptr, error);
 }
 
+void Tfm_Main::buildActions() {
+    struct Command {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+    };
+    const Command commands[] = {
+        {"Add_Patient", "&Ajouter", {}},
+        {"Update_Patient", "&Modifier", {}},
+        {"Del_Patient", "&Supprimer", {}},
+        {"act_Rechercher", "Nom patient", {}},
+        {"act_ExamenClinique", "&Examen Clinique (F1)", Qt::Key_F1},
+        {"act_DossierPatient", "&Dossier Patient (F2)", Qt::Key_F2},
+        {"act_Reglement", "Réglement", {}},
+        {"act_RDV", "Prendre un RDV", {}},
+        {"act_Bilan", "Bilan", {}},
+        {"act_Analyses", "Analyses", {}},
+        {"act_Certificat", "Certificats", {}},
+    };
+    for (const Command& command : commands) {
+        auto* action = new QAction(command.caption, this);
+        action->setObjectName(command.name);
+        if (!command.key.isEmpty()) {
+            action->setShortcut(command.key);
+            // From every page, and whether or not the side panel shows its buttons.
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        addAction(action);
+    }
+    action("act_RDV")->setEnabled(false);
+}
+
+QAction* Tfm_Main::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
+
+void Tfm_Main::buildRibbon() {
+    ui::Ribbon* ribbon = dxRibbon_Menu_principal;
+
+    QWidget* dossier = ribbon->addRibbonTab("dxRibbon1Tab_Dossier", "Dossier");
+    QToolBar* patient = ribbon->addGroup(dossier, "Patient");
+    patient->addWidget(commandButton(patient, "dxbrbtn_Add", action("Add_Patient")));
+    patient->addWidget(commandButton(patient, "dxbrbtn_Up", action("Update_Patient")));
+    patient->addWidget(commandButton(patient, "dxbrbtn_del", action("Del_Patient")));
+    auto* list = new QToolButton(patient);
+    list->setObjectName("dxBarLargeButton_Liste_Patient");
+    list->setText("Liste des patients");
+    connect(list, &QToolButton::clicked, this,
+            [this] { RzPageControl_Fenetre_Patient->setCurrentIndex(PageListePatient); });
+    patient->addWidget(list);
+
+    QToolBar* user = ribbon->addGroup(dossier, "Utilisateur courant");
+    cxBarEditItem_User = new QLineEdit(user);
+    cxBarEditItem_User->setObjectName("cxBarEditItem_User");
+    cxBarEditItem_User->setReadOnly(true);
+    user->addWidget(cxBarEditItem_User);
+    auto* password = new QToolButton(user);
+    password->setObjectName("dxBarLargeButton_MDP");
+    password->setText("Changer votre mot de passe");
+    connect(password, &QToolButton::clicked, this, &Tfm_Main::dxBarLargeButton_MDPClick);
+    user->addWidget(password);
+
+    QToolBar* vireon = ribbon->addGroup(dossier, "Vireon");
+    auto* about = new QToolButton(vireon);
+    about->setObjectName("dxBarButton_About");
+    about->setText("A Propos de Vireon");
+    connect(about, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_AboutClick);
+    vireon->addWidget(about);
+    auto* quit = new QToolButton(vireon);
+    quit->setObjectName("dxbrbtn3");
+    quit->setText("Fermer et Quitter");
+    connect(quit, &QToolButton::clicked, this, [this] { close(); });
+    vireon->addWidget(quit);
+
+    QWidget* treatment = ribbon->addRibbonTab("dxRibbon1Tab_Medicament", "Traitement");
+    QToolBar* medicines = ribbon->addGroup(treatment, "Médicaments");
+    auto* catalogue = new QToolButton(medicines);
+    catalogue->setObjectName("dxBarLargeButton_Liste_Medicament");
+    catalogue->setText("Liste des médicaments");
+    medicines->addWidget(catalogue);
+    medicines->addWidget(inertButton(medicines, "dxBarLargeButton2", "Traitement Standard"));
+    medicines->addWidget(inertButton(medicines, "dxBarLargeButton6", "Gestion des Tests"));
+    QToolBar* tools = ribbon->addGroup(treatment, "Boite à outils");
+    QToolButton* prescription = inertButton(tools, "Ordonnance", "Ordonnance");
+    auto* menu = new QMenu(prescription);
+    QMenu* duplicate = menu->addMenu("Duppliquer une ordonnance");
+    duplicate->addAction("Grippe");
+    duplicate->addAction("Ashme");
+    menu->addAction("Ordonnance type");
+    prescription->setMenu(menu);
+    tools->addWidget(prescription);
+
+    QWidget* admin = ribbon->addRibbonTab("dxRibbon1Tab_Admin", "Administration BD");
+    QToolBar* database = ribbon->addGroup(admin, "Base de données");
+    auto* users = new QToolButton(database);
+    users->setObjectName("dxBarButton_ADM");
+    users->setText("Gestion des utilisateurs");
+    database->addWidget(users);
+    auto* connection = new QToolButton(database);
+    connection->setObjectName("dxBarButton_connexion");
+    connection->setText("Redéfinir la connexion à la base de données");
+    connect(connection, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_connexionClick);
+    database->addWidget(connection);
+    QToolBar* update = ribbon->addGroup(admin, "MAJ");
+    auto* doctors = new QToolButton(update);
+    doctors->setObjectName("dxBarButton2");
+    doctors->setText("Gestion des médecins");
+    update->addWidget(doctors);
+}
+
+void Tfm_Main::buildSidePanels(QWidget* parent, QLayout*) {
+    auto* splitter = static_cast<QSplitter*>(parent);
+
+    auto* sideBar = new QFrame(splitter);
+    sideBar->setObjectName("RzSizePanel2");
+    auto* sideLayout = new QVBoxLayout(sideBar);
+    auto* caption = new QLabel("LISTE ALPHABETIQUE", sideBar);
+    caption->setAlignment(Qt::AlignCenter);
+    sideLayout->addWidget(caption);
+    RzGroup_Recherche = new QListWidget(sideBar);
+    RzGroup_Recherche->setObjectName("RzGroup_Recherche");
+    RzGroup_Recherche->addItem("TOUT");
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        RzGroup_Recherche->addItem(QString(QChar(letter)));
+    sideLayout->addWidget(RzGroup_Recherche);
+    splitter->addWidget(sideBar);
+
+    RzPanel_Droit_Patient = new QFrame(splitter);
+    RzPanel_Droit_Patient->setObjectName("RzPanel_Droit_Patient");
+    auto* panelLayout = new QVBoxLayout(RzPanel_Droit_Patient);
+    cxClock1 = new ui::AnalogClock(RzPanel_Droit_Patient);
+    cxClock1->setObjectName("cxClock1");
+    panelLayout->addWidget(cxClock1);
+    auto* examine = new QPushButton(RzPanel_Droit_Patient);
+    examine->setObjectName("cxButton1");
+    auto* history = new QPushButton(RzPanel_Droit_Patient);
+    history->setObjectName("cxButton_Dossier");
+    for (auto [button, command] :
+         {std::pair{examine, "act_ExamenClinique"}, std::pair{history, "act_DossierPatient"}}) {
+        QAction* act = action(command);
+        button->setText(act->text());
+        connect(button, &QPushButton::clicked, act, &QAction::trigger);
+        connect(act, &QAction::changed, button,
+                [button, act] { button->setEnabled(act->isEnabled()); });
+        panelLayout->addWidget(button);
+    }
+    for (auto [name, text, url] : {std::tuple{"RzURLLabel1", "Page facebook", kFacebookPage},
+                                   std::tuple{"RzURLLabel2", "Blog officiel", kBlog}}) {
+        auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url, text),
+                                RzPanel_Droit_Patient);
+        link->setObjectName(name);
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        // A page that cannot be opened is not worth a message.
+        connect(link, &QLabel::linkActivated, this,
+                [](const QString& address) { QDesktopServices::openUrl(QUrl(address)); });
+        panelLayout->addWidget(link);
+    }
+    panelLayout->addStretch();
+    splitter->addWidget(RzPanel_Droit_Patient);
+}
+
+void Tfm_Main::buildWorkArea(QWidget* parent, QLayout*) {
+    auto* splitter = static_cast<QSplitter*>(parent);
+    auto* work = new QFrame(splitter);
+    work->setObjectName("RzPanel3");
+    auto* layout = new QVBoxLayout(work);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    RzToolbar_Patient = new QToolBar(work);
+    RzToolbar_Patient->setObjectName("RzToolbar_Patient");
+    RzToolbar_Patient->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    RzToolbar_Patient->setFocusPolicy(Qt::StrongFocus);
+    struct Tool {
+        const char* name;
+        const char* command;
+        const char* hint;
+    };
+    // The second and third buttons carry "Modifier" and "Supprimer", whatever their names.
+    for (const Tool& tool :
+         {Tool{"btnAdd_Patient", "Add_Patient", "Ajouter la fiche d'un patient"},
+          Tool{"btnDel_Patient", "Update_Patient", "Modifier  la fiche d'un patient"},
+          Tool{"btnUpdate_Patient", "Del_Patient", "Supprimer la fiche d'un patient"}}) {
+        QToolButton* button = commandButton(RzToolbar_Patient, tool.name, action(tool.command));
+        button->setToolTip(tool.hint);
+        RzToolbar_Patient->addWidget(button);
+    }
+    cxDBNavigator_Patient = new ui::Navigator(RzToolbar_Patient);
+    cxDBNavigator_Patient->setObjectName("cxDBNavigator_Patient");
+    cxDBNavigator_Patient->setButtons(
+        ui::Navigator::First | ui::Navigator::Prior | ui::Navigator::Next | ui::Navigator::Last |
+        ui::Navigator::Post | ui::Navigator::SetBookmark | ui::Navigator::GotoBookmark);
+    RzToolbar_Patient->addWidget(cxDBNavigator_Patient);
+    for (auto [name, caption, hint] : {std::tuple{"btnRzButton_Valider", "&Enregistrer", "OK"},
+                                       std::tuple{"btnRzButton_Annuler", "Cancel", "Cancel"}}) {
+        auto* button = new QToolButton(RzToolbar_Patient);
+        button->setObjectName(name);
+        button->setText(caption);
+        button->setToolTip(hint);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setEnabled(false);
+        RzToolbar_Patient->addWidget(button);
+    }
+    layout->addWidget(RzToolbar_Patient);
+
+    RzStatusBar_Haut = new QFrame(work);
+    RzStatusBar_Haut->setObjectName("RzStatusBar_Haut");
+    auto* upper = new QHBoxLayout(RzStatusBar_Haut);
+    upper->setContentsMargins(4, 2, 4, 2);
+    upper->addStretch();
+    RzDBStatusPane_Patient = new QLabel("Fiche patient : ", RzStatusBar_Haut);
+    RzDBStatusPane_Patient->setObjectName("RzDBStatusPane_Patient");
+    upper->addWidget(RzDBStatusPane_Patient);
+    layout->addWidget(RzStatusBar_Haut);
+
+    RzPageControl_Fenetre_Patient = new QTabWidget(work);
+    RzPageControl_Fenetre_Patient->setObjectName("RzPageControl_Fenetre_Patient");
+    for (auto [name, caption] : {std::pair{"TabSheet_Patient", "FICHE PA&TIENT"},
+                                 std::pair{"TabSheet_Liste_Patient", "LISTE DES &PATIENTS"},
+                                 std::pair{"TabSheet_SalleAttente", "GESTION DES RENDEZ-VOUS"},
+                                 std::pair{"TabSheet_Reg", "GESTION DES REGLEMENTS"}}) {
+        auto* sheet = new QWidget(RzPageControl_Fenetre_Patient);
+        sheet->setObjectName(name);
+        RzPageControl_Fenetre_Patient->addTab(sheet, caption);
+    }
+    RzPageControl_Fenetre_Patient->setCurrentIndex(PageListePatient);
+    layout->addWidget(RzPageControl_Fenetre_Patient, 1);
+    splitter->addWidget(work);
+}
+
+void Tfm_Main::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("RzStatusBar_Bas");
+    RzClockStatus1 = new QLabel(bar);
+    RzClockStatus1->setObjectName("RzClockStatus1");
+    bar->addWidget(RzClockStatus1);
+    auto* state = new ui::DbStateStatus(bar);
+    state->setObjectName("RzDBStateStatus1");
+    bar->addWidget(state);
+    RzStatusPane_con = new QLabel(bar);
+    RzStatusPane_con->setObjectName("RzStatusPane_con");
+    bar->addWidget(RzStatusPane_con);
+    rzstspnSynch_enr = new QLabel(bar);
+    rzstspnSynch_enr->setObjectName("rzstspnSynch_enr");
+    bar->addPermanentWidget(rzstspnSynch_enr);
+}
+
+QWidget* Tfm_Main::page(Page index) const {
+    return RzPageControl_Fenetre_Patient->widget(index);
+}
+
+// --- activate --------------------------------------------------------------------------
+
 void Tfm_Main::showModal() {
     setWindowModality(Qt::ApplicationModal);
     showMaximized();
+    QTimer::singleShot(0, this, [this] {
+        if (!activated_)
+            FormActivate();
+    });
     QEventLoop loop;
     modalLoop_ = &loop;
     loop.exec();
     modalLoop_ = nullptr;
 }
 
+void Tfm_Main::FormActivate() {
+    activated_ = true;
+    if (readLoginValues)
+        readLoginValues(&User_name, &Profil);
+    // The data module's hooks act on this window from now on.
+    dm_Medic->setMainWindow(this);
+    if (auto* state = findChild<ui::DbStateStatus*>("RzDBStateStatus1"))
+        state->setDataSource(dm_Medic->ds_patient);
+    cxDBNavigator_Patient->setDataSource(dm_Medic->ds_patient);
+    connect(dm_Medic->ds_patient, &db::DataSource::dataChange, this, &Tfm_Main::updatePatientPane,
+            Qt::UniqueConnection);
+
+    // 1-6
+    if (pages.tickDayFilter)
+        pages.tickDayFilter();
+    RzToolbar_Patient->setFocus();
+    cxBarEditItem_User->setText(User_name.toUpper());
+    dxRibbon_Menu_principal->setRibbonTabVisible("dxRibbon1Tab_Admin",
+                                                 User_name == "ADMINISTRATEUR");
+    RzPageControl_Fenetre_Patient->setTabVisible(PageSalleAttente, User_name == "SECRETAIRE");
+    if (pages.setRdvButtonVisible)
+        pages.setRdvButtonVisible(Profil == "SECRETAIRE");
+
+    // 7-8
+    const QString profileName = lookUpProfileName();
+    if (profileName == "SECRETAIRE") {
+        dxRibbon_Menu_principal->setRibbonTabVisible("dxRibbon1Tab_Medicament", false);
+        RzPanel_Droit_Patient->hide();
+        RzPageControl_Fenetre_PatientChange();
+        RzPageControl_Fenetre_Patient->setCurrentIndex(PageSalleAttente);
+    } else {
+        RzPageControl_Fenetre_Patient->setCurrentIndex(PagePatient);
+    }
+
+    // 9-14
+    dxRibbon_Menu_principal->setCurrentRibbonTab("dxRibbon1Tab_Dossier");
+    setWindowState(windowState() | Qt::WindowMaximized);
+    for (db::DataSet* table : {dm_Medic->IBCTable_Patient, dm_Medic->IBCTable_Medecin})
+        if (!table->open())
+            ui::showError(this, table->lastError());
+    if (pages.identityEnabled && pages.identityEnabled() && pages.focusName)
+        pages.focusName();
+    if (dm_Medic->IBCTable_Patient->isActive())
+        dm_Medic->IBCTable_Patient->first();
+    RzPageControl_Fenetre_PatientChange();
+    const int current = RzPageControl_Fenetre_Patient->currentIndex();
+    cxDBNavigator_Patient->setEnabled(current == PagePatient || current == PageListePatient);
+
+    // 15
+    if (User_name == "SECRETAIRE") {
+        RzPageControl_Fenetre_Patient->setCurrentIndex(PageSalleAttente);
+        if (pages.setRdvButtonVisible)
+            pages.setRdvButtonVisible(true);
+        patientListMenuTaken_ = true;
+        setPatientListContextMenu(false);
+    } else if (User_name == "DOCTEUR") {
+        RzPageControl_Fenetre_Patient->setCurrentIndex(PageListePatient);
+        if (pages.setRdvButtonVisible)
+            pages.setRdvButtonVisible(false);
+        setPatientListContextMenu(true);
+    }
+}
+
+QString Tfm_Main::lookUpProfileName() {
+    db::DataSet* query = IBCQuery_PPT();
+    query->close();
+    query->clearParams();
+    query->setSql("Select CODE_PROFIL from TB_UTILISATEURS\n where NOM_UTILISATEUR =:user");
+    query->setParam("user", User_name);
+    if (!query->open()) {
+        ui::showError(this, query->lastError());
+        return {};
+    }
+    const int code = query->isEmpty() ? 0 : query->value("CODE_PROFIL").toInt();
+    query->close();
+    query->setSql("Select NOM_PROFIL from TB_PROFIL\n where CODE_PROFIL =:profil");
+    query->clearParams();
+    query->setParam("profil", code);
+    if (!query->open()) {
+        ui::showError(this, query->lastError());
+        return {};
+    }
+    return query->isEmpty() ? QString() : query->value("NOM_PROFIL").toString();
+}
+
+void Tfm_Main::setPatientListContextMenu(bool on) {
+    // Once the secretary's rules took the menu away, it stays away for the session.
+    if (pages.setListContextMenu)
+        pages.setListContextMenu(on && !patientListMenuTaken_);
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void Tfm_Main::RzPageControl_Fenetre_PatientChange() {
+    const int current = RzPageControl_Fenetre_Patient->currentIndex();
+    if (current == PageSalleAttente && pages.dayStart)
+        pages.dayStart();
+    if (current == PageListePatient && pages.focusSearch)
+        pages.focusSearch();
+    if (current == PageReglement && pages.loadPayments)
+        pages.loadPayments();
+    const bool patientPage = current == PagePatient || current == PageListePatient;
+    if (patientPage) {
+        for (const char* name : {"Add_Patient", "Del_Patient", "Update_Patient"})
+            action(name)->setEnabled(true);
+        RzStatusBar_Haut->setEnabled(true);
+        RzPanel_Droit_Patient->setEnabled(true);
+        RzDBStatusPane_Patient->show();
+    }
+    cxDBNavigator_Patient->setEnabled(patientPage);
+    if (User_name == "SECRETAIRE") {
+        setPatientListContextMenu(false);
+    } else if (User_name == "DOCTEUR") {
+        if (pages.setRdvButtonVisible)
+            pages.setRdvButtonVisible(false);
+        setPatientListContextMenu(true);
+    }
+}
+
 void Tfm_Main::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (ui::showMessage(this, ui::MessageKind::Confirmation, "Voulez-vous quitter Vireon ?",
+                        ui::MessageButton::Yes | ui::MessageButton::No) != ui::MessageButton::Yes) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    if (dm_Medic)
+        dm_Medic->con_vireon->close();
     event->accept();
     if (modalLoop_)
         modalLoop_->quit();
+    if (endApplication)
+        endApplication();
+}
+
+void Tfm_Main::dxBarLargeButton_MDPClick() {
+    // Masked twice, never shown back: the second entry stands for the confirmation.
+    bool ok = false;
+    const QString password =
+        QInputDialog::getText(this, "Changer le Mot de passe", "Mot de passe", QLineEdit::Password,
+                              "Tapez votre nouveau mot de passe ICI", &ok);
+    if (!ok)
+        return;
+    const QString again =
+        QInputDialog::getText(this, "Confirmer", "Confirmez votre nouveau mot de passe",
+                              QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return;
+    if (again != password) {
+        ui::showMessage(this, ui::MessageKind::Warning,
+                        "Les deux saisies du mot de passe sont différentes. Rien n'a été "
+                        "enregistré.",
+                        ui::MessageButton::Ok);
+        return;
+    }
+    const QString hashed = PasswordHash::hash(password);
+    db::DataSet* users = dm_Medic->IBCTable_USER;
+    if (!users->open()) {
+        ui::showError(this, users->lastError());
+        return;
+    }
+    if (users->locate("NOM_UTILISATEUR", User_name)) {
+        if (!users->setValue("MDP", hashed) || !users->post()) {
+            ui::showError(this, users->lastError());
+            users->cancel();
+        }
+    }
+    users->close();
+}
+
+void Tfm_Main::dxBarButton_AboutClick() {
+    Tfm_Apropos about(this);
+    about.exec();
+}
+
+void Tfm_Main::dxBarButton_connexionClick() {
+    // The connection dialog arrives with the login; a remote choice only changes the store.
+}
+
+// --- hooks -----------------------------------------------------------------------------
+
+void Tfm_Main::tmr1Timer() {
+    const QDateTime now = Clock::now();
+    cxClock1->setTime(now.time());
+    RzClockStatus1->setText(QLocale().toString(now, QLocale::ShortFormat));
+}
+
+void Tfm_Main::updatePatientPane() {
+    RzDBStatusPane_Patient->setText("Fiche patient : " +
+                                    dm_Medic->IBCTable_Patient->value("NOM_PATIENT").toString());
 }
 
 db::DataSet* Tfm_Main::IBCQuery_PPT() {
-    if (!workQuery_)
+    if (!workQuery_) {
         workQuery_ = new db::DataSet(dm_Medic->con_vireon, this);
+        workQuery_->setObjectName("IBCQuery_PPT");
+    }
     return workQuery_;
 }
 
 bool Tfm_Main::Recherche(const QString& n, const QString& p) {
     // Spaces and control characters around the names never count.
     const auto trimmed = [](const QString& text) {
+        const auto blank = [](QChar c) {
+            return c.isSpace() || c.category() == QChar::Other_Control;
+        };
         qsizetype first = 0;
         qsizetype last = text.size();
-        while (first < last &&
-               (text[first].isSpace() || text[first].category() == QChar::Other_Control))
+        while (first < last && blank(text[first]))
             ++first;
-        while (last > first &&
-               (text[last - 1].isSpace() || text[last - 1].category() == QChar::Other_Control))
+        while (last > first && blank(text[last - 1]))
             --last;
         return text.mid(first, last - first);
     };
+    const QString name = trimmed(n);
+    const QString firstName = trimmed(p);
     db::DataSet* query = IBCQuery_PPT();
     query->close();
     query->clearParams();
-    query->setSql("Select * from tb_patient\n where nom_patient=:n and prenom_patient=:p");
-    const QString name = trimmed(n);
-    const QString firstName = trimmed(p);
     // Names longer than their columns match nobody; the server would refuse the parameter.
-    if (name.size() > 30 || firstName.size() > 50)
+    if (name.size() > 30 || firstName.size() > 50) {
         query->setSql("Select * from tb_patient where 1 = 0");
-    query->setParam("n", name);
-    query->setParam("p", firstName);
+    } else {
+        query->setSql("Select * from tb_patient\n where nom_patient=:n and prenom_patient=:p");
+        query->setParam("n", name);
+        query->setParam("p", firstName);
+    }
     return query->open() && !query->isEmpty();
 }

@@ -4,8 +4,23 @@
 
 #include <QMainWindow>
 
-class QTranslator;
+#include <functional>
+
+class QAction;
 class QEventLoop;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QTranslator;
+namespace ui {
+class AnalogClock;
+class Navigator;
+class Ribbon;
+} // namespace ui
 
 // The front desk: the hub from which every other window opens. Created hidden at start-up,
 // shown modally by the login once a user has logged in; closing it ends the program.
@@ -15,8 +30,24 @@ public:
     explicit Tfm_Main(QWidget* parent = nullptr);
     ~Tfm_Main() override;
 
+    // Login values, read from the login at activation and never changed here.
+    QString User_name;
+    QString Profil;
+    // The treating doctor's code, read by the prescription printout; nothing assigns it.
+    qint16 code_medecin = 0;
+
     // Shows the window modally over the login dialog and returns when it closes.
     void showModal();
+    // Once per login, when the window first becomes active.
+    void FormActivate();
+    // The page-change rules; they run on every change of the current page.
+    void RzPageControl_Fenetre_PatientChange();
+
+    // Commands of the action list, by name.
+    QAction* action(const QString& name) const;
+
+    // Indexes of the pages, hidden tabs included.
+    enum Page { PagePatient = 0, PageListePatient = 1, PageSalleAttente = 2, PageReglement = 3 };
 
     // MainWindowLink
     QWidget* window() override { return this; }
@@ -27,18 +58,68 @@ public:
     // statement. Made on first use, once the data module exists.
     db::DataSet* IBCQuery_PPT();
 
+    // Where the login values come from, and what ending the program means; tests replace
+    // them.
+    std::function<void(QString* user, QString* profil)> readLoginValues;
+    std::function<void()> endApplication;
+
     // The toolkit's own texts in French; a missing file is reported and start-up goes on.
     static bool loadToolkitTranslations(QTranslator* translator, QString* error);
+
+    // What the pages add to the frame's rules, set by each page as it is built.
+    struct PageBehaviour {
+        std::function<void()> tickDayFilter;   // activation step 1
+        std::function<bool()> identityEnabled; // is the patient file being edited
+        std::function<void()> focusName;       // the patient file's name field
+        std::function<void()> dayStart;        // the waiting room's day start
+        std::function<void()> focusSearch;     // the patient list's search box
+        std::function<void()> loadPayments;    // the payments overview
+        std::function<void(bool)> setRdvButtonVisible;
+        std::function<void(bool)> setListContextMenu;
+    } pages;
+    QWidget* page(Page index) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
+    void buildActions();
+    void buildRibbon();
+    void buildSidePanels(QWidget* parent, QLayout* layout);
+    void buildWorkArea(QWidget* parent, QLayout* layout);
+    void buildStatusBar();
+    void applyNameRules();
+    QString lookUpProfileName();
+    void setPatientListContextMenu(bool on);
+
+    void dxBarLargeButton_MDPClick();
+    void dxBarButton_AboutClick();
+    void dxBarButton_connexionClick();
+    void tmr1Timer();
+    void updatePatientPane();
 
     QTranslator* translator_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     db::DataSet* workQuery_ = nullptr;
+    bool closing_ = false;
+    bool activated_ = false;
+    bool patientListMenuTaken_ = false;
+
+    ui::Ribbon* dxRibbon_Menu_principal = nullptr;
+    QLineEdit* cxBarEditItem_User = nullptr;
+    QWidget* RzPanel_Droit_Patient = nullptr;
+    ui::AnalogClock* cxClock1 = nullptr;
+    QToolBar* RzToolbar_Patient = nullptr;
+    ui::Navigator* cxDBNavigator_Patient = nullptr;
+    QWidget* RzStatusBar_Haut = nullptr;
+    QLabel* RzDBStatusPane_Patient = nullptr;
+    QTabWidget* RzPageControl_Fenetre_Patient = nullptr;
+    QListWidget* RzGroup_Recherche = nullptr;
+    QLabel* RzClockStatus1 = nullptr;
+    QLabel* RzStatusPane_con = nullptr;
+    QLabel* rzstspnSynch_enr = nullptr;
+    QTimer* tmr1 = nullptr;
 };
 
 extern Tfm_Main* fm_Main;

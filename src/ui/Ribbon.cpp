@@ -1,0 +1,63 @@
+#include "ui/Ribbon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace ui {
+
+Ribbon::Ribbon(QWidget* parent)
+    : QTabWidget(parent) {
+    setDocumentMode(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+QWidget* Ribbon::addRibbonTab(const QString& objectName, const QString& caption) {
+    auto* page = new QWidget(this);
+    page->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addStretch();
+    addTab(page, caption);
+    return page;
+}
+
+QToolBar* Ribbon::addGroup(QWidget* tab, const QString& caption) {
+    auto* group = new QFrame(tab);
+    group->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(group);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto* label = new QLabel(caption, group);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false); // the caption reads as a caption, not as a command
+    layout->addWidget(bar);
+    layout->addWidget(label);
+    auto* tabLayout = static_cast<QHBoxLayout*>(tab->layout());
+    tabLayout->insertWidget(tabLayout->count() - 1, group);
+    return bar;
+}
+
+void Ribbon::setRibbonTabVisible(const QString& objectName, bool visible) {
+    for (int i = 0; i < count(); ++i)
+        if (widget(i)->objectName() == objectName)
+            setTabVisible(i, visible);
+}
+
+bool Ribbon::isRibbonTabVisible(const QString& objectName) const {
+    for (int i = 0; i < count(); ++i)
+        if (widget(i)->objectName() == objectName)
+            return isTabVisible(i);
+    return false;
+}
+
+void Ribbon::setCurrentRibbonTab(const QString& objectName) {
+    for (int i = 0; i < count(); ++i)
+        if (widget(i)->objectName() == objectName)
+            setCurrentIndex(i);
+}
+
+} // namespace ui
