@@ -51,6 +51,7 @@ public:
     explicit DataGrid(db::DataSource* source, QWidget* parent = nullptr);
     ~DataGrid() override;
 
+    // Shows the source's set as it is now; a set given to the source later needs another call.
     void setDataSource(db::DataSource* source);
     db::DataSource* dataSource() const { return source_; }
     db::DataSet* dataSet() const;

@@ -14,14 +14,14 @@ namespace ui {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonInfo {
     Navigator::Button button;
     const char* name;
     const char* hint;
     QStyle::StandardPixmap icon;
 };
 
-constexpr std::array<ButtonSpec, 13> kSpecs{{
+constexpr std::array<ButtonInfo, 13> kButtonInfo{{
     {Navigator::First, "first", "Premier", QStyle::SP_MediaSkipBackward},
     {Navigator::Prior, "prior", "Précédent", QStyle::SP_ArrowLeft},
     {Navigator::Next, "next", "Suivant", QStyle::SP_ArrowRight},
@@ -63,18 +63,18 @@ void Navigator::build() {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    for (const ButtonSpec& spec : kSpecs) {
+    for (const ButtonInfo& info : kButtonInfo) {
         auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setIcon(style()->standardIcon(spec.icon));
-        button->setToolTip(QString::fromUtf8(spec.hint));
+        button->setObjectName(QString::fromLatin1(info.name));
+        button->setIcon(style()->standardIcon(info.icon));
+        button->setToolTip(QString::fromUtf8(info.hint));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setVisible(shown_.testFlag(spec.button));
-        const Button which = spec.button;
+        button->setVisible(shown_.testFlag(info.button));
+        const Button which = info.button;
         connect(button, &QToolButton::clicked, this, [this, which] { click(which); });
         layout->addWidget(button);
-        buttons_[spec.button] = button;
+        buttons_[info.button] = button;
     }
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("recordIndex"));
@@ -130,9 +130,9 @@ QToolButton* Navigator::button(Button button) const {
 
 void Navigator::setHints(const QStringList& hints) {
     int next = 0;
-    for (const ButtonSpec& spec : kSpecs)
-        if (shown_.testFlag(spec.button) && next < hints.size())
-            setHint(spec.button, hints.at(next++));
+    for (const ButtonInfo& info : kButtonInfo)
+        if (shown_.testFlag(info.button) && next < hints.size())
+            setHint(info.button, hints.at(next++));
 }
 
 void Navigator::setHint(Button which, const QString& hint) {
@@ -141,9 +141,9 @@ void Navigator::setHint(Button which, const QString& hint) {
 }
 
 QString Navigator::defaultHint(Button button) {
-    for (const ButtonSpec& spec : kSpecs)
-        if (spec.button == button)
-            return QString::fromUtf8(spec.hint);
+    for (const ButtonInfo& info : kButtonInfo)
+        if (info.button == button)
+            return QString::fromUtf8(info.hint);
     return {};
 }
 
