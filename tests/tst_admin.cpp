@@ -1,0 +1,492 @@
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "admin/AdminTool.h"
+#include "common/Clock.h"
+#include "common/PasswordHash.h"
+#include "db/FirebirdFile.h"
+#include "db/Sql.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kPassword = "Mot2passe!secret";
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// The tool as the command line runs it, its two streams caught.
+Outcome admin(const QStringList& args) {
+    Outcome outcome;
+    QTextStream out(&outcome.out);
+    QTextStream err(&outcome.err);
+    AdminTool tool(out, err);
+    outcome.code = tool.run(args);
+    out.flush();
+    err.flush();
+    return outcome;
+}
+
+QVariant value(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {}) {
+    QVariant result;
+    QString error;
+    if (!db::scalar(db, sql, params, &result, &error))
+        qWarning("%s\n  %s", qPrintable(error), qPrintable(sql));
+    return result;
+}
+
+QStringList column(const QSqlDatabase& db, const QString& sql) {
+    QStringList values;
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        qWarning("%s\n  %s", qPrintable(db::errorText(query.lastError())), qPrintable(sql));
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
+QByteArray checksum(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Statements counting what must not be: each must give 0.
+using Checks = QList<std::pair<const char*, QString>>;
+
+const Checks kPatientsHoldTogether = {
+    {"born after registering, or registered later than today",
+     "SELECT COUNT(*) FROM TB_PATIENT WHERE DATE_NAISSANCE > DATE_ENREGISTREMENT "
+     "OR DATE_ENREGISTREMENT > :today"},
+    {"registered in another year than the code's",
+     "SELECT COUNT(*) FROM TB_PATIENT WHERE EXTRACT(YEAR FROM DATE_ENREGISTREMENT) <> "
+     "CAST(SUBSTRING(CODE_PATIENT FROM POSITION('/' IN CODE_PATIENT) + 1) AS INTEGER)"},
+    {"a code not made as the patient file makes it",
+     "SELECT COUNT(*) FROM TB_PATIENT WHERE NOT CODE_PATIENT SIMILAR TO "
+     "'[1-9][0-9]{0,3}/[0-9]{4}'"},
+    {"a title or sex out of the lists, or not agreeing",
+     "SELECT COUNT(*) FROM TB_PATIENT WHERE NOT ((CIVILITE = 'MR' AND SEXE = 'MASCULIN') "
+     "OR (CIVILITE IN ('MME', 'MELLE') AND SEXE = 'FEMININ') "
+     "OR (CIVILITE = 'ENFANT' AND SEXE IN ('MASCULIN', 'FEMININ')))"},
+    {"a child's title on an adult, or an adult's on a child",
+     "SELECT COUNT(*) FROM TB_PATIENT WHERE (CIVILITE = 'ENFANT') <> "
+     "(DATEADD(16 YEAR TO DATE_NAISSANCE) > DATE_ENREGISTREMENT)"},
+    {"a social-security number that is not 12 digits",
+     "SELECT COUNT(*) FROM TB_PATIENT WHERE NOT NUM_SECURITE_SOCIAL SIMILAR TO '[0-9]{12}'"},
+    {"a social-security number given twice",
+     "SELECT COUNT(*) FROM (SELECT NUM_SECURITE_SOCIAL FROM TB_PATIENT "
+     "WHERE NUM_SECURITE_SOCIAL IS NOT NULL GROUP BY 1 HAVING COUNT(*) > 1)"},
+    {"a mobile number that is not 10 digits",
+     "SELECT COUNT(*) FROM TB_PATIENT WHERE NOT PORTABLE SIMILAR TO '0[567][0-9]{8}'"},
+    {"an empty name", "SELECT COUNT(*) FROM TB_PATIENT WHERE TRIM(NOM_PATIENT) = '' "
+                      "OR TRIM(PRENOM_PATIENT) = ''"},
+};
+
+void verifyNothingWrong(const QSqlDatabase& db, const Checks& checks, const QDate& today) {
+    for (const auto& [what, sql] : checks) {
+        QVariantMap params;
+        if (sql.contains(":today"))
+            params.insert("today", today);
+        const QVariant wrong = value(db, sql, params);
+        QVERIFY2(wrong.isValid() && wrong.toInt() == 0,
+                 qPrintable(QStringLiteral("%1 row(s): %2").arg(wrong.toString(), what)));
+    }
+}
+
+// Patients registered as the patient file registers them, with the given codes.
+bool registerPatients(const QSqlDatabase& db, const QStringList& codes, QString* error) {
+    for (const QString& code : codes) {
+        const int year = code.section('/', 1).toInt();
+        if (!db::exec(db,
+                      "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                      "CIVILITE, DATE_NAISSANCE, DATE_ENREGISTREMENT) VALUES (:code, 'MEZIANE', "
+                      "'SONIA', 'FEMININ', 'MME', DATE '1970-02-02', :registered)",
+                      {{"code", code}, {"registered", QDate(year, 1, 10)}}, error))
+            return false;
+    }
+    return true;
+}
+
+// "9999-9999/2026" and the like, as the list of codes they stand for.
+QStringList expand(const QStringList& ranges) {
+    QStringList codes;
+    for (const QString& range : ranges) {
+        const QString year = range.section('/', 1);
+        const int first = range.section('/', 0, 0).section('-', 0, 0).toInt();
+        const int last = range.section('/', 0, 0).section('-', 1, 1).toInt();
+        for (int n = first; n <= last; ++n)
+            codes << QStringLiteral("%1/%2").arg(n).arg(year);
+    }
+    return codes;
+}
+
+} // namespace
+
+class TestAdmin : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::reset(); }
+    void refusals_data();
+    void refusals();
+    void serverPractice();
+    void demo_data();
+    void demo();
+    void demoIsAllOrNothing_data();
+    void demoIsAllOrNothing();
+    void generate_data();
+    void generate();
+};
+
+void TestAdmin::refusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+
+    const QStringList demo{"--secretary-password", kPassword, "--doctor-password", kPassword};
+    QTest::newRow("create over an existing file")
+        << QStringList{"create", "{existing}", "--admin-password", kPassword} << 1 << "existe déjà";
+    QTest::newRow("create in a missing folder")
+        << QStringList{"create", "{missing}", "--admin-password", kPassword} << 1 << "n'existe pas";
+    QTest::newRow("create on a server that does not answer")
+        << QStringList{"create", "127.0.0.1/1:{absent}", "--admin-password", kPassword} << 1
+        << "ne répond pas";
+    QTest::newRow("demo on a missing file")
+        << QStringList{"demo", "{absent}"} + demo << 1 << "n'existe pas";
+    QTest::newRow("demo on a file that is no database")
+        << QStringList{"demo", "{text}"} + demo << 1 << "";
+    QTest::newRow("generate on a missing file")
+        << QStringList{"generate", "{absent}", "--patients", "10"} << 1 << "n'existe pas";
+    QTest::newRow("generate on a database that is no practice")
+        << QStringList{"generate", "{empty}", "--patients", "10"} << 1
+        << "n'est pas une base Vireon";
+    QTest::newRow("create without a password")
+        << QStringList{"create", "{absent}"} << 2 << "--admin-password";
+    QTest::newRow("demo without the doctor's password")
+        << QStringList{"demo", "{existing}", "--secretary-password", kPassword} << 2
+        << "--doctor-password";
+    QTest::newRow("generate without a number")
+        << QStringList{"generate", "{existing}", "--patients", "many"} << 2 << "--patients";
+    QTest::newRow("generate no patient")
+        << QStringList{"generate", "{existing}", "--patients", "0"} << 2 << "--patients";
+    QTest::newRow("unknown command")
+        << QStringList{"restore", "{existing}"} << 2 << "commande inconnue";
+    QTest::newRow("no database") << QStringList{"demo"} << 2 << "usage";
+}
+
+// A refusal exits 1 with one line on stderr (2 and the usage for a bad command line),
+// touches nothing, creates nothing and never shows a password.
+void TestAdmin::refusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    TestDatabase existing;
+    QTemporaryDir dir;
+    const QString absent = dir.filePath("absent.fdb");
+    const QString text = dir.filePath("notes.fdb");
+    {
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Rendez-vous du lundi\n");
+    }
+    const QString empty = dir.filePath("empty.fdb");
+    db::ConnectionParams emptyParams = AdminTool::parseDatabase(empty, {});
+    QString error;
+    QVERIFY2(db::createDatabase(emptyParams, &error), qPrintable(error));
+    for (QString& arg : args)
+        arg.replace("{existing}", existing.path())
+            .replace("{missing}", dir.filePath("nowhere/cabinet.fdb"))
+            .replace("{absent}", absent)
+            .replace("{text}", text)
+            .replace("{empty}", empty);
+    const QByteArray before = checksum(existing.path());
+
+    const Outcome outcome = admin(args);
+    QCOMPARE(outcome.code, code);
+    QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
+    if (code == AdminTool::Failed) {
+        QCOMPARE(outcome.err.count('\n'), 1);
+        QVERIFY2(outcome.err.startsWith("vireon-admin: ") && outcome.err.endsWith('\n'),
+                 qPrintable(outcome.err));
+    } else {
+        QVERIFY2(outcome.err.contains("usage:"), qPrintable(outcome.err));
+    }
+    QVERIFY(outcome.out.isEmpty());
+    QVERIFY(!(outcome.out + outcome.err).contains(kPassword));
+    QCOMPARE(checksum(existing.path()), before);
+    QVERIFY(!QFile::exists(absent));
+}
+
+// The whole life of a practice on the server: created by path on 127.0.0.1, loaded, grown,
+// dropped.
+void TestAdmin::serverPractice() {
+    QTemporaryDir dir;
+    // The server runs as its own user and creates the file in this folder.
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QString path = dir.filePath("cabinet.fdb");
+    const QString spec = "127.0.0.1:" + path;
+    const db::ConnectionParams params = AdminTool::parseDatabase(spec, {});
+    QCOMPARE(params.server, QString("127.0.0.1"));
+    struct Drop {
+        db::ConnectionParams params;
+        ~Drop() {
+            QString ignored;
+            db::dropDatabase(params, &ignored);
+        }
+    } drop{params};
+
+    const Outcome created = admin({"create", spec, "--admin-password", kPassword});
+    QVERIFY2(created.code == AdminTool::Ok, qPrintable(created.err));
+    QVERIFY(created.out.contains(path));
+    const Outcome demo =
+        admin({"demo", spec, "--secretary-password", "sec", "--doctor-password", "doc"});
+    QVERIFY2(demo.code == AdminTool::Ok, qPrintable(demo.err));
+    const Outcome generated = admin({"generate", spec, "--patients", "40"});
+    QVERIFY2(generated.code == AdminTool::Ok, qPrintable(generated.err));
+    QVERIFY(!(created.out + created.err).contains(kPassword));
+
+    {
+        db::Connection connection("server");
+        connection.setServer(params.server);
+        connection.setDatabase(params.database);
+        connection.setLogin(params.user, params.password);
+        QVERIFY2(connection.open(), qPrintable(connection.lastError()));
+        const QSqlDatabase db = connection.handle();
+        const QString stored = value(db, "SELECT MDP FROM TB_UTILISATEURS U JOIN TB_PROFIL P "
+                                         "ON P.CODE_PROFIL = U.CODE_PROFIL WHERE "
+                                         "NOM_UTILISATEUR = 'ADMINISTRATEUR' AND "
+                                         "NOM_PROFIL = 'ADMINISTRATEUR'")
+                                   .toString();
+        QVERIFY(PasswordHash::verify(kPassword, stored));
+        QCOMPARE(value(db, "SELECT COUNT(*) FROM TB_UTILISATEURS").toInt(), 3);
+        QVERIFY(value(db, "SELECT COUNT(*) FROM TB_RDV").toInt() > 0);
+        QVERIFY(value(db, "SELECT COUNT(*) FROM TB_PATIENT").toInt() >= 24 + 40);
+    }
+    QString error;
+    QVERIFY2(db::dropDatabase(params, &error), qPrintable(error));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestAdmin::demo_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::newRow("in June") << QDate(2026, 6, 15);
+    QTest::newRow("on the second of January") << QDate(2027, 1, 2);
+}
+
+void TestAdmin::demo() {
+    QFETCH(QDate, today);
+    Clock::set(QDateTime(today, QTime(8, 30)));
+    TestDatabase database;
+    const Outcome outcome = admin({"demo", database.path(), "--secretary-password", "sec-Pw1",
+                                   "--doctor-password", "doc-Pw2"});
+    QVERIFY2(outcome.code == AdminTool::Ok, qPrintable(outcome.err));
+    QVERIFY(outcome.err.isEmpty());
+    QVERIFY(outcome.out.contains("SECRETAIRE") && outcome.out.contains("DOCTEUR"));
+    QVERIFY(!outcome.out.contains("sec-Pw1") && !outcome.out.contains("doc-Pw2"));
+
+    auto connection = database.connect("check");
+    const QSqlDatabase db = connection->handle();
+
+    // Numbered from 1 in the year, in registration order: the patient file's next code
+    // follows on from the last of them.
+    const QStringList codes = column(db, "SELECT CODE_PATIENT FROM TB_PATIENT "
+                                         "ORDER BY CODE_PATIENT_INT");
+    QVERIFY2(codes.size() >= 24 && codes.size() <= 60, qPrintable(codes.join(' ')));
+    QCOMPARE(codes, expand({QStringLiteral("1-%1/%2").arg(codes.size()).arg(today.year())}));
+    verifyNothingWrong(db, kPatientsHoldTogether, today);
+    if (QTest::currentTestFailed())
+        return;
+
+    const Checks clinical = {
+        {"a consultation without its patient or doctor",
+         "SELECT COUNT(*) FROM TB_CONSULTATION C WHERE NOT EXISTS (SELECT 1 FROM TB_PATIENT P "
+         "WHERE P.CODE_PATIENT = C.CODE_PATIENT) OR C.CODE_MEDECIN IS NULL"},
+        {"a consultation before its patient registered, or today or later",
+         "SELECT COUNT(*) FROM TB_CONSULTATION C JOIN TB_PATIENT P ON P.CODE_PATIENT = "
+         "C.CODE_PATIENT WHERE C.DATE_CONSULTATION < P.DATE_ENREGISTREMENT OR "
+         "C.DATE_CONSULTATION >= :today"},
+        {"a prescription without a line",
+         "SELECT COUNT(*) FROM TB_ORDONNANCE O WHERE NOT EXISTS (SELECT 1 FROM "
+         "TB_LISTE_MEDICAMENT L WHERE L.CODE_ORDONNANCE = O.CODE_ORDONNANCE)"},
+        {"a prescription by another doctor or on another day than its consultation",
+         "SELECT COUNT(*) FROM TB_ORDONNANCE O JOIN TB_CONSULTATION C ON C.CODE_CONSULTATION = "
+         "O.CODE_CONSULTATION WHERE O.CODE_MEDECIN <> C.CODE_MEDECIN OR O.DATE_ORDONNANCE <> "
+         "C.DATE_CONSULTATION"},
+        {"a prescribed medicine missing from the catalogue",
+         "SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT L WHERE NOT EXISTS (SELECT 1 FROM TB_DCI D "
+         "WHERE D.NOM_COMMERCIAL = L.NOM_MEDICAMENT)"},
+        {"a medicine without its DCI", "SELECT COUNT(*) FROM TB_DCI WHERE DCI IS NULL"},
+        {"an appointment of another patient than its consultation's, or not after it, or past",
+         "SELECT COUNT(*) FROM TB_RDV R JOIN TB_CONSULTATION C ON C.CODE_CONSULTATION = "
+         "R.CODE_CONSULTATION WHERE R.CODE_PATIENT <> C.CODE_PATIENT OR R.DATE_RDV <= "
+         "C.DATE_CONSULTATION OR R.DATE_RDV < :today OR C.DATE_PROCHAIN_RDV <> R.DATE_RDV"},
+        {"a consultation with two appointments",
+         "SELECT COUNT(*) FROM (SELECT CODE_CONSULTATION FROM TB_RDV GROUP BY 1 "
+         "HAVING COUNT(*) > 1)"},
+        {"a bill whose total is not the sum of its lines",
+         "SELECT COUNT(*) FROM TB_SUIVI_REG S WHERE S.TOTAL IS DISTINCT FROM (SELECT "
+         "SUM(R.MONTANT_REGLE) FROM TB_REGLEMENT R WHERE R.CODE_SUIVI_REG = S.CODE_SUIVI_REG)"},
+        {"a balance other than the payment less the total, or an overpayment",
+         "SELECT COUNT(*) FROM TB_SUIVI_REG WHERE SOLDE IS DISTINCT FROM VERSEMENT - TOTAL "
+         "OR VERSEMENT > TOTAL OR VERSEMENT < 0"},
+        {"a bill of another patient than its consultation's, or two bills for one",
+         "SELECT COUNT(*) FROM TB_SUIVI_REG S JOIN TB_CONSULTATION C ON C.CODE_CONSULTATION = "
+         "S.CODE_CONSULTATION WHERE S.CODE_PATIENT IS DISTINCT FROM C.CODE_PATIENT OR "
+         "(SELECT COUNT(*) FROM TB_SUIVI_REG T WHERE T.CODE_CONSULTATION = "
+         "S.CODE_CONSULTATION) > 1"},
+        {"an invoice line in capitals it is not",
+         "SELECT COUNT(*) FROM TB_REGLEMENT WHERE DESIGNATION <> UPPER(DESIGNATION)"},
+    };
+    verifyNothingWrong(db, clinical, today);
+
+    auto count = [&db, &today](const QString& sql) {
+        return value(db, sql,
+                     sql.contains(":today") ? QVariantMap{{"today", today}} : QVariantMap{})
+            .toInt();
+    };
+    QCOMPARE(count("SELECT COUNT(*) FROM TB_MEDECIN"), 2);
+    QVERIFY(count("SELECT COUNT(*) FROM TB_DCI") >= 40);
+    QVERIFY(count("SELECT COUNT(*) FROM TB_CONSULTATION") >= codes.size());
+    QVERIFY(count("SELECT COUNT(*) FROM TB_ORDONNANCE") >= codes.size() / 2);
+    QVERIFY(count("SELECT COUNT(*) FROM TB_ANALYSES") > 0);
+    // The waiting room fills from these when it opens.
+    QVERIFY(count("SELECT COUNT(*) FROM TB_RDV WHERE DATE_RDV = :today") >= 3);
+    QVERIFY(count("SELECT COUNT(*) FROM TB_SUIVI_REG WHERE SOLDE = 0") > 0);
+    QVERIFY(count("SELECT COUNT(*) FROM TB_SUIVI_REG WHERE SOLDE < 0") > 0);
+    // The payments page lists every bill.
+    QCOMPARE(count("SELECT COUNT(*) FROM tb_suivi_reg inner join tb_patient on "
+                   "(tb_suivi_reg.code_patient = tb_patient.code_patient) inner join "
+                   "tb_consultation on (tb_suivi_reg.code_consultation = "
+                   "tb_consultation.code_consultation)"),
+             count("SELECT COUNT(*) FROM TB_SUIVI_REG"));
+
+    struct User {
+        const char* name;
+        const char* profile;
+        const char* password;
+    };
+    for (const User& user :
+         {User{"SECRETAIRE", "SECRETAIRE", "sec-Pw1"}, User{"DOCTEUR", "MEDECIN", "doc-Pw2"}}) {
+        QSqlQuery query(db);
+        QVERIFY(db::exec(query,
+                         "SELECT U.MDP, P.NOM_PROFIL, (SELECT COUNT(*) FROM "
+                         "TB_UTILISATEUR_PROFIL L WHERE L.CODE_UTILISATEUR = U.CODE_UTILISATEUR "
+                         "AND L.CODE_PROFIL = U.CODE_PROFIL) FROM TB_UTILISATEURS U JOIN "
+                         "TB_PROFIL P ON P.CODE_PROFIL = U.CODE_PROFIL WHERE "
+                         "U.NOM_UTILISATEUR = :name",
+                         {{"name", user.name}}, nullptr));
+        QVERIFY2(query.next(), user.name);
+        QVERIFY2(PasswordHash::verify(user.password, query.value(0).toString()), user.name);
+        QCOMPARE(query.value(1).toString(), QString(user.profile));
+        QCOMPARE(query.value(2).toInt(), 1);
+    }
+}
+
+void TestAdmin::demoIsAllOrNothing_data() {
+    QTest::addColumn<bool>("demoFirst");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("patients already there") << true << "déjà des patients";
+    QTest::newRow("user name already taken") << false << "DOCTEUR";
+}
+
+// A demo that cannot be loaded whole loads nothing.
+void TestAdmin::demoIsAllOrNothing() {
+    QFETCH(bool, demoFirst);
+    QFETCH(QString, says);
+    TestDatabase database;
+    const QStringList args{"demo", database.path(),     "--secretary-password",
+                           "a",    "--doctor-password", "b"};
+    if (demoFirst) {
+        QCOMPARE(admin(args).code, int(AdminTool::Ok));
+    } else {
+        auto connection = database.connect("setup");
+        QString error;
+        QVERIFY2(AdminTool::addUser(connection->handle(), "DOCTEUR", "x", "MEDECIN", &error),
+                 qPrintable(error));
+    }
+    auto connection = database.connect("check");
+    const QSqlDatabase db = connection->handle();
+    const QStringList tables{"TB_PATIENT",      "TB_MEDECIN",          "TB_DCI",
+                             "TB_CONSULTATION", "TB_LISTE_MEDICAMENT", "TB_RDV",
+                             "TB_REGLEMENT",    "TB_UTILISATEURS"};
+    auto counts = [&] {
+        QStringList counts;
+        for (const QString& table : tables)
+            counts << table + ' ' + value(db, "SELECT COUNT(*) FROM " + table).toString();
+        return counts;
+    };
+    const QStringList before = counts();
+
+    const Outcome outcome = admin(args);
+    QCOMPARE(outcome.code, int(AdminTool::Failed));
+    QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count('\n'), 1);
+    QCOMPARE(counts(), before);
+}
+
+void TestAdmin::generate_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("added");
+
+    QTest::newRow("empty practice")
+        << QDate(2026, 6, 15) << QStringList{} << 500 << QStringList{"1-500/2026"};
+    QTest::newRow("continues the year")
+        << QDate(2026, 6, 15) << QStringList{"1/2026", "2/2026", "7/2025"} << 20
+        << QStringList{"3-22/2026"};
+    // A tenth thousand would not fit into nine characters.
+    QTest::newRow("full year spills into the one before")
+        << QDate(2026, 6, 15) << QStringList{"5/2025", "9998/2026"} << 5
+        << QStringList{"6-9/2025", "9999-9999/2026"};
+}
+
+void TestAdmin::generate() {
+    QFETCH(QDate, today);
+    QFETCH(QStringList, existing);
+    QFETCH(int, count);
+    QFETCH(QStringList, added);
+    Clock::set(QDateTime(today, QTime(11, 0)));
+    TestDatabase database;
+    {
+        auto connection = database.connect("setup");
+        QString error;
+        QVERIFY2(registerPatients(connection->handle(), existing, &error), qPrintable(error));
+    }
+
+    const Outcome outcome =
+        admin({"generate", database.path(), "--patients", QString::number(count)});
+    QVERIFY2(outcome.code == AdminTool::Ok, qPrintable(outcome.err));
+    QVERIFY2(outcome.err.endsWith(QStringLiteral("Patients : %1 / %1\n").arg(count)),
+             qPrintable(outcome.err));
+
+    auto connection = database.connect("check");
+    const QSqlDatabase db = connection->handle();
+    QStringList codes = column(db, "SELECT CODE_PATIENT FROM TB_PATIENT");
+    for (const QString& code : existing)
+        codes.removeOne(code);
+    codes.sort();
+    QStringList expected = expand(added);
+    expected.sort();
+    QCOMPARE(codes, expected);
+
+    // The patient file takes the next code from the last patient in CODE_PATIENT_INT order:
+    // it must be this year's highest.
+    const QString last = column(db, "SELECT FIRST 1 CODE_PATIENT FROM TB_PATIENT "
+                                    "ORDER BY CODE_PATIENT_INT DESC")
+                             .value(0);
+    QCOMPARE(last, expand(added.filter(QString::number(today.year()))).constLast());
+    verifyNothingWrong(db, kPatientsHoldTogether, today);
+}
+
+VIREON_TEST_MAIN(TestAdmin)
+#include "tst_admin.moc"
