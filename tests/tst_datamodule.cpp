@@ -1,3 +1,4 @@
+#include "fixture/Notifications.h"
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
@@ -303,6 +304,7 @@ void TestDataModule::notificationsBetweenWorkstations() {
 
     auto frontDesk = database_->connect("front desk");
     QVERIFY(frontDesk->isOpen());
+    QVERIFY(settleNotifications(module_->IBCAlerter1, frontDesk->handle()));
     addPatient(frontDesk->handle(), "1/2026", "KACI", "LINA");
     QTRY_COMPARE_WITH_TIMEOUT(module_->IBCTable_Patient->recordCount(), 1, 5000);
     QCOMPARE(module_->IBCTable_Patient->value("NOM_PATIENT").toString(), QString("KACI"));

@@ -613,25 +613,53 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
             anyNull = anyNull || target.value(c).isNull();
         }
         if (!anyNull) {
-            // (a < va) OR (a = va AND b < vb) ... in the order's own directions.
+            // With one unique order, count from whichever end is nearer: the count reads
+            // every row it passes.
+            bool fromEnd = false;
+            if (order.size() == 1 && orderIsUnique_ && count_ > kReverseThreshold &&
+                values[0].canConvert<double>() && values[0].typeId() != QMetaType::QString) {
+                // Both ends through the order's index; MIN and MAX together would scan.
+                const auto end = [&](const char* direction, double* value) {
+                    QSqlQuery query(connection_->handle());
+                    const bool ok =
+                        exec(query,
+                             QStringLiteral("SELECT X.%1 FROM (%2) X ORDER BY X.%1 %3 ROWS 1")
+                                 .arg(order[0].column, base, direction),
+                             params) &&
+                        query.next();
+                    *value = ok ? query.value(0).toDouble() : 0;
+                    return ok;
+                };
+                double low = 0;
+                double high = 0;
+                if (end("ASC", &low) && end("DESC", &high)) {
+                    const double at = values[0].toDouble();
+                    fromEnd = (at - low > high - at) != order[0].descending;
+                }
+            }
+            // (a < va) OR (a = va AND b < vb) ... in the order's own directions; from the end,
+            // the rows after it.
             QStringList alternatives;
-            QVariantMap before = params;
+            QVariantMap bound = params;
             for (int c = 0; c < static_cast<int>(order.size()); ++c) {
                 QStringList parts;
                 for (int e = 0; e < c; ++e)
                     parts << QStringLiteral("X.%1 = :ord_%2").arg(order[e].column).arg(e);
                 parts << QStringLiteral("X.%1 %2 :ord_%3")
-                             .arg(order[c].column, order[c].descending ? ">" : "<")
+                             .arg(order[c].column, (order[c].descending != fromEnd) ? ">" : "<")
                              .arg(c);
                 alternatives << '(' + parts.join(" AND ") + ')';
-                before[QStringLiteral("ord_%1").arg(c)] = values[c];
+                bound[QStringLiteral("ord_%1").arg(c)] = values[c];
             }
             QSqlQuery counted(connection_->handle());
             if (!exec(counted,
                       "SELECT COUNT(*) FROM (" + base + ") X WHERE " + alternatives.join(" OR "),
-                      before))
+                      bound))
                 return false;
-            start = counted.next() ? counted.value(0).toInt() : 0;
+            const int passed = counted.next() ? counted.value(0).toInt() : 0;
+            start = fromEnd ? std::max(0, count_ - 1 - passed) : passed;
+            if (order.size() == 1 && orderIsUnique_)
+                loadPageAt(start, order[0].column, order[0].descending, values[0], base, params);
         }
     }
     // Rows that tie in the order come after 'start'; read on until the key shows.
@@ -646,6 +674,51 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
             }
     }
     return false;
+}
+
+void DataSet::loadPageAt(int index, const QString& column, bool descending, const QVariant& value,
+                         const QString& base, const QVariantMap& params) const {
+    // The page holding a row whose place is known reads through the order's index on both
+    // sides of it, instead of skipping every row before it.
+    const int page = index / kPageSize;
+    if (pages_.count(page))
+        return;
+    const int before = index - page * kPageSize;
+    const int after = std::min(kPageSize - before, count_ - index);
+    QVariantMap bound = params;
+    bound["anchor"] = value;
+    const auto read = [&](const QString& comparison, bool reversed, int rows,
+                          std::vector<Row>* into) {
+        if (rows <= 0)
+            return true;
+        QSqlQuery query(connection_->handle());
+        const bool down = descending != reversed;
+        if (!exec(query,
+                  QStringLiteral("SELECT * FROM (%1) X WHERE X.%2 %3 :anchor ORDER BY X.%2%4 "
+                                 "ROWS 1 TO %5")
+                      .arg(base, column, comparison, down ? " DESC" : "")
+                      .arg(rows),
+                  bound))
+            return false;
+        const int columns = query.record().count();
+        while (query.next()) {
+            Row row(columns);
+            for (int c = 0; c < columns; ++c)
+                row[c] = query.value(c);
+            into->push_back(std::move(row));
+        }
+        return true;
+    };
+    std::vector<Row> earlier;
+    std::vector<Row> rows;
+    if (!read(descending ? ">" : "<", true, before, &earlier) ||
+        !read(descending ? "<=" : ">=", false, after, &rows) ||
+        static_cast<int>(earlier.size()) != before)
+        return; // the rows moved meanwhile: the plain page read will do
+    std::reverse(earlier.begin(), earlier.end());
+    earlier.insert(earlier.end(), std::make_move_iterator(rows.begin()),
+                   std::make_move_iterator(rows.end()));
+    pages_[page] = std::move(earlier);
 }
 
 bool DataSet::locate(const QStringList& fields, const QVariantList& values) {

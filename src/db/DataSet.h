@@ -183,6 +183,8 @@ private:
     const Row* rowAt(int index) const;
     bool loadPage(int page) const;
     void dropPages() const;
+    void loadPageAt(int index, const QString& column, bool descending, const QVariant& value,
+                    const QString& base, const QVariantMap& params) const;
     bool setCurrent(int index, bool notify = true);
     bool leaveEditing();
     bool findPosition(const QVariantMap& key, int hint, int* index);
