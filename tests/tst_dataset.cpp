@@ -62,6 +62,7 @@ private slots:
     void beforePostCanChangeAndAbort();
     void modelFollowsSetAndPassesTester();
     void dataSourceSignalsEveryChange();
+    void lostConnectionClosesSetsFromTheLoop();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -600,6 +601,22 @@ void TestDataSet::dataSourceSignalsEveryChange() {
     QVERIFY(patients->setValue("EMAIL", "a@b.dz"));
     QVERIFY(changes.contains(QVariantList{QString("EMAIL")}));
     QVERIFY(changes.contains(QVariantList{QString()})); // the state changed too
+}
+
+void TestDataSet::lostConnectionClosesSetsFromTheLoop() {
+    addPatients(connection_->handle(), 3);
+    auto patients = patientTable(connection_.get());
+    QVERIFY(patients->open());
+    QSignalSpy lost(connection_.get(), &db::Connection::lost);
+    connection_->markLost("connection lost");
+    // Still usable in the statement that noticed: the close comes from the event loop.
+    QVERIFY(patients->isActive());
+    QCOMPARE(patients->valueAt(2, "CODE_PATIENT").toString(), QString("3/2026"));
+    QTRY_COMPARE(lost.count(), 1);
+    QVERIFY(!patients->isActive());
+    QVERIFY(!connection_->isOpen());
+    QVERIFY(!patients->next());
+    QCOMPARE(patients->lastError(), DataSet::closedSetMessage());
 }
 
 VIREON_TEST_MAIN(TestDataSet)

@@ -70,6 +70,13 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     connect(IBCTable_SalleAttente, &db::DataSet::beforePost, this,
             &Tdm_Medic::IBCTable_SalleAttenteBeforePost);
 
+    // Firebird says nothing when the server goes away; the first statement that fails does.
+    connect(con_vireon, &db::Connection::lost, this, [](const QString& reason) {
+        ui::showError(
+            QApplication::activeWindow(),
+            QStringLiteral("La connexion à la base de données est perdue : %1").arg(reason));
+    });
+
     IBCAlerter1 = new db::NotificationListener(
         con_vireon, {"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES"}, this);
     connect(IBCAlerter1, &db::NotificationListener::event, this, &Tdm_Medic::IBCAlerter1Event);

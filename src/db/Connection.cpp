@@ -122,7 +122,15 @@ bool Connection::rollback() {
 
 void Connection::markLost(const QString& reason) {
     lastError_ = reason;
-    close();
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            if (!isOpen())
+                return;
+            close();
+            emit lost(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace db

@@ -49,8 +49,9 @@ public:
     QString name() const { return name_; }
     QString lastError() const { return lastError_; }
 
-    // Marks the connection lost (a statement failed with a connection error): the
-    // listener and the windows learn it through closed().
+    // Marks the connection lost (a statement failed with a connection error). The close
+    // happens from the event loop, never in the middle of the read that failed (a grid may
+    // be painting); lost() tells the application, closed() the data sets and the listener.
     void markLost(const QString& reason);
 
     static bool serverAnswers(const QString& server, int timeoutMs = 3000);
@@ -59,6 +60,7 @@ signals:
     void opened();
     void aboutToClose();
     void closed();
+    void lost(const QString& reason);
 
 private:
     QString name_;

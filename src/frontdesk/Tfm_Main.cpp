@@ -4,6 +4,8 @@
 #include "common/PasswordHash.h"
 #include "data/Tdm_Medic.h"
 #include "db/Sql.h"
+#include "frontdesk/PatientFilePage.h"
+#include "frontdesk/PatientListPage.h"
 #include "frontdesk/Tfm_Apropos.h"
 #include "ui/AnalogClock.h"
 #include "ui/DbStateStatus.h"
@@ -106,6 +108,8 @@ Tfm_Main::Tfm_Main(QWidget* parent)
 
     setCentralWidget(central);
     buildStatusBar();
+
+    installPatientPages();
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName("tmr1");
@@ -341,6 +345,7 @@ void Tfm_Main::buildWorkArea(QWidget* parent, QLayout*) {
     cxDBNavigator_Patient->setButtons(
         ui::Navigator::First | ui::Navigator::Prior | ui::Navigator::Next | ui::Navigator::Last |
         ui::Navigator::Post | ui::Navigator::SetBookmark | ui::Navigator::GotoBookmark);
+    cxDBNavigator_Patient->setInfoPanelVisible(true);
     RzToolbar_Patient->addWidget(cxDBNavigator_Patient);
     for (auto [name, caption, hint] : {std::tuple{"btnRzButton_Valider", "&Enregistrer", "OK"},
                                        std::tuple{"btnRzButton_Annuler", "Cancel", "Cancel"}}) {
@@ -400,6 +405,56 @@ QWidget* Tfm_Main::page(Page index) const {
     return RzPageControl_Fenetre_Patient->widget(index);
 }
 
+void Tfm_Main::setCurrentPage(Page index) {
+    RzPageControl_Fenetre_Patient->setCurrentIndex(index);
+}
+
+void Tfm_Main::installPatientPages() {
+    patientFile_ = new PatientFilePage(this, page(PagePatient));
+    patientList_ = new PatientListPage(this, patientFile_, page(PageListePatient));
+    for (auto [index, content] : {std::pair<Page, QWidget*>{PagePatient, patientFile_},
+                                  std::pair<Page, QWidget*>{PageListePatient, patientList_}}) {
+        auto* layout = new QVBoxLayout(page(index));
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
+
+    connect(action("Add_Patient"), &QAction::triggered, patientFile_,
+            &PatientFilePage::Add_PatientExecute);
+    connect(action("Update_Patient"), &QAction::triggered, patientFile_,
+            &PatientFilePage::Update_PatientExecute);
+    connect(action("Del_Patient"), &QAction::triggered, patientFile_,
+            &PatientFilePage::Del_PatientExecute);
+    connect(findChild<QToolButton*>("btnRzButton_Valider"), &QToolButton::clicked, patientFile_,
+            &PatientFilePage::btnRzButton_ValiderClick);
+    connect(findChild<QToolButton*>("btnRzButton_Annuler"), &QToolButton::clicked, patientFile_,
+            &PatientFilePage::btnBtnCancelClick);
+    const auto letter = [this](QListWidgetItem* item) {
+        patientList_->RzGroup_RechercheItems0Click(item->text(), RzGroup_Recherche->row(item));
+    };
+    connect(RzGroup_Recherche, &QListWidget::itemClicked, patientList_, letter);
+    // Enter on an entry; a double-click has already run it through its clicks.
+    connect(RzGroup_Recherche, &QListWidget::itemActivated, patientList_,
+            [letter](QListWidgetItem* item) {
+                if (QGuiApplication::mouseButtons() == Qt::NoButton)
+                    letter(item);
+            });
+
+    pages.identityEnabled = [this] { return patientFile_->isIdentityEnabled(); };
+    pages.focusName = [this] { patientFile_->focusName(); };
+    pages.focusSearch = [this] { patientList_->focusSearch(); };
+    pages.setRdvButtonVisible = [this](bool shown) { patientList_->setRdvButtonVisible(shown); };
+    pages.setListContextMenu = [this](bool on) { patientList_->setContextMenuEnabled(on); };
+
+    if (dm_Medic)
+        bindPatientPages();
+}
+
+void Tfm_Main::bindPatientPages() {
+    patientFile_->bindData(dm_Medic->ds_patient);
+    patientList_->bindData(dm_Medic->ds_patient);
+}
+
 // --- activate --------------------------------------------------------------------------
 
 void Tfm_Main::showModal() {
@@ -424,6 +479,7 @@ void Tfm_Main::FormActivate() {
     if (auto* state = findChild<ui::DbStateStatus*>("RzDBStateStatus1"))
         state->setDataSource(dm_Medic->ds_patient);
     cxDBNavigator_Patient->setDataSource(dm_Medic->ds_patient);
+    bindPatientPages();
     connect(dm_Medic->ds_patient, &db::DataSource::dataChange, this, &Tfm_Main::updatePatientPane,
             Qt::UniqueConnection);
 

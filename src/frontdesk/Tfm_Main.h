@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class PatientFilePage;
+class PatientListPage;
 class QAction;
 class QEventLoop;
 class QLabel;
@@ -78,6 +80,7 @@ public:
         std::function<void(bool)> setListContextMenu;
     } pages;
     QWidget* page(Page index) const;
+    void setCurrentPage(Page index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,6 +92,8 @@ private:
     void buildSidePanels(QWidget* parent, QLayout* layout);
     void buildWorkArea(QWidget* parent, QLayout* layout);
     void buildStatusBar();
+    void installPatientPages();
+    void bindPatientPages();
     void applyNameRules();
     QString lookUpProfileName();
     void setPatientListContextMenu(bool on);
@@ -120,6 +125,9 @@ private:
     QLabel* RzStatusPane_con = nullptr;
     QLabel* rzstspnSynch_enr = nullptr;
     QTimer* tmr1 = nullptr;
+
+    PatientFilePage* patientFile_ = nullptr;
+    PatientListPage* patientList_ = nullptr;
 };
 
 extern Tfm_Main* fm_Main;

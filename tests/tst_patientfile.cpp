@@ -1,0 +1,593 @@
+#include "fixture/ModalAnswerer.h"
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "common/Clock.h"
+#include "data/Tdm_Medic.h"
+#include "db/Sql.h"
+#include "frontdesk/PatientFilePage.h"
+#include "frontdesk/Tfm_Main.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+struct Patient {
+    QString code;
+    QString nom;
+    QString prenom;
+};
+
+// Fails the test instead of hanging it when a box nobody expected stays open: it is
+// closed after a while and its text kept for the check in cleanup().
+class StrayBoxes : public QObject {
+public:
+    StrayBoxes() {
+        timer_.setInterval(500);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal == last_) {
+                seen_ << ModalAnswerer::describe(modal);
+                if (!ModalAnswerer::click(modal, "OK") && !ModalAnswerer::click(modal, "Annuler"))
+                    modal->close();
+            }
+            last_ = modal;
+        });
+        timer_.start();
+    }
+    QStringList seen_;
+
+private:
+    QTimer timer_;
+    QWidget* last_ = nullptr;
+};
+
+} // namespace
+
+class TestPatientFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void codeRule_data();
+    void codeRule();
+    void addDropsTheSearchAndCancelLeavesNoTrace();
+    void newFileByKeyboard();
+    void missingFirstNameIsRefusedAndKept();
+    void refusedHistoryCanBeCorrected();
+    void changeStoresAndReReads();
+    void deletion_data();
+    void deletion();
+    void commandsFollowThePatientTable_data();
+    void commandsFollowThePatientTable();
+    void concurrentAdd();
+
+private:
+    void startModule(TestDatabase::Engine engine = TestDatabase::Embedded);
+    void addPatients(const QList<Patient>& patients);
+    void logIn();
+    template <typename T> T* widget(const char* name) {
+        T* found = window_->findChild<T*>(name);
+        if (!found)
+            qWarning("No widget %s", name);
+        return found;
+    }
+    void click(const char* name);
+    void pickBirthDate(const QDate& date);
+    QVariant stored(const QString& code, const QString& column);
+    int storedCount();
+    db::DataSet* patients() const { return module_->IBCTable_Patient; }
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<Tdm_Medic> module_;
+    std::unique_ptr<Tfm_Main> window_;
+    std::unique_ptr<StrayBoxes> stray_;
+};
+
+void TestPatientFile::init() {
+    Clock::set(QDateTime(QDate(2017, 6, 15), QTime(9, 30)));
+    stray_ = std::make_unique<StrayBoxes>();
+}
+
+void TestPatientFile::cleanup() {
+    const QStringList stray = stray_->seen_;
+    window_.reset();
+    module_.reset();
+    database_.reset();
+    stray_.reset();
+    Clock::reset();
+    QVERIFY2(stray.isEmpty(), qPrintable(stray.join('\n')));
+}
+
+void TestPatientFile::startModule(TestDatabase::Engine engine) {
+    database_ = std::make_unique<TestDatabase>(engine);
+    module_ = std::make_unique<Tdm_Medic>();
+    const db::ConnectionParams params = database_->params();
+    module_->con_vireon->setServer(params.server);
+    module_->con_vireon->setDatabase(params.database);
+    QVERIFY2(module_->con_vireon->open(), qPrintable(module_->con_vireon->lastError()));
+}
+
+void TestPatientFile::addPatients(const QList<Patient>& list) {
+    for (const Patient& patient : list)
+        VERIFY_SQL(module_->con_vireon->handle(),
+                   "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                   "DATE_NAISSANCE) VALUES (:c, :n, :p, 'MASCULIN', '1980-05-04')",
+                   {"c", patient.code}, {"n", patient.nom}, {"p", patient.prenom});
+}
+
+void TestPatientFile::logIn() {
+    window_ = std::make_unique<Tfm_Main>();
+    window_->readLoginValues = [](QString* user, QString* profil) {
+        *user = "ADMINISTRATEUR";
+        *profil = "ADMINISTRATEUR";
+    };
+    window_->endApplication = [] {};
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->FormActivate();
+    // Wider than the test screen, so that no tool bar puts a button out of sight.
+    window_->setWindowState(Qt::WindowNoState);
+    window_->resize(1600, 1000);
+    QCOMPARE(widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
+             int(Tfm_Main::PagePatient));
+}
+
+void TestPatientFile::click(const char* name) {
+    auto* button = widget<QToolButton>(name);
+    QVERIFY(button);
+    QVERIFY2(button->isVisible(), name);
+    QVERIFY2(button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// As a pick in the calendar does it: the date editor takes no typed digits while empty.
+void TestPatientFile::pickBirthDate(const QDate& date) {
+    auto* birth = widget<QDateEdit>("cxDBDateEdit_DATE_NAI");
+    QVERIFY(birth->calendarPopup());
+    birth->setDate(date);
+}
+
+QVariant TestPatientFile::stored(const QString& code, const QString& column) {
+    QVariant value;
+    QString error;
+    if (!db::scalar(module_->con_vireon->handle(),
+                    "SELECT " + column + " FROM TB_PATIENT WHERE CODE_PATIENT = :c", {{"c", code}},
+                    &value, &error))
+        qWarning() << error;
+    return value;
+}
+
+int TestPatientFile::storedCount() {
+    QVariant value;
+    db::scalar(module_->con_vireon->handle(), "SELECT COUNT(*) FROM TB_PATIENT", {}, &value);
+    return value.toInt();
+}
+
+// --- the code of a new patient ---------------------------------------------------------
+
+void TestPatientFile::codeRule_data() {
+    QTest::addColumn<QStringList>("existing"); // in registration order
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("code");  // proposed for the new file
+    QTest::addColumn<QString>("error"); // or the conversion error shown instead
+
+    const QDate in2017(2017, 6, 15);
+    QTest::newRow("empty table") << QStringList{} << in2017 << "1/2017"
+                                 << "";
+    QTest::newRow("same year") << QStringList{"41/2017"} << in2017 << "42/2017"
+                               << "";
+    QTest::newRow("new year") << QStringList{"41/2017"} << QDate(2018, 1, 2) << "1/2018"
+                              << "";
+    QTest::newRow("last registered, not highest text")
+        << QStringList{"9/2017", "10/2017"} << in2017 << "11/2017"
+        << "";
+    QTest::newRow("year before the last")
+        << QStringList{"3/2016", "1/2017"} << QDate(2016, 12, 31) << "1/2016"
+        << "";
+    QTest::newRow("two-digit year is another year") << QStringList{"7/17"} << in2017 << "1/2017"
+                                                    << "";
+    QTest::newRow("cut to nine characters") << QStringList{"9999/2017"} << in2017 << "10000/201"
+                                            << "";
+    QTest::newRow("year not a number") << QStringList{"7/20I7"} << in2017 << ""
+                                       << "'20I7' n'est pas une valeur entière correcte.";
+    QTest::newRow("number not a number") << QStringList{"X12/2017"} << in2017 << ""
+                                         << "'X12' n'est pas une valeur entière correcte.";
+    QTest::newRow("number not read for another year")
+        << QStringList{"X12/2016"} << in2017 << "1/2017"
+        << "";
+    QTest::newRow("no slash: the first four characters are the year")
+        << QStringList{"2017A"} << in2017 << ""
+        << "'' n'est pas une valeur entière correcte.";
+    QTest::newRow("no slash, not a year") << QStringList{"ABCDE"} << in2017 << ""
+                                          << "'ABCD' n'est pas une valeur entière correcte.";
+}
+
+void TestPatientFile::codeRule() {
+    QFETCH(QStringList, existing);
+    QFETCH(QDate, today);
+    QFETCH(QString, code);
+    QFETCH(QString, error);
+
+    Clock::set(QDateTime(today, QTime(10, 0)));
+    startModule();
+    QList<Patient> list;
+    for (const QString& existingCode : existing)
+        list << Patient{existingCode, "NOM" + QString::number(list.size()), "PRENOM"};
+    addPatients(list);
+    logIn();
+
+    ModalAnswerer answers;
+    if (!error.isEmpty())
+        answers.answer("OK");
+    click("btnAdd_Patient");
+    auto* area = widget<QWidget>("dxLayoutControl_Fiche_Patient");
+    if (!error.isEmpty()) {
+        QCOMPARE(answers.seen(), QStringList{ui::applicationTitle() + '|' + error});
+        QCOMPARE(patients()->state(), db::DataSetState::Browse);
+        QCOMPARE(patients()->recordCount(), existing.size());
+        // Nothing to edit: typing must not reach the last patient's file.
+        QVERIFY(!area->isEnabled());
+        QVERIFY(!widget<QWidget>("RzPanel_Antecedents")->isEnabled());
+        return;
+    }
+    QCOMPARE(patients()->state(), db::DataSetState::Insert);
+    auto* codeField = widget<QLineEdit>("cxdbtxtdt_CODE");
+    QCOMPARE(codeField->text(), code);
+    QVERIFY(area->isEnabled());
+    QVERIFY(widget<QWidget>("RzPanel_Antecedents")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("cxdbtxtdt_SEC_SOCIAL"));
+    QVERIFY(!widget<QToolButton>("btnDel_Patient")->isEnabled());
+    QVERIFY(!widget<QToolButton>("btnUpdate_Patient")->isEnabled());
+    // The code is the program's: typing into it changes nothing.
+    QVERIFY(codeField->isReadOnly());
+    QTest::keyClicks(codeField, "99");
+    QCOMPARE(patients()->value("CODE_PATIENT").toString(), code);
+}
+
+void TestPatientFile::addDropsTheSearchAndCancelLeavesNoTrace() {
+    startModule();
+    addPatients(
+        {{"1/2017", "DUPONT", "JEAN"}, {"2/2017", "MARTIN", "LUC"}, {"3/2017", "DURAND", "ANNE"}});
+    logIn();
+    widget<QTabWidget>("RzPageControl_Fenetre_Patient")
+        ->setCurrentIndex(Tfm_Main::PageListePatient);
+    QTest::keyClicks(widget<QLineEdit>("RzEdit_Search"), "MAR");
+    QCOMPARE(patients()->recordCount(), 1);
+
+    click("btnAdd_Patient");
+    QCOMPARE(patients()->recordCount(), 3);
+    QCOMPARE(patients()->state(), db::DataSetState::Insert);
+    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("4/2017"));
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "leroy");
+
+    click("btnRzButton_Annuler");
+    QCOMPARE(patients()->state(), db::DataSetState::Browse);
+    QCOMPARE(patients()->recordCount(), 3);
+    QCOMPARE(storedCount(), 3);
+    QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QVERIFY(!widget<QWidget>("RzPanel_Antecedents")->isEnabled());
+
+    click("btnAdd_Patient");
+    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("4/2017"));
+    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString());
+}
+
+// Types text as keys, accents included (QTest::keyClicks takes ASCII only).
+static void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+void TestPatientFile::newFileByKeyboard() {
+    startModule();
+    logIn();
+    QApplication::setActiveWindow(window_.get());
+    click("btnAdd_Patient");
+    // Focus moves from field to field with Tab, as the user would do it.
+    const auto typeHere = [](const QString& text) {
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(field);
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            field = combo->lineEdit();
+        typeText(field, text);
+    };
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("cxdbtxtdt_SEC_SOCIAL"));
+    typeHere("180017512345");
+    widget<QWidget>("cxdbtxtdt_SEXE")->setFocus();
+    typeHere("m"); // completes MASCULIN
+    widget<QWidget>("cxDBComboBox1")->setFocus();
+    typeHere("mme");
+    widget<QWidget>("cxdbtxtdt_NOM")->setFocus();
+    typeHere("d'été");
+    widget<QWidget>("cxdbtxtdt_PRENOM")->setFocus();
+    typeHere("élodie");
+    widget<QWidget>("cxDBTextEdit5")->setFocus();
+    typeHere("infirmière");
+    pickBirthDate(QDate(1980, 5, 4));
+    widget<QWidget>("cxdbtxtdt2")->setFocus();
+    typeHere("o"); // completes OUI
+    widget<QWidget>("cxDBTextEdit1")->setFocus();
+    typeHere("n"); // completes NON
+    widget<QWidget>("cxDBTextEdit3")->setFocus();
+    typeHere("pollen");
+    auto* history = window_->findChild<QPlainTextEdit*>("cxDBMemo_Medicaux");
+    history->setFocus();
+    typeHere("Asthme");
+
+    click("btnRzButton_Valider");
+    QCOMPARE(patients()->state(), db::DataSetState::Browse);
+    QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    const QString code = "1/2017";
+    QCOMPARE(stored(code, "NUM_SECURITE_SOCIAL").toString(), QString("180017512345"));
+    QCOMPARE(stored(code, "SEXE").toString(), QString("MASCULIN"));
+    QCOMPARE(stored(code, "CIVILITE").toString(), QString("MME"));
+    QCOMPARE(stored(code, "NOM_PATIENT").toString(), QString("D'ÉTÉ"));
+    QCOMPARE(stored(code, "PRENOM_PATIENT").toString(), QString("ÉLODIE"));
+    QCOMPARE(stored(code, "PROFESSION").toString(), QString("INFIRMIÈRE"));
+    QCOMPARE(stored(code, "DATE_NAISSANCE").toDate(), QDate(1980, 5, 4));
+    QCOMPARE(stored(code, "PORTABLE").toString(), QString("OUI"));
+    QCOMPARE(stored(code, "FUMEUR").toString(), QString("NON"));
+    QCOMPARE(stored(code, "ALLERGIE").toString(), QString("POLLEN"));
+    QCOMPARE(stored(code, "ANTECEDENT_MEDICAUX").toString(), QString("Asthme"));
+    // What the database supplies is read back and shown.
+    QVERIFY(!patients()->value("CODE_PATIENT_INT").isNull());
+    QCOMPARE(widget<QSpinBox>("cxDBSpinEdit_AGE")->value(), stored(code, "AGE").toInt());
+    QVERIFY(widget<QSpinBox>("cxDBSpinEdit_AGE")->value() > 0);
+    QCOMPARE(window_->findChild<QLabel*>("rzstspnSynch_enr")->text(), QString("1 patient inscrit"));
+}
+
+void TestPatientFile::missingFirstNameIsRefusedAndKept() {
+    startModule();
+    logIn();
+    click("btnAdd_Patient");
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_SEXE"), "FEMININ");
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "martin");
+    pickBirthDate(QDate(1990, 2, 1));
+
+    ModalAnswerer answers;
+    answers.answer("OK");
+    click("btnRzButton_Valider");
+    QCOMPARE(answers.seen(), QStringList{ui::applicationTitle() +
+                                         "|Le champ 'PRENOM_PATIENT' doit avoir une valeur."});
+    QCOMPARE(patients()->state(), db::DataSetState::Insert);
+    QVERIFY(widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString("MARTIN"));
+    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_SEXE")->text(), QString("FEMININ"));
+    QCOMPARE(storedCount(), 0);
+
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_PRENOM"), "lea");
+    click("btnRzButton_Valider");
+    QCOMPARE(storedCount(), 1);
+    QCOMPARE(stored("1/2017", "PRENOM_PATIENT").toString(), QString("LEA"));
+    QCOMPARE(stored("1/2017", "DATE_NAISSANCE").toDate(), QDate(1990, 2, 1));
+}
+
+// Whatever the database refuses must stay correctable: a history too long for its column is
+// in the history panel, which therefore comes back with the identity area.
+void TestPatientFile::refusedHistoryCanBeCorrected() {
+    startModule();
+    addPatients({{"1/2017", "DUPONT", "JEAN"}});
+    logIn();
+    click("btnDel_Patient"); // carries "&Modifier"
+    auto* history = window_->findChild<QPlainTextEdit*>("cxDBMemo_Chirurgicaux");
+    QTest::keyClicks(history, QString(90, 'x'));
+
+    ModalAnswerer answers;
+    answers.answer("OK");
+    click("btnRzButton_Valider");
+    QCOMPARE(answers.seen().size(), 1);
+    QVERIFY2(answers.seen().value(0).contains("string right truncation"),
+             qPrintable(answers.seen().value(0)));
+    QCOMPARE(patients()->state(), db::DataSetState::Edit);
+    QVERIFY(widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QVERIFY(widget<QWidget>("RzPanel_Antecedents")->isEnabled());
+
+    history->selectAll();
+    QTest::keyClicks(history, "APPENDICECTOMIE");
+    click("btnRzButton_Valider");
+    QCOMPARE(patients()->state(), db::DataSetState::Browse);
+    QCOMPARE(stored("1/2017", "ANTECEDENT_CHIRURGICAUX").toString(), QString("APPENDICECTOMIE"));
+}
+
+void TestPatientFile::changeStoresAndReReads() {
+    startModule();
+    addPatients({{"1/2017", "DUPONT", "JEAN"}, {"2/2017", "MARTIN", "LUC"}});
+    logIn();
+    QVERIFY(patients()->last());
+    window_->action("Update_Patient")->trigger();
+    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("cxdbtxtdt_NOM"));
+    auto* name = widget<QLineEdit>("cxdbtxtdt_NOM");
+    name->selectAll();
+    QTest::keyClicks(name, "martineau");
+    // Another workstation changes the birth date meanwhile; ours does not touch it.
+    VERIFY_SQL(module_->con_vireon->handle(),
+               "UPDATE TB_PATIENT SET DATE_NAISSANCE = '1950-01-01' WHERE CODE_PATIENT = '1/2017'");
+    click("btnRzButton_Valider");
+    QCOMPARE(stored("2/2017", "NOM_PATIENT").toString(), QString("MARTINEAU"));
+    QCOMPARE(patients()->value("CODE_PATIENT").toString(), QString("2/2017"));
+    QVERIFY(patients()->first());
+    QCOMPARE(widget<QDateEdit>("cxDBDateEdit_DATE_NAI")->date(), QDate(1950, 1, 1));
+}
+
+// --- deleting --------------------------------------------------------------------------
+
+void TestPatientFile::deletion_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("consulted"); // the patient has a consultation
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("confirmed") << "Oui" << false << true;
+    QTest::newRow("cancelled") << "Annuler" << false << false;
+    QTest::newRow("refused by the database") << "Oui" << true << false;
+}
+
+void TestPatientFile::deletion() {
+    QFETCH(QString, answer);
+    QFETCH(bool, consulted);
+    QFETCH(bool, deleted);
+
+    startModule();
+    addPatients({{"1/2017", "DUPONT", "JEAN"}, {"2/2017", "MARTIN", "LUC"}});
+    if (consulted)
+        VERIFY_SQL(module_->con_vireon->handle(),
+                   "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                   "MOTIFS_CONSULTATION) VALUES (1, '2/2017', 'FIEVRE')");
+    logIn();
+    widget<QTabWidget>("RzPageControl_Fenetre_Patient")
+        ->setCurrentIndex(Tfm_Main::PageListePatient);
+    QVERIFY(patients()->locate("CODE_PATIENT", "2/2017"));
+
+    ModalAnswerer answers;
+    answers.answer(answer);
+    if (consulted)
+        answers.answer("OK");
+    click("btnUpdate_Patient"); // carries "&Supprimer"
+    QTRY_COMPARE(answers.pending(), 0);
+    QCOMPARE(answers.seen().value(0),
+             QString("Confirmer|Voulez-vous supprimer la fiche du patient MARTIN LUC ?"));
+    if (consulted) {
+        QCOMPARE(answers.seen().value(1).section('|', 0, 0), ui::applicationTitle());
+        QVERIFY2(answers.seen().value(1).contains("FOREIGN KEY"), qPrintable(answers.seen()[1]));
+    }
+    QCOMPARE(widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
+             int(Tfm_Main::PagePatient));
+    QCOMPARE(storedCount(), deleted ? 1 : 2);
+    QCOMPARE(patients()->recordCount(), deleted ? 1 : 2);
+    QCOMPARE(stored("1/2017", "NOM_PATIENT").toString(), QString("DUPONT"));
+    if (!deleted)
+        QCOMPARE(patients()->value("CODE_PATIENT").toString(), QString("2/2017"));
+}
+
+// --- the commands follow the shared patient table ---------------------------------------
+
+void TestPatientFile::commandsFollowThePatientTable_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("pane");
+    QTest::newRow("none") << 0 << "0 patient inscrit";
+    QTest::newRow("one") << 1 << "1 patient inscrit";
+    QTest::newRow("two") << 2 << "2 patients inscrits";
+}
+
+void TestPatientFile::commandsFollowThePatientTable() {
+    QFETCH(int, count);
+    QFETCH(QString, pane);
+
+    startModule();
+    QList<Patient> list;
+    for (int i = 1; i <= count; ++i)
+        list << Patient{QString("%1/2017").arg(i), "NOM", "PRENOM"};
+    addPatients(list);
+    logIn();
+    const auto enabled = [this](const char* name) {
+        if (QAction* action = window_->action(name))
+            return action->isEnabled();
+        return widget<QWidget>(name)->isEnabled();
+    };
+    auto* paneLabel = window_->findChild<QLabel*>("rzstspnSynch_enr");
+    const auto browsing = [&] {
+        QCOMPARE(paneLabel->text(), pane);
+        QVERIFY(enabled("Add_Patient"));
+        QCOMPARE(enabled("Update_Patient"), count > 0);
+        QCOMPARE(enabled("Del_Patient"), count > 0);
+        QCOMPARE(enabled("btnDel_Patient"), count > 0);
+        QCOMPARE(enabled("btnUpdate_Patient"), count > 0);
+        QCOMPARE(enabled("RzPanel_Droit_Patient"), count > 0);
+        QVERIFY(!enabled("btnRzButton_Valider"));
+        QVERIFY(!enabled("btnRzButton_Annuler"));
+    };
+    const auto editing = [&] {
+        QVERIFY(!enabled("Add_Patient"));
+        QVERIFY(!enabled("Update_Patient"));
+        QVERIFY(!enabled("Del_Patient"));
+        QVERIFY(!enabled("btnAdd_Patient"));
+        QVERIFY(enabled("btnRzButton_Valider"));
+        QVERIFY(enabled("btnRzButton_Annuler"));
+    };
+    // Activation's page rules enable the commands last; the hook decides from the first change.
+    click("btnAdd_Patient");
+    editing();
+    click("btnRzButton_Annuler");
+    browsing();
+    if (count > 0) {
+        click("btnDel_Patient");
+        editing();
+        click("btnRzButton_Annuler");
+        browsing();
+    }
+}
+
+// --- two workstations ------------------------------------------------------------------
+
+// Both compute the same code from the same last patient; the one that stores second is
+// refused by the key, abandons, and the next "&Ajouter" follows the other's patient.
+void TestPatientFile::concurrentAdd() {
+    startModule(TestDatabase::Server);
+    addPatients({{"1/2017", "DUPONT", "JEAN"}});
+    logIn();
+    click("btnAdd_Patient");
+    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("2/2017"));
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "MARTIN");
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_PRENOM"), "LUC");
+    pickBirthDate(QDate(1990, 2, 1));
+
+    // The other workstation, on its own connection through the server, does the same steps.
+    std::unique_ptr<db::Connection> other = database_->connect("workstation2");
+    QVERIFY(other->isOpen());
+    db::DataSet theirs(other.get());
+    theirs.setTableName("TB_PATIENT");
+    theirs.setOrderBy("CODE_PATIENT_INT");
+    theirs.setSql("Select * from tb_patient");
+    QVERIFY2(theirs.open(), qPrintable(theirs.lastError()));
+    QVERIFY(theirs.last());
+    QString code;
+    QString error;
+    QVERIFY(
+        PatientFilePage::nextCode(theirs.value("CODE_PATIENT").toString(), 2017, &code, &error));
+    QCOMPARE(code, QString("2/2017"));
+    QVERIFY(theirs.append());
+    const QVariantMap values{{"CODE_PATIENT", code},
+                             {"NOM_PATIENT", "BENALI"},
+                             {"PRENOM_PATIENT", "SAMIR"},
+                             {"SEXE", "MASCULIN"},
+                             {"DATE_NAISSANCE", QDate(1975, 3, 3)}};
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        QVERIFY(theirs.setValue(it.key(), it.value()));
+    QVERIFY2(theirs.post(), qPrintable(theirs.lastError()));
+
+    ModalAnswerer answers;
+    answers.answer("OK");
+    click("btnRzButton_Valider");
+    QCOMPARE(answers.seen().size(), 1);
+    QVERIFY2(answers.seen().value(0).contains("PRIMARY or UNIQUE KEY"),
+             qPrintable(answers.seen().value(0)));
+    QCOMPARE(patients()->state(), db::DataSetState::Insert);
+    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString("MARTIN"));
+
+    click("btnRzButton_Annuler");
+    click("btnAdd_Patient");
+    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("3/2017"));
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "MARTIN");
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_PRENOM"), "LUC");
+    pickBirthDate(QDate(1990, 2, 1));
+    click("btnRzButton_Valider");
+    QCOMPARE(stored("3/2017", "NOM_PATIENT").toString(), QString("MARTIN"));
+    QCOMPARE(stored("2/2017", "NOM_PATIENT").toString(), QString("BENALI"));
+}
+
+VIREON_TEST_MAIN(TestPatientFile)
+#include "tst_patientfile.moc"
