@@ -7,6 +7,7 @@
 #include "frontdesk/PatientFilePage.h"
 #include "frontdesk/PatientListPage.h"
 #include "frontdesk/Tfm_Apropos.h"
+#include "frontdesk/WaitingRoomPage.h"
 #include "ui/AnalogClock.h"
 #include "ui/DbStateStatus.h"
 #include "ui/MessageBox.h"
@@ -109,6 +110,9 @@ Tfm_Main::Tfm_Main(QWidget* parent)
     setCentralWidget(central);
     buildStatusBar();
 
+    waitingRoom_ = new WaitingRoomPage(this, page(PageSalleAttente));
+    pages.tickDayFilter = [this] { waitingRoom_->tickDayFilter(); };
+    pages.dayStart = [this] { waitingRoom_->dayStart(); };
     installPatientPages();
 
     tmr1 = new QTimer(this);
@@ -673,6 +677,15 @@ db::DataSet* Tfm_Main::IBCQuery_PPT() {
         workQuery_->setObjectName("IBCQuery_PPT");
     }
     return workQuery_;
+}
+
+db::DataSet* Tfm_Main::IBCTable_TMP() {
+    if (!tmpTable_) {
+        tmpTable_ = new db::DataSet(dm_Medic->con_vireon, this);
+        tmpTable_->setObjectName("IBCTable_TMP");
+        tmpTable_->setTableName("TB_TMP_ATTENTE");
+    }
+    return tmpTable_;
 }
 
 bool Tfm_Main::Recherche(const QString& n, const QString& p) {

@@ -18,6 +18,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QTranslator;
+class WaitingRoomPage;
 namespace ui {
 class AnalogClock;
 class Navigator;
@@ -59,6 +60,9 @@ public:
     // One statement runner reused by several short operations; each use replaces its
     // statement. Made on first use, once the data module exists.
     db::DataSet* IBCQuery_PPT();
+    // The next-patient marker TB_TMP_ATTENTE (one row at most), written by the waiting room
+    // and read by the consultation window. Made on first use.
+    db::DataSet* IBCTable_TMP();
 
     // Where the login values come from, and what ending the program means; tests replace
     // them.
@@ -107,6 +111,7 @@ private:
     QTranslator* translator_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     db::DataSet* workQuery_ = nullptr;
+    db::DataSet* tmpTable_ = nullptr;
     bool closing_ = false;
     bool activated_ = false;
     bool patientListMenuTaken_ = false;
@@ -125,6 +130,7 @@ private:
     QLabel* RzStatusPane_con = nullptr;
     QLabel* rzstspnSynch_enr = nullptr;
     QTimer* tmr1 = nullptr;
+    WaitingRoomPage* waitingRoom_ = nullptr;
 
     PatientFilePage* patientFile_ = nullptr;
     PatientListPage* patientList_ = nullptr;
