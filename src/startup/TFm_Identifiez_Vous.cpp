@@ -1,0 +1,495 @@
+#include "startup/TFm_Identifiez_Vous.h"
+
+#include "common/PasswordHash.h"
+#include "data/Tdm_Medic.h"
+#include "db/DataSet.h"
+#include "db/Sql.h"
+#include "frontdesk/Tfm_Main.h"
+#include "startup/SettingsStore.h"
+#include "startup/Tfm_Connexion.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCollator>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TFm_Identifiez_Vous* Fm_Identifiez_Vous = nullptr;
+
+namespace {
+
+const QString kLocale = QStringLiteral("Locale");
+const QString kDistante = QStringLiteral("Distante");
+
+// A drop-down list that says when its list closes, however it closes.
+class UserComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> closedUp;
+
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (closedUp)
+            closedUp();
+    }
+};
+
+bool isLocalAddress(const QString& address) {
+    return address == QLatin1String("127.0.0.1") || address == QLatin1String("localhost") ||
+           address.isEmpty();
+}
+
+} // namespace
+
+TFm_Identifiez_Vous::TFm_Identifiez_Vous(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    Fm_Identifiez_Vous = this;
+    setObjectName("Fm_Identifiez_Vous");
+    setWindowTitle("Identification");
+
+    auto* bienvenue = new QLabel("Bienvenue !", this);
+    QFont bold = bienvenue->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    bienvenue->setFont(bold);
+    auto* consigne = new QLabel("Choisissez un utilisateur et saisissez son mot de passe. ", this);
+
+    auto* combo = new UserComboBox(this);
+    RzComboBox_User = combo;
+    RzComboBox_User->setObjectName("RzComboBox_User");
+    RzComboBox_User->setEditable(false);
+    RzComboBox_User->addItem("<UTILISATEUR>");
+    RzComboBox_User->setMinimumContentsLength(24);
+
+    RzEdit_MotdePasse = new QLineEdit(this);
+    RzEdit_MotdePasse->setObjectName("RzEdit_MotdePasse");
+    RzEdit_MotdePasse->setEchoMode(QLineEdit::Password);
+    RzEdit_MotdePasse->setStyleSheet("lineedit-password-character: 42"); // '*'
+    RzEdit_MotdePasse->setContextMenuPolicy(Qt::NoContextMenu);
+
+    RzCheckBox_Memo = new QCheckBox("Mémoriser vos paramètres de connexion", this);
+    RzCheckBox_Memo->setObjectName("RzCheckBox_Memo");
+    RzCheckBox_Memo->setChecked(true);
+
+    BOK = new QPushButton("OK", this);
+    BOK->setObjectName("BOK");
+    BOK->setDefault(true);
+    BOK->setEnabled(false);
+    BitBtn1 = new QPushButton("&Fermer", this);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setAutoDefault(false);
+
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setSizeGripEnabled(false);
+    RzStatusPane_Profil = new QLabel("Profil", statusBar);
+    RzStatusPane_Profil->setObjectName("RzStatusPane_Profil");
+    statusBar->addWidget(RzStatusPane_Profil, 1);
+
+    auto* form = new QFormLayout;
+    form->addRow("Utilisateur", RzComboBox_User);
+    form->addRow("Mot de passe", RzEdit_MotdePasse);
+    form->addRow(QString(), RzCheckBox_Memo);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BOK);
+    buttons->addWidget(BitBtn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bienvenue);
+    layout->addWidget(consigne);
+    layout->addSpacing(8);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->addWidget(statusBar);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(RzComboBox_User, &QComboBox::activated, this, [this] { RzComboBox_UserSelect(); });
+    combo->closedUp = [this] { RzComboBox_UserCloseUp(); };
+    RzComboBox_User->installEventFilter(this);
+    connect(RzEdit_MotdePasse, &QLineEdit::textChanged, this,
+            [this] { RzEdit_MotdePasseChange(); });
+    connect(RzCheckBox_Memo, &QCheckBox::clicked, this, [this] { RzCheckBox_MemoClick(); });
+    connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
+
+    showMainWindow = [] {
+        if (fm_Main)
+            fm_Main->showModal();
+        QCoreApplication::quit();
+    };
+    chooseDatabaseFile = [this] {
+        QFileDialog RzOpenDialog_fdb(this);
+        RzOpenDialog_fdb.setObjectName("RzOpenDialog_fdb");
+        RzOpenDialog_fdb.setNameFilter("BD Firebird (*.FDB *.fdb)");
+        RzOpenDialog_fdb.setDefaultSuffix("FDB");
+        RzOpenDialog_fdb.setFileMode(QFileDialog::ExistingFile);
+        RzOpenDialog_fdb.setAcceptMode(QFileDialog::AcceptOpen);
+        if (RzOpenDialog_fdb.exec() != QDialog::Accepted)
+            return QString();
+        return RzOpenDialog_fdb.selectedFiles().value(0);
+    };
+
+    LireParametres();
+}
+
+TFm_Identifiez_Vous::~TFm_Identifiez_Vous() {
+    if (Fm_Identifiez_Vous == this)
+        Fm_Identifiez_Vous = nullptr;
+}
+
+db::DataSet* TFm_Identifiez_Vous::search() {
+    // Made on first use: the data module comes into being after this window.
+    if (!IBCQuery_Search)
+        IBCQuery_Search = new db::DataSet(dm_Medic->con_vireon, this);
+    return IBCQuery_Search;
+}
+
+void TFm_Identifiez_Vous::LireParametres() {
+    SettingsStore::LoginValues values;
+    QString error;
+    const bool ok = SettingsStore::LireParametres(&values, &error);
+    // What was read before a failure still counts.
+    User_name = values.User_name;
+    MDP = values.MDP;
+    Profil = values.Profil;
+    Memorise = values.Memorise;
+    if (!ok)
+        ui::showError(this, error);
+}
+
+QString TFm_Identifiez_Vous::AdresseLocale() {
+    // Always the loopback address rather than the first network address: a stable choice
+    // that keeps a local workstation local (its file opens in this process) instead of
+    // turning it into a remote client of its own network address after the first login.
+    return QStringLiteral("127.0.0.1");
+}
+
+// --- first activation ------------------------------------------------------------------
+
+void TFm_Identifiez_Vous::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (activated_)
+        return;
+    activated_ = true;
+    // Once the window is on screen, so that the dialogs it may open come over it.
+    QTimer::singleShot(0, this, [this] {
+        FormActivate();
+        emit activationFinished();
+    });
+}
+
+void TFm_Identifiez_Vous::askConnection() {
+    Tfm_Connexion fm_Connexion(this);
+    fm_Connexion.exec();
+    mon_choix = static_cast<quint8>(fm_Connexion.votre_choix);
+    adresse_IP = fm_Connexion.adresse();
+}
+
+bool TFm_Identifiez_Vous::openConnection() {
+    return dm_Medic->con_vireon->open();
+}
+
+void TFm_Identifiez_Vous::FormActivate() {
+    db::Connection* con = dm_Medic->con_vireon;
+
+    mon_choix = 0;
+    QString path;
+    QString error;
+    if (!SettingsStore::LireConnexion(&adresse_IP, &cc, &path, &error))
+        ui::showError(this, error);
+    chemin_bd = path;
+    con->setDatabase(chemin_bd);
+
+    if (cc == kLocale && !QFileInfo(chemin_bd).isFile())
+        cc.clear();
+
+    if (cc == kLocale) {
+        adresse_IP = AdresseLocale();
+        // The address is what the store and the main window show; the file itself opens
+        // without a server name, in this process.
+        con->setServer(QString());
+    }
+
+    if (cc.isEmpty())
+        askConnection();
+
+    if (cc == kDistante) {
+        con->setServer(adresse_IP.trimmed());
+        con->setDatabase(chemin_bd);
+        if (!openConnection()) {
+            ui::showMessage(this, ui::MessageKind::Plain,
+                            QStringLiteral("Le poste [%1] ne répond pas").arg(adresse_IP),
+                            ui::MessageButton::Ok);
+            const auto answer =
+                ui::showMessage(this, ui::MessageKind::Confirmation,
+                                "Voulez-vous redéfinir les paramètres de votre connexion",
+                                ui::MessageButton::Yes | ui::MessageButton::No);
+            if (answer == ui::MessageButton::Yes) {
+                con->setServer(QString());
+                con->setDatabase(QString());
+                askConnection();
+            } else {
+                // The main window's closing procedure asks whether to quit and ends the
+                // program on yes; on no we go on without a connection.
+                QPointer<Tfm_Main> mainWindow = fm_Main;
+                if (mainWindow && mainWindow->close())
+                    return;
+            }
+        }
+    }
+
+    if (mon_choix == Tfm_Connexion::Locale) {
+        cc = kLocale;
+        adresse_IP.clear();
+        const QString file = chooseDatabaseFile();
+        if (!file.isEmpty()) {
+            con->setDatabase(file);
+            con->setServer(QString());
+            chemin_bd = file;
+            if (!openConnection()) {
+                // The program cannot go on with a file that does not open; say why first.
+                ui::showError(this, con->lastError());
+                QCoreApplication::quit();
+                return;
+            }
+        }
+    }
+
+    if (mon_choix == Tfm_Connexion::Distante) {
+        cc = kDistante;
+        con->setServer(adresse_IP);
+        con->setDatabase("bd_Vireon");
+        chemin_bd = "bd_Vireon";
+        if (!openConnection()) {
+            ui::showMessage(this, ui::MessageKind::Plain,
+                            QStringLiteral("Le poste [%1] ne répond pas").arg(adresse_IP),
+                            ui::MessageButton::Ok);
+            return;
+        }
+    }
+
+    fillUsers();
+
+    if (Memorise) {
+        RzComboBox_User->setCurrentIndex(
+            RzComboBox_User->findText(User_name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        RzEdit_MotdePasse->setText(MDP);
+        RzStatusPane_Profil->setText(Profil);
+    } else {
+        RzEdit_MotdePasse->clear();
+        RzComboBox_User->setCurrentIndex(0);
+        RzComboBox_UserSelect();
+        RzEdit_MotdePasse->setFocus();
+    }
+    RzEdit_MotdePasseChange();
+}
+
+void TFm_Identifiez_Vous::fillUsers() {
+    RzComboBox_User->clear();
+    db::DataSet* users = dm_Medic->IBCTable_USER;
+    if (!users->open()) {
+        ui::showError(this, users->lastError());
+        return;
+    }
+    QStringList names;
+    for (int row = 0; row < users->recordCount(); ++row)
+        names << users->valueAt(row, "NOM_UTILISATEUR").toString();
+    // Alphabetical as people read it: accents and case do not push a name to the end.
+    QCollator collator(QLocale(QLocale::French, QLocale::France));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(), collator);
+    RzComboBox_User->addItems(names);
+}
+
+// --- the user list and the password ----------------------------------------------------
+
+void TFm_Identifiez_Vous::RzComboBox_UserSelect() {
+    QString nomProfil;
+    // Without a connection the list step has already said why; no second error for it.
+    if (dm_Medic->con_vireon->isOpen()) {
+        db::DataSet* query = search();
+        query->close();
+        query->clearParams();
+        query->setSql("Select code_profil from tb_utilisateurs \n"
+                      " where Nom_utilisateur = :Nom_Utilisateur");
+        query->setParam("Nom_Utilisateur", RzComboBox_User->currentText());
+        if (!query->open()) {
+            ui::showError(this, query->lastError());
+            return;
+        }
+        const int code = query->isEmpty() ? 0 : query->value("CODE_PROFIL").toInt();
+        query->close();
+        query->clearParams();
+        query->setSql("Select nom_profil from tb_profil \n where code_profil = :profil");
+        query->setParam("profil", code);
+        if (!query->open()) {
+            ui::showError(this, query->lastError());
+            return;
+        }
+        if (!query->isEmpty())
+            nomProfil = query->value("NOM_PROFIL").toString();
+        query->close();
+    }
+    RzStatusPane_Profil->setText(QStringLiteral("Profil : %1").arg(nomProfil));
+}
+
+void TFm_Identifiez_Vous::RzComboBox_UserCloseUp() {
+    RzEdit_MotdePasseChange();
+    RzEdit_MotdePasse->clear();
+    RzEdit_MotdePasse->setFocus();
+    dm_Medic->IBCTable_USER->close();
+}
+
+bool TFm_Identifiez_Vous::RzComboBox_UserKeyPress(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    RzEdit_MotdePasse->setFocus();
+    return true;
+}
+
+bool TFm_Identifiez_Vous::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the user list goes to the password, not to the default button.
+    if (watched == RzComboBox_User && event->type() == QEvent::KeyPress &&
+        RzComboBox_UserKeyPress(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFm_Identifiez_Vous::keyPressEvent(QKeyEvent* event) {
+    // Escape would close the dialog and with it the program; only "&Fermer" and the close
+    // box do that.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TFm_Identifiez_Vous::RzEdit_MotdePasseChange() {
+    BOK->setEnabled(!RzComboBox_User->currentText().isEmpty() &&
+                    !RzEdit_MotdePasse->text().isEmpty());
+}
+
+void TFm_Identifiez_Vous::RzCheckBox_MemoClick() {
+    if (!RzCheckBox_Memo->isChecked())
+        return;
+    QString error;
+    if (!SettingsStore::EcrireMemorisation(RzComboBox_User->currentText(),
+                                           RzEdit_MotdePasse->text(), RzStatusPane_Profil->text(),
+                                           &error))
+        ui::showError(this, error);
+}
+
+// --- the OK command --------------------------------------------------------------------
+
+bool TFm_Identifiez_Vous::checkPassword(const QVariant& code, const QString& stored) {
+    const QString typed = RzEdit_MotdePasse->text();
+    if (PasswordHash::isHash(stored))
+        return PasswordHash::verify(typed, stored);
+    // A row from before passwords were hashed: accepted on an exact match, and hashed now
+    // so that the clear text leaves the database. An empty password never matches.
+    if (stored.isEmpty() || typed != stored)
+        return false;
+    const QString hashed = PasswordHash::hash(typed);
+    QString error;
+    if (hashed.isEmpty() ||
+        !db::exec(dm_Medic->con_vireon->handle(),
+                  "UPDATE TB_UTILISATEURS SET MDP = :mdp WHERE CODE_UTILISATEUR = :code",
+                  {{"mdp", hashed}, {"code", code}}, &error))
+        // The login itself stands; the row is rewritten at a later login.
+        ui::showError(this, hashed.isEmpty()
+                                ? QStringLiteral("Impossible de chiffrer le mot de passe")
+                                : error);
+    return true;
+}
+
+void TFm_Identifiez_Vous::setConnectionPane(const QString& text) {
+    // The main window's status bar, when it has one yet.
+    if (!fm_Main)
+        return;
+    if (auto* pane = fm_Main->findChild<QLabel*>("RzStatusPane_con"))
+        pane->setText(text);
+}
+
+void TFm_Identifiez_Vous::BOKClick() {
+    User_name = RzComboBox_User->currentText();
+
+    db::DataSet* query = search();
+    query->close();
+    query->clearParams();
+    query->setSql("Select code_utilisateur, MDP, code_profil from tb_utilisateurs \n"
+                  " where Nom_utilisateur = :Nom_Utilisateur");
+    query->setParam("Nom_Utilisateur", RzComboBox_User->currentText());
+    if (!query->open()) {
+        ui::showError(this, query->lastError());
+        return;
+    }
+    const bool found = !query->isEmpty();
+    const QVariant codeUtilisateur = found ? query->value("CODE_UTILISATEUR") : QVariant();
+    const QString stored = found ? query->value("MDP").toString() : QString();
+    const QVariant codeProfil = found ? query->value("CODE_PROFIL") : QVariant();
+    query->close();
+
+    if (!checkPassword(codeUtilisateur, stored)) {
+        RzEdit_MotdePasse->clear();
+        ui::showMessage(this, ui::MessageKind::Error, "Mot de passe invalide !",
+                        ui::MessageButton::Ok);
+        RzEdit_MotdePasse->setFocus();
+        return;
+    }
+
+    Profil.clear();
+    if (!codeProfil.isNull()) {
+        query->clearParams();
+        query->setSql("Select nom_profil from tb_profil \n where code_profil = :profil");
+        query->setParam("profil", codeProfil);
+        if (!query->open()) {
+            ui::showError(this, query->lastError());
+            return;
+        }
+        if (!query->isEmpty())
+            Profil = query->value("NOM_PROFIL").toString();
+        query->close();
+    }
+
+    if (!RzCheckBox_Memo->isChecked()) {
+        RzComboBox_User->setCurrentIndex(-1);
+        RzEdit_MotdePasse->clear();
+    }
+
+    const QString mode = isLocalAddress(adresse_IP) ? kLocale : kDistante;
+    QString error;
+    if (!SettingsStore::EcrireParametres(chemin_bd, mode, adresse_IP,
+                                         RzComboBox_User->currentText(), RzEdit_MotdePasse->text(),
+                                         RzCheckBox_Memo->isChecked(), &error))
+        ui::showError(this, error);
+    setConnectionPane(QStringLiteral("Connexion : %1").arg(mode));
+
+    // This connection's workstation row, found through the context its ON CONNECT trigger
+    // set, takes the user's name. A plain statement: the search query object only reads.
+    if (!db::exec(dm_Medic->con_vireon->handle(),
+                  "UPDATE TB_INFO_PC SET UTILISATEUR =:vutilisateur WHERE ID = "
+                  "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                  {{"vutilisateur", User_name}}, &error))
+        ui::showError(this, error);
+
+    RzCheckBox_MemoClick();
+
+    showMainWindow();
+}

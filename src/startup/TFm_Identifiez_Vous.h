@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace db {
+class DataSet;
+}
+
+// The login: the program's first window. Its first showing sets up the database connection
+// from the settings store (asking for one when there is none) and lists the users; a
+// successful login shows the main window over it. It stays open beneath the main window
+// until the program ends, holding the logged-in user's name and profile for other windows.
+// Closing it ends the program.
+class TFm_Identifiez_Vous : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFm_Identifiez_Vous(QWidget* parent = nullptr);
+    ~TFm_Identifiez_Vous() override;
+
+    // The connection in use: "Locale", "Distante" or empty; its server address; its database
+    // (a file path, or the server's name for it).
+    QString cc;
+    QString adresse_IP;
+    QString chemin_bd;
+    // The connection dialog's answer: 0 none, 1 local, 2 remote.
+    quint8 mon_choix = 0;
+
+    // From the settings store at creation. User_name and Profil become the logged-in user's
+    // from the OK command on, and the other windows read them.
+    bool Memorise = false;
+    QString User_name;
+    QString MDP;
+    QString Profil;
+
+    // The last step of a successful login: shows the main window modally, then ends the
+    // program. Tests replace it to look at the state right after the login.
+    std::function<void()> showMainWindow;
+    // Asks for the database file; empty when none is picked. Tests replace it.
+    std::function<QString()> chooseDatabaseFile;
+
+    void LireParametres();
+    void FormActivate();
+    void BOKClick();
+    void RzComboBox_UserSelect();
+    void RzComboBox_UserCloseUp();
+    void RzEdit_MotdePasseChange();
+    void RzCheckBox_MemoClick();
+    static QString AdresseLocale();
+
+signals:
+    // The first activation has run to its end (whichever branch it took).
+    void activationFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool RzComboBox_UserKeyPress(int key);
+    db::DataSet* search();
+    bool openConnection();
+    void askConnection();
+    void fillUsers();
+    bool checkPassword(const QVariant& code, const QString& stored);
+    void setConnectionPane(const QString& text);
+
+    QComboBox* RzComboBox_User;
+    QLineEdit* RzEdit_MotdePasse;
+    QPushButton* BOK;
+    QPushButton* BitBtn1;
+    QCheckBox* RzCheckBox_Memo;
+    QLabel* RzStatusPane_Profil;
+    db::DataSet* IBCQuery_Search = nullptr;
+    bool activated_ = false;
+};
+
+// The login dialog, alive from start-up to the end of the program.
+extern TFm_Identifiez_Vous* Fm_Identifiez_Vous;

@@ -1,0 +1,684 @@
+#include "fixture/ModalAnswerer.h"
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "admin/AdminTool.h"
+#include "common/PasswordHash.h"
+#include "data/Tdm_Medic.h"
+#include "db/Sql.h"
+#include "frontdesk/Tfm_Main.h"
+#include "startup/TFm_Identifiez_Vous.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+QString configDir() {
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vireon";
+}
+
+void fillStore(const QVariantMap& values) {
+    QSettings settings("Vireon", "Vireon");
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+}
+
+// The store as a person with an editor sees it: every value as text.
+QVariantMap storeContents() {
+    QSettings settings("Vireon", "Vireon");
+    QVariantMap values;
+    for (const QString& name : settings.allKeys())
+        values[name] = settings.value(name).toString();
+    return values;
+}
+
+QStringList items(const QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+// Types text key by key; letters beyond ASCII come as the key event's text, as a French
+// keyboard sends them.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Answers the connection dialog through its controls: a choice, an address, "Valider".
+std::function<void(QWidget*)> connexionAnswer(const char* choice, const QString& address = {}) {
+    return [choice, address](QWidget* dialog) {
+        auto* radio = dialog->findChild<QRadioButton*>(choice);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        if (!address.isEmpty())
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("RzMaskEdit_IP"), address);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("RzButton_OK"), Qt::LeftButton);
+    };
+}
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowAtCreation();
+    void usersListedFirstSelected();
+    void rememberedUser_data();
+    void rememberedUser();
+    void choosingAUser();
+    void passwordCheck_data();
+    void passwordCheck();
+    void storeAfterLocalLogin_data();
+    void storeAfterLocalLogin();
+    void noUsableConnection_data();
+    void noUsableConnection();
+    void serverLogin_data();
+    void serverLogin();
+    void deadServer_data();
+    void deadServer();
+    void rememberedPasswordThroughKeyring();
+
+private:
+    // A new login dialog reading the store as it is now; its first activation waits.
+    void create();
+    // Shows it and waits for its first activation to run to its end.
+    void activate();
+    void start() {
+        create();
+        activate();
+    }
+    // The program started again: the store stays, the connection goes.
+    void restart();
+    void storeLocal(const QVariantMap& extra = {});
+    void addUser(const QString& name, const QString& password, const QString& profile);
+    void pickUser(const QString& name);
+    void typePasswordAndEnter(const QString& password);
+
+    template <typename T> T* widget(const char* name) {
+        auto* found = login_->findChild<T*>(name);
+        if (!found)
+            qWarning("no %s", name);
+        return found;
+    }
+    QComboBox* users() { return widget<QComboBox>("RzComboBox_User"); }
+    QLineEdit* password() { return widget<QLineEdit>("RzEdit_MotdePasse"); }
+    QPushButton* ok() { return widget<QPushButton>("BOK"); }
+    QString profilPane() { return widget<QLabel>("RzStatusPane_Profil")->text(); }
+    QLabel* connectionPane();
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<Tfm_Main> main_;
+    std::unique_ptr<Tdm_Medic> data_;
+    std::unique_ptr<TFm_Identifiez_Vous> login_;
+    std::unique_ptr<ModalAnswerer> answerer_;
+    QString fileToPick_;
+    int mainShown_ = 0;
+    int programEnded_ = 0;
+};
+
+void TestLogin::initTestCase() {
+    // No test may reach the developer's own keyring: the keyring test brings its own.
+    if (qEnvironmentVariableIsEmpty("VIREON_TEST_KEYRING"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vireon-test-bus");
+}
+
+void TestLogin::init() {
+    QDir(configDir()).removeRecursively();
+    database_ = std::make_unique<TestDatabase>();
+    QVERIFY(database_->isValid());
+    // The start-up order: login, main window, data module.
+    main_ = std::make_unique<Tfm_Main>();
+    main_->endApplication = [this] { ++programEnded_; };
+    data_ = std::make_unique<Tdm_Medic>();
+    answerer_ = std::make_unique<ModalAnswerer>();
+    fileToPick_.clear();
+    mainShown_ = 0;
+    programEnded_ = 0;
+}
+
+void TestLogin::cleanup() {
+    QCOMPARE(answerer_->pending(), 0);
+    login_.reset();
+    answerer_.reset();
+    data_.reset();
+    main_.reset();
+    database_.reset();
+}
+
+void TestLogin::create() {
+    login_.reset();
+    login_ = std::make_unique<TFm_Identifiez_Vous>();
+    login_->showMainWindow = [this] { ++mainShown_; };
+    login_->chooseDatabaseFile = [this] { return fileToPick_; };
+}
+
+void TestLogin::activate() {
+    QSignalSpy finished(login_.get(), &TFm_Identifiez_Vous::activationFinished);
+    login_->show();
+    QVERIFY(finished.wait(60000));
+}
+
+void TestLogin::restart() {
+    login_.reset();
+    data_->IBCTable_USER->close();
+    data_->con_vireon->close();
+    start();
+}
+
+void TestLogin::storeLocal(const QVariantMap& extra) {
+    QVariantMap values{{"connexion", "Locale"}, {"Chemin", database_->path()}};
+    values.insert(extra);
+    fillStore(values);
+}
+
+void TestLogin::addUser(const QString& name, const QString& password, const QString& profile) {
+    auto connection = database_->connect("fixture");
+    QString error;
+    QVERIFY2(AdminTool::addUser(connection->handle(), name, password, profile, &error),
+             qPrintable(error));
+}
+
+void TestLogin::pickUser(const QString& name) {
+    QComboBox* combo = users();
+    const int index = combo->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(combo->currentText(), name);
+}
+
+void TestLogin::typePasswordAndEnter(const QString& text) {
+    typeText(password(), text);
+    QTest::keyClick(password(), Qt::Key_Return);
+}
+
+QLabel* TestLogin::connectionPane() {
+    // The main window's pane; a bare one stands in when that window has none yet.
+    auto* pane = main_->findChild<QLabel*>("RzStatusPane_con");
+    if (!pane) {
+        pane = new QLabel(main_.get());
+        pane->setObjectName("RzStatusPane_con");
+    }
+    return pane;
+}
+
+// --- tests -----------------------------------------------------------------------------
+
+void TestLogin::windowAtCreation() {
+    create();
+    QCOMPARE(Fm_Identifiez_Vous, login_.get());
+    QCOMPARE(login_->windowTitle(), QString("Identification"));
+    QStringList labels;
+    for (auto* label : login_->findChildren<QLabel*>())
+        labels << label->text();
+    QVERIFY(labels.contains("Bienvenue !"));
+    QVERIFY(labels.contains("Choisissez un utilisateur et saisissez son mot de passe. "));
+    QCOMPARE(items(users()), QStringList{"<UTILISATEUR>"});
+    QVERIFY(!users()->isEditable());
+    QCOMPARE(password()->echoMode(), QLineEdit::Password);
+    QVERIFY(ok()->isDefault());
+    QVERIFY(!ok()->isEnabled());
+    QCOMPARE(widget<QPushButton>("BitBtn1")->text(), QString("&Fermer"));
+    QVERIFY(widget<QCheckBox>("RzCheckBox_Memo")->isChecked());
+    QCOMPARE(profilPane(), QString("Profil"));
+    // Creation made the store's values; nothing has touched the database yet.
+    QCOMPARE(storeContents().size(), 7);
+    QVERIFY(!data_->con_vireon->isOpen());
+}
+
+void TestLogin::usersListedFirstSelected() {
+    addUser("SECRETAIRE", "secretaire", "SECRETAIRE");
+    addUser("ÉLODIE", "elodie", "ASSISTANT");
+    addUser("DOCTEUR", "docteur", "MEDECIN");
+    addUser("bernard", "bernard", "CONSULTANT");
+    storeLocal({{"MEMORISER", 0}, {"UTILISATEUR", "DOCTEUR"}, {"PROFIL", "MEDECIN"}});
+    start();
+
+    QCOMPARE(items(users()),
+             (QStringList{"ADMINISTRATEUR", "bernard", "DOCTEUR", "ÉLODIE", "SECRETAIRE"}));
+    QCOMPARE(users()->currentText(), QString("ADMINISTRATEUR"));
+    QCOMPARE(password()->text(), QString());
+    QCOMPARE(profilPane(), QString("Profil : ADMINISTRATEUR"));
+    QVERIFY(!ok()->isEnabled());
+    QCOMPARE(login_->focusWidget(), password());
+    QCOMPARE(login_->minimumSize(), login_->maximumSize()); // fixed size
+    QCOMPARE(login_->cc, QString("Locale"));
+    QCOMPARE(login_->adresse_IP, TFm_Identifiez_Vous::AdresseLocale());
+    QCOMPARE(login_->chemin_bd, database_->path());
+    // A local file opens in this process, without a server.
+    QCOMPARE(data_->con_vireon->server(), QString());
+    QVERIFY(data_->con_vireon->isOpen());
+}
+
+void TestLogin::rememberedUser_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("rememberedProfil");
+    QTest::addColumn<bool>("inList");
+
+    QTest::newRow("doctor") << "DOCTEUR"
+                            << "MEDECIN" << true;
+    // The pane shows what was remembered; the login takes the profile the user has now.
+    QTest::newRow("profile changed since") << "DOCTEUR"
+                                           << "SECRETAIRE" << true;
+    QTest::newRow("user gone") << "ANCIEN"
+                               << "MEDECIN" << false;
+}
+
+void TestLogin::rememberedUser() {
+    QFETCH(QString, user);
+    QFETCH(QString, rememberedProfil);
+    QFETCH(bool, inList);
+    addUser("DOCTEUR", "docteur", "MEDECIN");
+    storeLocal({{"MEMORISER", 1}, {"UTILISATEUR", user}, {"PROFIL", rememberedProfil}});
+    create();
+    QCOMPARE(login_->User_name, user);
+    QCOMPARE(login_->Profil, rememberedProfil);
+    QVERIFY(login_->Memorise);
+    // What the keyring gives back for a remembered user (the keyring test does it for real).
+    login_->MDP = "docteur";
+    activate();
+
+    QCOMPARE(profilPane(), rememberedProfil);
+    QCOMPARE(password()->text(), QString("docteur"));
+    if (!inList) {
+        QCOMPARE(users()->currentIndex(), -1);
+        QVERIFY(!ok()->isEnabled());
+        return;
+    }
+    QCOMPARE(users()->currentText(), user);
+    QVERIFY(ok()->isEnabled());
+
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QCOMPARE(answerer_->seen(), QStringList());
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(login_->User_name, QString("DOCTEUR"));
+    QCOMPARE(login_->Profil, QString("MEDECIN"));
+}
+
+void TestLogin::choosingAUser() {
+    addUser("DOCTEUR", "docteur", "MEDECIN");
+    storeLocal({{"MEMORISER", 1}, {"UTILISATEUR", "ADMINISTRATEUR"}});
+    create();
+    login_->MDP = "admin";
+    activate();
+    QVERIFY(ok()->isEnabled());
+
+    pickUser("DOCTEUR");
+    QCOMPARE(profilPane(), QString("Profil : MEDECIN"));
+    // Closing the list empties the password, so that one user's password never serves
+    // another, and closes the users table.
+    QCOMPARE(password()->text(), QString());
+    QVERIFY(!ok()->isEnabled());
+    QCOMPARE(login_->focusWidget(), password());
+    QVERIFY(!data_->IBCTable_USER->isActive());
+
+    // Typing makes OK available, emptying takes it away.
+    QTest::keyClicks(password(), "d");
+    QVERIFY(ok()->isEnabled());
+    QTest::keyClick(password(), Qt::Key_Backspace);
+    QVERIFY(!ok()->isEnabled());
+
+    // Enter in the list goes to the password box and logs nobody in.
+    QTest::keyClicks(password(), "docteur");
+    users()->setFocus();
+    QTest::keyClick(users(), Qt::Key_Return);
+    QCOMPARE(login_->focusWidget(), password());
+    QCOMPARE(mainShown_, 0);
+
+    // Escape does not close the program's first window.
+    QTest::keyClick(password(), Qt::Key_Escape);
+    QVERIFY(login_->isVisible());
+}
+
+void TestLogin::passwordCheck_data() {
+    QTest::addColumn<QString>("stored"); // plain text as an older database holds it
+    QTest::addColumn<bool>("hashed");    // or its hash, as ours does
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("hash, right") << "Sésame 42" << true << "Sésame 42" << true;
+    QTest::newRow("hash, wrong") << "Sésame 42" << true << "Sesame 42" << false;
+    QTest::newRow("hash, case differs") << "Sésame 42" << true << "sésame 42" << false;
+    QTest::newRow("plain, right") << "Sésame 42" << false << "Sésame 42" << true;
+    QTest::newRow("plain, case differs") << "Sésame 42" << false << "SÉSAME 42" << false;
+    QTest::newRow("plain, prefix") << "Sésame 42" << false << "Sésame" << false;
+    QTest::newRow("plain, trailing blank") << "Sésame 42" << false << "Sésame 42 " << false;
+    // Typing the stored hash itself is no password.
+    QTest::newRow("hash typed as such") << "Sésame 42" << true << "=hash" << false;
+}
+
+void TestLogin::passwordCheck() {
+    QFETCH(QString, stored);
+    QFETCH(bool, hashed);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+
+    auto connection = database_->connect("fixture");
+    const QString mdp = hashed ? PasswordHash::hash(stored) : stored;
+    VERIFY_SQL(connection->handle(),
+               "INSERT INTO TB_UTILISATEURS (CODE_UTILISATEUR, NOM_UTILISATEUR, MDP, "
+               "CODE_PROFIL) VALUES (40, 'BENOIT', :mdp, 5)",
+               {"mdp", mdp});
+    if (typed == "=hash")
+        typed = mdp;
+    storeLocal({{"MEMORISER", 0}});
+    start();
+
+    pickUser("BENOIT");
+    if (!accepted)
+        answerer_->answer("OK");
+    typePasswordAndEnter(typed);
+
+    QVariant now;
+    QVERIFY(db::scalar(connection->handle(),
+                       "SELECT MDP FROM TB_UTILISATEURS WHERE CODE_UTILISATEUR = 40", {}, &now));
+    if (!accepted) {
+        QCOMPARE(answerer_->seen(), QStringList{"Erreur|Mot de passe invalide !"});
+        QCOMPARE(password()->text(), QString());
+        QVERIFY(!ok()->isEnabled());
+        QCOMPARE(login_->focusWidget(), password());
+        QCOMPARE(mainShown_, 0);
+        QCOMPARE(now.toString(), mdp);
+        // And the user may try again.
+        typePasswordAndEnter(stored);
+        QCOMPARE(mainShown_, 1);
+        return;
+    }
+    QCOMPARE(answerer_->seen(), QStringList());
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(login_->User_name, QString("BENOIT"));
+    QCOMPARE(login_->Profil, QString("SECRETAIRE"));
+    // An older row leaves the clear text behind at its first login.
+    QVERIFY2(PasswordHash::isHash(now.toString()), qPrintable(now.toString()));
+    QVERIFY(PasswordHash::verify(stored, now.toString()));
+}
+
+void TestLogin::storeAfterLocalLogin_data() {
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<QVariantMap>("expected");
+    const QVariantMap connection{{"Chemin", "<path>"},
+                                 {"connexion", "Locale"},
+                                 {"adresse IP", TFm_Identifiez_Vous::AdresseLocale()},
+                                 {"PASSWORD", ""}};
+    QVariantMap remembered = connection;
+    remembered.insert({{"UTILISATEUR", "DOCTEUR"}, {"PROFIL", "MEDECIN"}, {"MEMORISER", "1"}});
+    QTest::newRow("remembered") << true << remembered;
+    // The profile remembered earlier stays.
+    QVariantMap forgotten = connection;
+    forgotten.insert({{"UTILISATEUR", ""}, {"PROFIL", "SECRETAIRE"}, {"MEMORISER", "0"}});
+    QTest::newRow("forgotten") << false << forgotten;
+}
+
+void TestLogin::storeAfterLocalLogin() {
+    QFETCH(bool, remember);
+    QFETCH(QVariantMap, expected);
+    expected["Chemin"] = database_->path();
+    addUser("DOCTEUR", "docteur", "MEDECIN");
+    storeLocal({{"MEMORISER", 0}, {"PROFIL", "SECRETAIRE"}, {"adresse IP", "10.0.0.9"}});
+    start();
+
+    pickUser("DOCTEUR");
+    auto* memo = widget<QCheckBox>("RzCheckBox_Memo");
+    if (!remember)
+        QTest::mouseClick(memo, Qt::LeftButton, {}, QPoint(6, memo->height() / 2));
+    QCOMPARE(memo->isChecked(), remember);
+    QLabel* pane = connectionPane();
+    typePasswordAndEnter("docteur");
+
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(storeContents(), expected);
+    QCOMPARE(pane->text(), QString("Connexion : Locale"));
+    QCOMPARE(users()->currentText(), remember ? QString("DOCTEUR") : QString());
+    QCOMPARE(login_->User_name, QString("DOCTEUR"));
+    QCOMPARE(login_->Profil, QString("MEDECIN"));
+    QVariant labelled;
+    QVERIFY(db::scalar(data_->con_vireon->handle(),
+                       "SELECT UTILISATEUR FROM TB_INFO_PC "
+                       "WHERE ID = RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                       {}, &labelled));
+    QCOMPARE(labelled.toString(), QString("DOCTEUR"));
+
+    // The next start.
+    restart();
+    if (remember) {
+        QCOMPARE(users()->currentText(), QString("DOCTEUR"));
+        QCOMPARE(profilPane(), QString("MEDECIN"));
+    } else {
+        QCOMPARE(users()->currentText(), QString("ADMINISTRATEUR"));
+        QCOMPARE(profilPane(), QString("Profil : ADMINISTRATEUR"));
+    }
+    // No keyring here: the password is never remembered anywhere else.
+    QCOMPARE(password()->text(), QString());
+    QVERIFY(!ok()->isEnabled());
+}
+
+void TestLogin::noUsableConnection_data() {
+    QTest::addColumn<QVariantMap>("store");
+    QTest::addColumn<bool>("pickFile");
+
+    QTest::newRow("first start") << QVariantMap{} << true;
+    QTest::newRow("local file gone")
+        << QVariantMap{{"connexion", "Locale"}, {"Chemin", "/nonexistent/vireon.fdb"}} << true;
+    QTest::newRow("local file gone, no file picked")
+        << QVariantMap{{"connexion", "Locale"}, {"Chemin", "/nonexistent/vireon.fdb"}} << false;
+}
+
+void TestLogin::noUsableConnection() {
+    QFETCH(QVariantMap, store);
+    QFETCH(bool, pickFile);
+    fillStore(store);
+    fileToPick_ = pickFile ? database_->path() : QString();
+    answerer_->act(connexionAnswer("RzRadioGroup1_Locale"));
+    if (!pickFile)
+        answerer_->answer("OK");
+    start();
+
+    const QStringList seen = answerer_->seen();
+    QVERIFY2(seen.value(0).startsWith("Votre connexion à la BD|"), qPrintable(seen.join('\n')));
+    QCOMPARE(login_->cc, QString("Locale"));
+    QCOMPARE(login_->adresse_IP, QString());
+    if (!pickFile) {
+        // Nothing to open: the users table says why, and nobody can log in.
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen.at(1).startsWith("Vireon|I/O error"), qPrintable(seen.at(1)));
+        QCOMPARE(users()->count(), 0);
+        QVERIFY(!ok()->isEnabled());
+        return;
+    }
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(login_->chemin_bd, database_->path());
+    QCOMPARE(items(users()), QStringList{"ADMINISTRATEUR"});
+
+    // The file chosen is the one remembered for the next start.
+    QLabel* pane = connectionPane();
+    typePasswordAndEnter("admin");
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(pane->text(), QString("Connexion : Locale"));
+    QCOMPARE(storeContents().value("Chemin").toString(), database_->path());
+    QCOMPARE(storeContents().value("connexion").toString(), QString("Locale"));
+}
+
+void TestLogin::serverLogin_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("mode");
+    // The loopback address counts as local whatever way it was reached; written with the
+    // server's port it is a remote address like any other.
+    QTest::newRow("loopback") << "127.0.0.1"
+                              << "Locale";
+    QTest::newRow("loopback with port") << "127.0.0.1/3050"
+                                        << "Distante";
+}
+
+void TestLogin::serverLogin() {
+    QFETCH(QString, address);
+    QFETCH(QString, mode);
+    TestDatabase shared(TestDatabase::Server);
+    QVERIFY(shared.isValid());
+    // Another workstation on the same database: its row must keep its own user.
+    auto other = shared.connect("other");
+    QVERIFY(other->isOpen());
+    fillStore({{"connexion", "Distante"},
+               {"adresse IP", address},
+               {"Chemin", shared.path()},
+               {"MEMORISER", 0}});
+    start();
+    QCOMPARE(data_->con_vireon->server(), address);
+    QVERIFY(data_->con_vireon->isOpen());
+    QCOMPARE(users()->currentText(), QString("ADMINISTRATEUR"));
+
+    QLabel* pane = connectionPane();
+    typePasswordAndEnter("admin");
+    QCOMPARE(answerer_->seen(), QStringList());
+    QCOMPARE(mainShown_, 1);
+
+    QVariant labelled;
+    QVERIFY(db::scalar(data_->con_vireon->handle(),
+                       "SELECT UTILISATEUR FROM TB_INFO_PC "
+                       "WHERE ID = RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                       {}, &labelled));
+    QCOMPARE(labelled.toString(), QString("ADMINISTRATEUR"));
+    QVariant othersRow;
+    QVERIFY(db::scalar(other->handle(),
+                       "SELECT COALESCE(UTILISATEUR, '<none>') FROM TB_INFO_PC "
+                       "WHERE ID = RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                       {}, &othersRow));
+    QCOMPARE(othersRow.toString(), QString("<none>"));
+
+    QCOMPARE(pane->text(), "Connexion : " + mode);
+    const QVariantMap store = storeContents();
+    QCOMPARE(store.value("connexion").toString(), mode);
+    QCOMPARE(store.value("adresse IP").toString(), address);
+    QCOMPARE(store.value("Chemin").toString(), shared.path());
+
+    // Before the copy goes, this workstation leaves it.
+    login_.reset();
+    data_->IBCTable_USER->close();
+    data_->con_vireon->close();
+}
+
+void TestLogin::deadServer_data() {
+    QTest::addColumn<QString>("redefine");
+    QTest::addColumn<QString>("quit");
+    QTest::newRow("keep, stay") << "Non"
+                                << "Non";
+    QTest::newRow("keep, quit") << "Non"
+                                << "Oui";
+    QTest::newRow("redefine as local") << "Oui"
+                                       << "";
+}
+
+void TestLogin::deadServer() {
+    QFETCH(QString, redefine);
+    QFETCH(QString, quit);
+    // Loopback on a port nobody listens on: refused at once.
+    const QString address = "127.0.0.1/3999";
+    fillStore({{"connexion", "Distante"}, {"adresse IP", address}, {"Chemin", database_->path()}});
+    fileToPick_ = database_->path();
+    answerer_->answer("OK");
+    answerer_->answer(redefine);
+    if (redefine == "Oui") {
+        answerer_->act(connexionAnswer("RzRadioGroup1_Locale"));
+    } else {
+        answerer_->answer(quit);
+        if (quit == "Non")
+            answerer_->answer("OK");
+    }
+    start();
+
+    const QStringList seen = answerer_->seen();
+    QCOMPARE(seen.mid(0, 2),
+             (QStringList{"Vireon|Le poste [" + address + "] ne répond pas",
+                          "Confirmer|Voulez-vous redéfinir les paramètres de votre connexion"}));
+    if (redefine == "Oui") {
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(seen.at(2).startsWith("Votre connexion à la BD|"));
+        QCOMPARE(data_->con_vireon->server(), QString());
+        QCOMPARE(items(users()), QStringList{"ADMINISTRATEUR"});
+        return;
+    }
+    QCOMPARE(seen.value(2), QString("Confirmer|Voulez-vous quitter Vireon ?"));
+    if (quit == "Oui") {
+        // The program ends: nothing more is tried.
+        QCOMPARE(programEnded_, 1);
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(items(users()), QStringList{"<UTILISATEUR>"});
+        return;
+    }
+    // Without a connection the users table cannot open, and says why.
+    QCOMPARE(programEnded_, 0);
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen.at(3), "Vireon|Le serveur " + address + " ne répond pas.");
+    QCOMPARE(users()->count(), 0);
+    QVERIFY(!ok()->isEnabled());
+    QVERIFY(login_->isVisible());
+}
+
+void TestLogin::rememberedPasswordThroughKeyring() {
+    if (qEnvironmentVariableIsEmpty("VIREON_TEST_KEYRING")) {
+        // This very test again, inside a session bus of its own with an unlocked keyring that
+        // lives in this process's scratch folders.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VIREON_TEST_KEYRING", "1");
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const QString script = "printf vireon | gnome-keyring-daemon --unlock --components=secrets "
+                               ">/dev/null && exec \"$0\" rememberedPasswordThroughKeyring";
+        child.start("dbus-run-session",
+                    {"--", "sh", "-c", script, QCoreApplication::applicationFilePath()});
+        QVERIFY2(child.waitForFinished(120000), "the keyring session did not end");
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : TestLogin::rememberedPasswordThroughKeyring()"),
+                 output.constData());
+        return;
+    }
+
+    storeLocal({{"MEMORISER", 0}});
+    start();
+    typePasswordAndEnter("admin");
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(storeContents().value("PASSWORD").toString(), QString());
+
+    restart();
+    QCOMPARE(users()->currentText(), QString("ADMINISTRATEUR"));
+    QCOMPARE(password()->text(), QString("admin"));
+    QVERIFY(ok()->isEnabled());
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QCOMPARE(answerer_->seen(), QStringList());
+    QCOMPARE(mainShown_, 2);
+    QCOMPARE(login_->Profil, QString("ADMINISTRATEUR"));
+}
+
+VIREON_TEST_MAIN(TestLogin)
+#include "tst_login.moc"
