@@ -326,6 +326,7 @@ bool PatientFilePage::storePending() {
         ui::showError(this, patients->lastError());
         return false;
     }
+    setAreasEnabled(false, false);
     // What the database gives (age, registration date, number) appears.
     if (!patients->refresh())
         ui::showError(this, patients->lastError());

@@ -1,0 +1,516 @@
+#include "fixture/ModalAnswerer.h"
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "admin/AdminTool.h"
+#include "common/Clock.h"
+#include "data/Tdm_Medic.h"
+#include "db/DataSetModel.h"
+#include "db/Sql.h"
+#include "frontdesk/Tfm_Main.h"
+#include "ui/DataGrid.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+struct Patient {
+    QString code;
+    QString nom;
+    QString prenom;
+    QVariant securiteSociale;
+};
+
+// Registration order is the list's order.
+const QList<Patient> kPatients = {
+    {"1/2017", "DUPONT", "JEAN", "180017512345"},
+    {"2/2017", "DURAND", "MARIE", "280029312345"},
+    {"3/2017", "BERNARD", "PAUL", "175017500001"},
+    {"4/2017", "O'BRIEN", "SEAN", "180119900002"},
+    {"5/2017", "DE LA FONTAINE", "JEAN", QVariant()},
+    {"6/2017", "dumas", "alain", "299999999999"}, // typed before names were capitals
+    {"7/2017", "ÉLODIE", "LEA", "265017500003"},
+    {"8/2017", "BOUDU", "PIERRE", "190017500004"},
+};
+
+// Fails the test instead of hanging it when a box nobody expected stays open.
+class StrayBoxes : public QObject {
+public:
+    StrayBoxes() {
+        timer_.setInterval(500);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal == last_) {
+                seen_ << ModalAnswerer::describe(modal);
+                if (!ModalAnswerer::click(modal, "OK") && !ModalAnswerer::click(modal, "Annuler"))
+                    modal->close();
+            }
+            last_ = modal;
+        });
+        timer_.start();
+    }
+    QStringList seen_;
+
+private:
+    QTimer timer_;
+    QWidget* last_ = nullptr;
+};
+
+// Types text as keys, accents included (QTest::keyClicks takes ASCII only).
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+} // namespace
+
+class TestPatientList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void search_data();
+    void search();
+    void modeMenuSetsTheModeOnly();
+    void enterAndDoubleClickOpenTheFile();
+    void gridColumnsAndEmptyText();
+    void filterRowNarrowsTheGridOnly();
+    void contextMenuAndRdvButtonByRole_data();
+    void contextMenuAndRdvButtonByRole();
+    void searchStoresTheFileBeingTyped();
+    void recherche_data();
+    void recherche();
+
+private:
+    void logIn(const QString& user = "ADMINISTRATEUR", const QString& profil = "ADMINISTRATEUR");
+    void showList();
+    void chooseMode(const QString& entry);
+    QStringList listedCodes() const;
+    template <typename T> T* widget(const char* name) const {
+        T* found = window_->findChild<T*>(name);
+        if (!found)
+            qWarning("No widget %s", name);
+        return found;
+    }
+    db::DataSet* patients() const { return module_->IBCTable_Patient; }
+    ui::DataGrid* grid() const { return widget<ui::DataGrid>("cxGrid_Liste_Patient"); }
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<Tdm_Medic> module_;
+    std::unique_ptr<Tfm_Main> window_;
+    std::unique_ptr<StrayBoxes> stray_;
+};
+
+void TestPatientList::init() {
+    Clock::set(QDateTime(QDate(2017, 6, 15), QTime(9, 30)));
+    stray_ = std::make_unique<StrayBoxes>();
+    database_ = std::make_unique<TestDatabase>();
+    module_ = std::make_unique<Tdm_Medic>();
+    module_->con_vireon->setDatabase(database_->path());
+    QVERIFY2(module_->con_vireon->open(), qPrintable(module_->con_vireon->lastError()));
+    for (const Patient& patient : kPatients)
+        VERIFY_SQL(module_->con_vireon->handle(),
+                   "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                   "DATE_NAISSANCE, NUM_SECURITE_SOCIAL) "
+                   "VALUES (:c, :n, :p, 'MASCULIN', '1980-05-04', :s)",
+                   {"c", patient.code}, {"n", patient.nom}, {"p", patient.prenom},
+                   {"s", patient.securiteSociale});
+}
+
+void TestPatientList::cleanup() {
+    const QStringList stray = stray_->seen_;
+    window_.reset();
+    module_.reset();
+    database_.reset();
+    stray_.reset();
+    Clock::reset();
+    QVERIFY2(stray.isEmpty(), qPrintable(stray.join('\n')));
+}
+
+void TestPatientList::logIn(const QString& user, const QString& profil) {
+    window_ = std::make_unique<Tfm_Main>();
+    window_->readLoginValues = [user, profil](QString* u, QString* p) {
+        *u = user;
+        *p = profil;
+    };
+    window_->endApplication = [] {};
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->FormActivate();
+    // Wider than the test screen, so that no tool bar puts a button out of sight.
+    window_->setWindowState(Qt::WindowNoState);
+    window_->resize(1600, 1000);
+    QApplication::setActiveWindow(window_.get());
+}
+
+void TestPatientList::showList() {
+    QMetaObject::invokeMethod(widget<QToolButton>("dxBarLargeButton_Liste_Patient"), "click");
+    QCOMPARE(widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
+             int(Tfm_Main::PageListePatient));
+    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("RzEdit_Search"));
+}
+
+// Through the menu as the user opens it: a right-click on the search button.
+void TestPatientList::chooseMode(const QString& entry) {
+    auto* button = widget<QToolButton>("btn_Resarch");
+    auto* menu = widget<QMenu>("pm1");
+    const QPoint middle = button->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, middle, button->mapToGlobal(middle));
+    QApplication::sendEvent(button, &event);
+    QTRY_VERIFY(menu->isVisible());
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == entry)
+            chosen = action;
+    QVERIFY(chosen);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(button->text(), entry);
+}
+
+QStringList TestPatientList::listedCodes() const {
+    QStringList codes;
+    for (int row = 0; row < patients()->recordCount(); ++row)
+        codes << patients()->valueAt(row, "CODE_PATIENT").toString();
+    return codes;
+}
+
+// --- the search ------------------------------------------------------------------------
+
+void TestPatientList::search_data() {
+    QTest::addColumn<QString>("mode"); // a menu entry, or "letter" for the side list
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("codes");
+
+    const QString name = "Nom patient";
+    const QString number = "Numéro de sécurité sociale";
+    const QString letter = "letter";
+    QStringList all;
+    for (const Patient& patient : kPatients)
+        all << patient.code;
+
+    QTest::newRow("name as typed or in capitals")
+        << name << "du" << QStringList{"1/2017", "2/2017", "6/2017"};
+    QTest::newRow("name in capitals") << name << "DU" << QStringList{"1/2017", "2/2017"};
+    QTest::newRow("capitals beyond ASCII") << name << "élo" << QStringList{"7/2017"};
+    QTest::newRow("quote") << name << "o'b" << QStringList{"4/2017"};
+    QTest::newRow("trailing blank counts") << name << "DE " << QStringList{"5/2017"};
+    QTest::newRow("trailing blank, no match") << name << "DU " << QStringList{};
+    QTest::newRow("percent wildcard") << name << "%on" << QStringList{"1/2017", "5/2017"};
+    QTest::newRow("underscore wildcard") << name << "d_r" << QStringList{"2/2017"};
+    QTest::newRow("wildcards first")
+        << name << "%%%%du" << QStringList{"1/2017", "2/2017", "6/2017", "8/2017"};
+    QTest::newRow("longer than the column") << name << QString(31, 'A') << QStringList{};
+    QTest::newRow("long run of percent signs") << name << QString(40, '%') << all;
+    QTest::newRow("more single wildcards than the column")
+        << name << QString(31, '_') << QStringList{};
+    QTest::newRow("name box emptied") << name << "<erase>" << all;
+    QTest::newRow("number prefix") << number << "180" << QStringList{"1/2017", "4/2017"};
+    QTest::newRow("number wildcard") << number << "2%1" << QStringList{"2/2017", "7/2017"};
+    QTest::newRow("number longer than the column") << number << "1800175123451" << QStringList{};
+    QTest::newRow("number box emptied") << number << "<erase>" << all;
+    QTest::newRow("letter") << letter << "B" << QStringList{"3/2017", "8/2017"};
+    QTest::newRow("letter, lower-case names too")
+        << letter << "D" << QStringList{"1/2017", "2/2017", "5/2017"};
+    QTest::newRow("TOUT") << letter << "TOUT" << all;
+}
+
+void TestPatientList::search() {
+    QFETCH(QString, mode);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, codes);
+
+    logIn();
+    auto* box = widget<QLineEdit>("RzEdit_Search");
+    if (mode == "letter") {
+        QTest::keyClicks(box, "ZZ"); // the side list neither reads nor clears the box
+        auto* letters = widget<QListWidget>("RzGroup_Recherche");
+        QListWidgetItem* item = letters->findItems(typed, Qt::MatchExactly).value(0);
+        QVERIFY(item);
+        letters->scrollToItem(item);
+        QTest::mouseClick(letters->viewport(), Qt::LeftButton, {},
+                          letters->visualItemRect(item).center());
+        QCOMPARE(widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
+                 int(Tfm_Main::PageListePatient));
+        QCOMPARE(box->text(), QString("ZZ"));
+    } else {
+        showList();
+        if (mode != "Nom patient")
+            chooseMode(mode);
+        if (typed == "<erase>") {
+            QTest::keyClicks(box, "1D");
+            QVERIFY(patients()->recordCount() < kPatients.size());
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Backspace);
+        } else {
+            typeText(box, typed);
+        }
+        // What was typed travels as a parameter, never inside the statement.
+        QVERIFY2(!patients()->sql().contains('\''), qPrintable(patients()->sql()));
+    }
+    QVERIFY2(patients()->isActive(), qPrintable(patients()->lastError()));
+    QCOMPARE(listedCodes(), codes);
+    QCOMPARE(grid()->model()->rowCount(), codes.size());
+    QCOMPARE(grid()->isEmptyTextShown(), codes.isEmpty());
+    QCOMPARE(window_->findChild<QLabel*>("rzstspnSynch_enr")->text(),
+             QString(codes.size() < 2 ? "%1 patient inscrit" : "%1 patients inscrits")
+                 .arg(codes.size()));
+    QCOMPARE(window_->action("Update_Patient")->isEnabled(), !codes.isEmpty());
+    if (!codes.isEmpty())
+        QCOMPARE(patients()->value("CODE_PATIENT").toString(), codes.first());
+}
+
+void TestPatientList::modeMenuSetsTheModeOnly() {
+    logIn();
+    showList();
+    auto* button = widget<QToolButton>("btn_Resarch");
+    QCOMPARE(button->text(), QString("Nom patient"));
+    QCOMPARE(button->popupMode(), QToolButton::MenuButtonPopup);
+    QCOMPARE(button->menu(), widget<QMenu>("pm1"));
+    QTest::keyClicks(widget<QLineEdit>("RzEdit_Search"), "180");
+    QCOMPARE(listedCodes(), QStringList{});
+
+    chooseMode("Numéro de sécurité sociale");
+    QCOMPARE(listedCodes(), QStringList{}); // not searched again yet
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(listedCodes(), (QStringList{"1/2017", "4/2017"}));
+
+    chooseMode("Nom patient");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(listedCodes(), QStringList{});
+}
+
+// --- opening a file ----------------------------------------------------------------------
+
+void TestPatientList::enterAndDoubleClickOpenTheFile() {
+    logIn();
+    auto* pages = widget<QTabWidget>("RzPageControl_Fenetre_Patient");
+    auto* name = widget<QLineEdit>("cxdbtxtdt_NOM");
+    showList();
+    auto* box = widget<QLineEdit>("RzEdit_Search");
+    QTest::keyClicks(box, "DU");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(pages->currentIndex(), int(Tfm_Main::PagePatient));
+    QCOMPARE(name->text(), QString("DUPONT"));
+
+    showList();
+    QTableView* view = grid()->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(patients()->value("CODE_PATIENT").toString(), QString("2/2017"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(pages->currentIndex(), int(Tfm_Main::PagePatient));
+    QCOMPARE(name->text(), QString("DURAND"));
+
+    showList();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(patients()->recordCount(), kPatients.size());
+    const QPoint cell = view->visualRect(view->model()->index(2, 0)).center();
+    // A real double-click starts with a plain press; QTest's double-click sends only the second.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(pages->currentIndex(), int(Tfm_Main::PagePatient));
+    QCOMPARE(name->text(), QString("BERNARD"));
+    // Other keys in the box only type.
+    showList();
+    QTest::keyClicks(box, "B");
+    QCOMPARE(pages->currentIndex(), int(Tfm_Main::PageListePatient));
+}
+
+void TestPatientList::gridColumnsAndEmptyText() {
+    logIn();
+    showList();
+    QTableView* view = grid()->view();
+    QCOMPARE(view->objectName(), QString("cxgrdbtblvwGrid1DBTableView1"));
+    QStringList headers;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        if (!view->isColumnHidden(column))
+            headers << view->model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headers,
+             (QStringList{"NOM", "PRENOM", "SEXE", "ADRESSE", "DATE DE NAISSANCE", "AGE"}));
+    QCOMPARE(grid()->model()->fieldAt(6), QString("CODE_PATIENT"));
+    QVERIFY(view->isColumnHidden(6));
+    QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(view->verticalHeader()->isVisible());
+    QCOMPARE(grid()->emptyText(), QString("Pas de données"));
+
+    QTest::keyClicks(widget<QLineEdit>("RzEdit_Search"), "XYZ");
+    QVERIFY(grid()->isEmptyTextShown());
+    QCOMPARE(widget<QLabel>("RzDBStatusPane_Patient")->text(), QString("Fiche patient : "));
+    QVERIFY(!window_->action("Del_Patient")->isEnabled());
+}
+
+// --- the filter row ----------------------------------------------------------------------
+
+void TestPatientList::filterRowNarrowsTheGridOnly() {
+    logIn();
+    showList();
+    auto* toggle = widget<QCheckBox>("RzCheckBox_Filtre");
+    QCOMPARE(toggle->text(), QString("Activer le filtre"));
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!grid()->isFilterRowVisible());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(grid()->isFilterRowVisible());
+    QLineEdit* cell = grid()->filterCell("PRENOM_PATIENT");
+    QVERIFY(cell && cell->isVisible());
+    QCOMPARE(cell->placeholderText(), QString("Clic ici pour filtrer"));
+    cell->setFocus();
+    QTest::keyClicks(cell, "je");
+    QCOMPARE(grid()->model()->rowCount(), kPatients.size()); // not before the keys stop
+    QTRY_COMPARE(grid()->model()->rowCount(), 2);
+    QCOMPARE(grid()->filterCell("PRENOM_PATIENT")->text(), QString("je"));
+    QCOMPARE(QApplication::focusWidget(), grid()->filterCell("PRENOM_PATIENT"));
+    // The shared table keeps every patient and follows the grid's row.
+    QCOMPARE(patients()->recordCount(), kPatients.size());
+    QCOMPARE(patients()->value("CODE_PATIENT").toString(), QString("1/2017"));
+    QTableView* view = grid()->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(patients()->value("CODE_PATIENT").toString(), QString("5/2017"));
+    QCOMPARE(widget<QLabel>("RzDBStatusPane_Patient")->text(),
+             QString("Fiche patient : DE LA FONTAINE"));
+
+    // A search under the filter: both narrow the grid.
+    QTest::keyClicks(widget<QLineEdit>("RzEdit_Search"), "DE");
+    QTRY_COMPARE(grid()->model()->rowCount(), 1);
+    QCOMPARE(patients()->recordCount(), 1);
+    QTest::keyClick(widget<QLineEdit>("RzEdit_Search"), Qt::Key_Backspace);
+    QTest::keyClick(widget<QLineEdit>("RzEdit_Search"), Qt::Key_Backspace);
+    QTRY_COMPARE(grid()->model()->rowCount(), 2);
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!grid()->isFilterRowVisible());
+    QCOMPARE(grid()->model()->rowCount(), kPatients.size());
+}
+
+// --- what the roles decide ----------------------------------------------------------------
+
+void TestPatientList::contextMenuAndRdvButtonByRole_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("profil");
+    QTest::addColumn<bool>("menu");
+    QTest::addColumn<bool>("rdv");
+    QTest::newRow("doctor") << "DOCTEUR"
+                            << "MEDECIN" << true << false;
+    QTest::newRow("secretary") << "SECRETAIRE"
+                               << "SECRETAIRE" << false << true;
+    QTest::newRow("administrator") << "ADMINISTRATEUR"
+                                   << "ADMINISTRATEUR" << true << false;
+}
+
+void TestPatientList::contextMenuAndRdvButtonByRole() {
+    QFETCH(QString, user);
+    QFETCH(QString, profil);
+    QFETCH(bool, menu);
+    QFETCH(bool, rdv);
+
+    QString error;
+    for (auto [name, profile] :
+         {std::pair{"SECRETAIRE", "SECRETAIRE"}, std::pair{"DOCTEUR", "MEDECIN"}})
+        QVERIFY2(AdminTool::addUser(module_->con_vireon->handle(), name, "pw", profile, &error),
+                 qPrintable(error));
+    logIn(user, profil);
+    showList();
+    auto* rdvButton = widget<QToolButton>("RzTB_RDV");
+    QCOMPARE(rdvButton->text(), QString("Prendre RDV"));
+    QCOMPARE(rdvButton->isVisible(), rdv);
+
+    auto* popup = widget<QMenu>("pm_Liste_Patient");
+    QTableView* view = grid()->view();
+    const QPoint cell = view->visualRect(view->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell, view->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(view->viewport(), &event);
+    QCOMPARE(popup->isVisible(), menu);
+    if (menu) {
+        QStringList entries;
+        for (QAction* action : popup->actions())
+            entries << action->text() + (action->isEnabled() ? "" : " (off)");
+        QCOMPARE(entries, (QStringList{"&Examen Clinique (F1)", "&Dossier Patient (F2)",
+                                       "Prendre un RDV (off)"}));
+        popup->close();
+    }
+}
+
+// A search replaces the shared table's rows: a file still being typed is stored first, and
+// kept in editing when it cannot be.
+void TestPatientList::searchStoresTheFileBeingTyped() {
+    logIn();
+    QMetaObject::invokeMethod(widget<QToolButton>("btnAdd_Patient"), "click");
+    QCOMPARE(patients()->state(), db::DataSetState::Insert);
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "ZORRO");
+    showList();
+    auto* box = widget<QLineEdit>("RzEdit_Search");
+    ModalAnswerer answers;
+    answers.answer("OK");
+    QTest::keyClicks(box, "Z");
+    QCOMPARE(answers.seen(), QStringList{ui::applicationTitle() +
+                                         "|Le champ 'PRENOM_PATIENT' doit avoir une valeur."});
+    QCOMPARE(patients()->state(), db::DataSetState::Insert);
+    QCOMPARE(patients()->value("NOM_PATIENT").toString(), QString("ZORRO"));
+
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_PRENOM"), "DIEGO");
+    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
+    patients()->setValue("DATE_NAISSANCE", QDate(1970, 1, 1));
+    QTest::keyClicks(box, "O");
+    QCOMPARE(patients()->state(), db::DataSetState::Browse);
+    QCOMPARE(listedCodes(), QStringList{"9/2017"});
+    QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+}
+
+// --- Recherche ---------------------------------------------------------------------------
+
+void TestPatientList::recherche_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("prenom");
+    QTest::addColumn<QString>("code"); // of the first match; empty for none
+
+    QTest::newRow("exact") << "DUPONT"
+                           << "JEAN"
+                           << "1/2017";
+    QTest::newRow("blanks and controls around") << "  DUPONT \t"
+                                                << "\nJEAN "
+                                                << "1/2017";
+    QTest::newRow("case counts") << "Dupont"
+                                 << "JEAN"
+                                 << "";
+    QTest::newRow("first name differs") << "DUPONT"
+                                        << "JEANNE"
+                                        << "";
+    QTest::newRow("no wildcard") << "DU%"
+                                 << "JEAN"
+                                 << "";
+    QTest::newRow("longer than the column") << QString(31, 'D') << "JEAN"
+                                            << "";
+}
+
+void TestPatientList::recherche() {
+    QFETCH(QString, nom);
+    QFETCH(QString, prenom);
+    QFETCH(QString, code);
+
+    logIn();
+    QCOMPARE(window_->Recherche(nom, prenom), !code.isEmpty());
+    db::DataSet* query = window_->IBCQuery_PPT();
+    QVERIFY2(query->isActive(), qPrintable(query->lastError()));
+    if (!code.isEmpty()) {
+        QCOMPARE(query->value("CODE_PATIENT").toString(), code);
+        QVERIFY(query->hasField("NUM_SECURITE_SOCIAL")); // all columns
+    }
+}
+
+VIREON_TEST_MAIN(TestPatientList)
+#include "tst_patientlist.moc"
