@@ -1,0 +1,293 @@
+// The front desk on 100,000 patients: a keystroke in the patient search until the grid shows
+// its first screen, the letter list, "&Ajouter" and the main window's activation, each beside
+// the bare indexed query that gives the same rows, run in the same process (the floor).
+// Prints figures; asserts nothing.
+
+#include "fixture/BenchDatabase.h"
+
+#include "common/Clock.h"
+#include "data/DatabaseLogin.h"
+#include "data/Tdm_Medic.h"
+#include "db/DataSet.h"
+#include "db/Sql.h"
+#include "frontdesk/Tfm_Main.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kPatients = 100000;
+constexpr int kRuns = 9;
+constexpr int kScreenRows = 40;
+const QDate kToday(2026, 12, 12); // the day the bench patients were generated
+
+double timeMs(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void report(const QString& what, const std::vector<double>& ours, const std::vector<double>& bare,
+            int rows = -1) {
+    const double a = medianMs(ours);
+    const double b = medianMs(bare);
+    const QString label = rows < 0 ? what : QStringLiteral("%1 (%2 rows)").arg(what).arg(rows);
+    std::printf("%-50s %9.2f ms   floor %8.2f ms   ratio %5.2f\n", qPrintable(label), a, b,
+                b > 0 ? a / b : 0);
+}
+
+// The floor: one statement through a bare QSqlQuery, every column of the rows read.
+void bareRows(const QSqlDatabase& handle, const QString& sql, const QVariantMap& params = {}) {
+    QSqlQuery query(handle);
+    QString error;
+    if (!db::exec(query, sql, params, &error))
+        std::fprintf(stderr, "%s\n  %s\n", qPrintable(error), qPrintable(sql));
+    while (query.next())
+        for (int c = 0; c < query.record().count(); ++c)
+            query.value(c);
+}
+
+// What a grid needs for its first screen: how many rows (the scroll bar, the status pane) and
+// every column of the first ones.
+void floorQuery(const QSqlDatabase& handle, const QString& where, const QVariantMap& params = {}) {
+    bareRows(handle, "SELECT COUNT(*) FROM TB_PATIENT " + where, params);
+    bareRows(handle,
+             QStringLiteral("SELECT * FROM TB_PATIENT %1 ORDER BY CODE_PATIENT_INT ROWS 1 TO %2")
+                 .arg(where)
+                 .arg(kScreenRows),
+             params);
+}
+
+// Until the grid has painted what a user sees.
+void paint(Tfm_Main& window) {
+    auto* grid = window.findChild<ui::DataGrid*>("cxGrid_Liste_Patient");
+    grid->view()->viewport()->repaint();
+    window.findChild<QWidget*>("dxLayoutControl_Fiche_Patient")->repaint();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Clock::set(QDateTime(kToday, QTime(9, 0)));
+    QString error;
+    std::fprintf(stderr, "Preparing %d patients...\n", kPatients);
+    const QString path = benchDatabaseCopy(kPatients, &error);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    {
+        Tdm_Medic module;
+        module.con_vireon->setDatabase(path);
+        if (!module.con_vireon->open()) {
+            std::fprintf(stderr, "%s\n", qPrintable(module.con_vireon->lastError()));
+            return 1;
+        }
+        const QSqlDatabase handle = module.con_vireon->handle();
+        db::DataSet* patients = module.IBCTable_Patient;
+
+        // A name from the middle of the practice, typed as users type it: in lower case.
+        QVariant name;
+        QVariant number;
+        db::scalar(handle, "SELECT NOM_PATIENT FROM TB_PATIENT WHERE CODE_PATIENT_INT = 50000", {},
+                   &name);
+        db::scalar(handle,
+                   "SELECT NUM_SECURITE_SOCIAL FROM TB_PATIENT WHERE CODE_PATIENT_INT = 50000", {},
+                   &number);
+        const QString typed = name.toString().toLower();
+
+        // --- opening the main window after the login ----------------------------------
+        std::vector<double> ours, bare;
+        for (int run = 0; run <= kRuns; ++run) {
+            patients->close();
+            Tfm_Main window; // made at start-up, before anyone logs in
+            window.readLoginValues = [](QString* user, QString* profil) {
+                *user = "ADMINISTRATEUR";
+                *profil = "ADMINISTRATEUR";
+            };
+            window.endApplication = [] {};
+            const double ms = timeMs([&] {
+                window.show();
+                window.FormActivate();
+                QApplication::processEvents();
+                paint(window);
+            });
+            const double floor = timeMs([&] { floorQuery(handle, {}); });
+            if (run > 0) { // the first one warms the file cache
+                ours.push_back(ms);
+                bare.push_back(floor);
+            }
+            window.hide();
+        }
+        std::printf("%d patients, median of %d runs; floor: a bare QSqlQuery counting the same "
+                    "rows and reading the first %d, same WHERE\n\n",
+                    patients->recordCount(), kRuns, kScreenRows);
+        report("main window: activation to first paint", ours, bare);
+
+        Tfm_Main window;
+        window.readLoginValues = [](QString* user, QString* profil) {
+            *user = "ADMINISTRATEUR";
+            *profil = "ADMINISTRATEUR";
+        };
+        window.endApplication = [] {};
+        window.show();
+        window.FormActivate();
+        auto* pages = window.findChild<QTabWidget*>("RzPageControl_Fenetre_Patient");
+        pages->setCurrentIndex(Tfm_Main::PageListePatient);
+        auto* box = window.findChild<QLineEdit*>("RzEdit_Search");
+        auto* letters = window.findChild<QListWidget*>("RzGroup_Recherche");
+
+        // --- one keystroke in the search box ------------------------------------------
+        struct Keystroke {
+            QString label;
+            QString mode;
+            QString text; // the last character is the timed keystroke
+            QString where;
+            QVariantMap params;
+        };
+        const auto nameWhere = [](const QString& text) {
+            return QStringList{"WHERE NOM_PATIENT STARTING WITH :t",
+                               "WHERE NOM_PATIENT STARTING WITH :t OR NOM_PATIENT STARTING WITH "
+                               "UPPER(CAST(:u AS VARCHAR(30)))"}
+                .value(text == text.toUpper() ? 0 : 1);
+        };
+        QList<Keystroke> keystrokes;
+        for (int letters : {1, 2, 4}) {
+            const QString text = typed.left(letters);
+            keystrokes << Keystroke{QStringLiteral("keystroke, name \"%1\"").arg(text),
+                                    "Nom patient", text, nameWhere(text),
+                                    QVariantMap{{"t", text}, {"u", text}}};
+        }
+        const QString prefix = number.toString().left(5);
+        keystrokes << Keystroke{QStringLiteral("keystroke, social-security \"%1\"").arg(prefix),
+                                "Numéro de sécurité sociale", prefix,
+                                "WHERE NUM_SECURITE_SOCIAL STARTING WITH :t",
+                                QVariantMap{{"t", prefix}}};
+        const QString wildcard = "%" + typed.mid(1, 3);
+        keystrokes << Keystroke{
+            QStringLiteral("keystroke, name \"%1\" (wildcard: a scan)").arg(wildcard),
+            "Nom patient", wildcard,
+            "WHERE NOM_PATIENT LIKE CAST(:t AS VARCHAR(100)) OR NOM_PATIENT LIKE "
+            "UPPER(CAST(:t AS VARCHAR(100)))",
+            QVariantMap{{"t", wildcard + "%"}}};
+
+        auto* mode = window.findChild<QToolButton*>("btn_Resarch");
+        for (const Keystroke& keystroke : keystrokes) {
+            mode->setText(keystroke.mode); // as the menu entry does
+            ours.clear();
+            bare.clear();
+            for (int run = 0; run <= kRuns; ++run) {
+                box->clear();
+                QTest::keyClicks(box, keystroke.text.chopped(1));
+                const QChar last = keystroke.text.back();
+                const double ms = timeMs([&] {
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key(last.toUpper().unicode()),
+                                        QString(last), Qt::NoModifier);
+                    paint(window);
+                });
+                const double floor =
+                    timeMs([&] { floorQuery(handle, keystroke.where, keystroke.params); });
+                if (run > 0) {
+                    ours.push_back(ms);
+                    bare.push_back(floor);
+                }
+            }
+            report(keystroke.label, ours, bare, patients->recordCount());
+        }
+        box->clear();
+
+        // What the index saves: the four letters again, as LIKE with a parameter, which
+        // Firebird plans without the index.
+        ours.clear();
+        bare.clear();
+        const QString four = typed.left(4);
+        for (int run = 0; run <= kRuns; ++run) {
+            const double like = timeMs([&] {
+                floorQuery(handle,
+                           "WHERE NOM_PATIENT LIKE CAST(:t AS VARCHAR(30)) || '%' OR NOM_PATIENT "
+                           "LIKE UPPER(CAST(:t AS VARCHAR(30))) || '%'",
+                           {{"t", four}});
+            });
+            const double starting = timeMs([&] {
+                floorQuery(handle, nameWhere(four), {{"t", four}, {"u", four}});
+            });
+            if (run > 0) {
+                ours.push_back(like);
+                bare.push_back(starting);
+            }
+        }
+        report(QStringLiteral("\"%1\" as LIKE :t || '%', floor STARTING WITH").arg(four), ours,
+               bare);
+
+        // --- the letter list ------------------------------------------------------------
+        for (const QString& entry : {QString("TOUT"), QString("B")}) {
+            QListWidgetItem* item = letters->findItems(entry, Qt::MatchExactly).value(0);
+            letters->scrollToItem(item);
+            const QString where =
+                entry == "TOUT" ? QString() : "WHERE NOM_PATIENT STARTING WITH :t";
+            ours.clear();
+            bare.clear();
+            for (int run = 0; run <= kRuns; ++run) {
+                pages->setCurrentIndex(Tfm_Main::PagePatient);
+                const double ms = timeMs([&] {
+                    QTest::mouseClick(letters->viewport(), Qt::LeftButton, {},
+                                      letters->visualItemRect(item).center());
+                    paint(window);
+                });
+                const double floor = timeMs([&] {
+                    floorQuery(handle, where,
+                               entry == "TOUT" ? QVariantMap{} : QVariantMap{{"t", entry}});
+                });
+                if (run > 0) {
+                    ours.push_back(ms);
+                    bare.push_back(floor);
+                }
+            }
+            report(QStringLiteral("letter list \"%1\"").arg(entry), ours, bare,
+                   patients->recordCount());
+        }
+
+        // --- "&Ajouter": all patients again, the last one's code ------------------------
+        ours.clear();
+        bare.clear();
+        QAction* add = window.action("Add_Patient");
+        for (int run = 0; run <= kRuns; ++run) {
+            const double ms = timeMs([&] {
+                add->trigger();
+                paint(window);
+            });
+            patients->cancel();
+            const double floor = timeMs([&] {
+                bareRows(handle, "SELECT COUNT(*) FROM TB_PATIENT");
+                bareRows(handle, "SELECT * FROM TB_PATIENT ORDER BY CODE_PATIENT_INT DESC ROWS 1");
+            });
+            if (run > 0) {
+                ours.push_back(ms);
+                bare.push_back(floor);
+            }
+        }
+        report("\"&Ajouter\": all patients, next code", ours, bare);
+        std::printf("%-50s %9.1f MiB\n", "peak memory", peakMemoryMiB());
+    }
+    QFile::remove(path);
+    return 0;
+}
