@@ -407,9 +407,17 @@ void TestPatientFile::changeStoresAndReReads() {
     addPatients({{"1/2017", "DUPONT", "JEAN"}, {"2/2017", "MARTIN", "LUC"}});
     logIn();
     QVERIFY(patients()->last());
+    auto* name = widget<QLineEdit>("cxdbtxtdt_NOM");
+    // "Cancel" gives a changed file back its stored values.
+    window_->action("Update_Patient")->trigger();
+    QTest::keyClicks(name, "X");
+    QCOMPARE(name->text(), QString("MARTINX"));
+    click("btnRzButton_Annuler");
+    QCOMPARE(name->text(), QString("MARTIN"));
+    QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+
     window_->action("Update_Patient")->trigger();
     QCOMPARE(QApplication::focusWidget(), widget<QWidget>("cxdbtxtdt_NOM"));
-    auto* name = widget<QLineEdit>("cxdbtxtdt_NOM");
     name->selectAll();
     QTest::keyClicks(name, "martineau");
     // Another workstation changes the birth date meanwhile; ours does not touch it.
@@ -517,6 +525,13 @@ void TestPatientFile::commandsFollowThePatientTable() {
         QVERIFY(enabled("btnRzButton_Annuler"));
     };
     // Activation's page rules enable the commands last; the hook decides from the first change.
+    if (count == 0) {
+        // Enabled by those rules on an empty table, they must not start a file without a code.
+        window_->action("Update_Patient")->trigger();
+        window_->action("Del_Patient")->trigger();
+        QCOMPARE(patients()->state(), db::DataSetState::Browse);
+        QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    }
     click("btnAdd_Patient");
     editing();
     click("btnRzButton_Annuler");

@@ -328,6 +328,19 @@ void TestPatientList::enterAndDoubleClickOpenTheFile() {
     showList();
     QTest::keyClicks(box, "B");
     QCOMPARE(pages->currentIndex(), int(Tfm_Main::PageListePatient));
+
+    // The letter list answers Enter too.
+    auto* letters = widget<QListWidget>("RzGroup_Recherche");
+    letters->setFocus();
+    letters->setCurrentRow(int('O' - 'A') + 1);
+    QTest::keyClick(letters, Qt::Key_Return);
+    QCOMPARE(listedCodes(), QStringList{"4/2017"});
+    QTest::keyClick(letters, Qt::Key_Up);
+    QTest::keyClick(letters, Qt::Key_Enter);
+    QCOMPARE(patients()->recordCount(), 0);
+    letters->setCurrentRow(0);
+    QTest::keyClick(letters, Qt::Key_Return);
+    QCOMPARE(patients()->recordCount(), kPatients.size());
 }
 
 void TestPatientList::gridColumnsAndEmptyText() {

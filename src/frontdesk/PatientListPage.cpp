@@ -12,7 +12,9 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
@@ -268,6 +270,25 @@ void PatientListPage::RzGroup_RechercheItems0Click(const QString& caption, int i
     frame_->setCurrentPage(Tfm_Main::PageListePatient);
     applyStatement(index == 0 ? Statement{kAllPatients, {}}
                               : searchStatement(SearchField::Name, caption.left(1)));
+}
+
+void PatientListPage::attachLetterList(QListWidget* letters) {
+    letters_ = letters;
+    connect(letters, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        RzGroup_RechercheItems0Click(item->text(), letters_->row(item));
+    });
+    letters->installEventFilter(this);
+}
+
+bool PatientListPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == letters_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && letters_->currentItem()) {
+            RzGroup_RechercheItems0Click(letters_->currentItem()->text(), letters_->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PatientListPage::openSelectedFile() {

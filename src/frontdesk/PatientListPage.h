@@ -8,6 +8,7 @@
 class QAction;
 class QCheckBox;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QToolButton;
 class Tfm_Main;
@@ -36,6 +37,8 @@ public:
     void Recherche_NSSClick(QAction* entry);
     // An entry of "LISTE ALPHABETIQUE": 0 is "TOUT", then the letters.
     void RzGroup_RechercheItems0Click(const QString& caption, int index);
+    // "LISTE ALPHABETIQUE" of the frame's side bar: a click or Enter on an entry.
+    void attachLetterList(QListWidget* letters);
     void RzCheckBox_FiltreClick(bool ticked);
 
     void focusSearch();
@@ -51,6 +54,9 @@ public:
     // capitals; "%" and "_" act as wildcards. The text travels as a parameter, and the prefix
     // before any wildcard is matched with STARTING WITH so that the column's index serves.
     static Statement searchStatement(SearchField field, const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     db::DataSet* table() const;
@@ -80,4 +86,5 @@ private:
     ui::DataGrid* cxGrid_Liste_Patient = nullptr;
     QMenu* pm_Liste_Patient = nullptr;
     bool contextMenuOn_ = true;
+    QListWidget* letters_ = nullptr;
 };

@@ -433,16 +433,7 @@ void Tfm_Main::installPatientPages() {
             &PatientFilePage::btnRzButton_ValiderClick);
     connect(findChild<QToolButton*>("btnRzButton_Annuler"), &QToolButton::clicked, patientFile_,
             &PatientFilePage::btnBtnCancelClick);
-    const auto letter = [this](QListWidgetItem* item) {
-        patientList_->RzGroup_RechercheItems0Click(item->text(), RzGroup_Recherche->row(item));
-    };
-    connect(RzGroup_Recherche, &QListWidget::itemClicked, patientList_, letter);
-    // Enter on an entry; a double-click has already run it through its clicks.
-    connect(RzGroup_Recherche, &QListWidget::itemActivated, patientList_,
-            [letter](QListWidgetItem* item) {
-                if (QGuiApplication::mouseButtons() == Qt::NoButton)
-                    letter(item);
-            });
+    patientList_->attachLetterList(RzGroup_Recherche);
 
     pages.identityEnabled = [this] { return patientFile_->isIdentityEnabled(); };
     pages.focusName = [this] { patientFile_->focusName(); };
