@@ -44,6 +44,7 @@ private slots:
     void listLayout();
     void toolbarCommandsAndTheirStates();
     void dayStartCopiesTodaysAppointmentsOnce();
+    void dayStartCopiesEveryAppointmentOfABusyDay();
     void dayFilter();
     void typedEntryIsTiedByExactNames_data();
     void typedEntryIsTiedByExactNames();
@@ -352,17 +353,18 @@ void TestWaitingRoom::dayStartCopiesTodaysAppointmentsOnce() {
     addPatient("5/2026", "PETIT", "LEA");
     addPatient("6/2026", "LEROY", "MARC");
     addEntry("LEROY", "MARC", kToday, 1, "6/2026");
+    addAppointment("5/2026", kToday);
     addAppointment("2/2026", kToday);
     addAppointment("3/2026", kToday.addDays(1));
     addAppointment("4/2026", kToday);
-    addAppointment("5/2026", kToday);
     addAppointment("5/2026", kToday); // booked twice
     addAppointment("1/2026", kToday.addDays(-1));
     addAppointment("6/2026", kToday); // already in today's list
     logIn();
 
-    const QStringList expected{"LEROY MARC|6/2026|1|08:00", "MARTIN PAUL|2/2026|-1|09:30",
-                               "DUPONT JEAN|4/2026|-1|09:30", "PETIT LEA|5/2026|-1|09:30"};
+    // In booking order.
+    const QStringList expected{"LEROY MARC|6/2026|1|08:00", "PETIT LEA|5/2026|-1|09:30",
+                               "MARTIN PAUL|2/2026|-1|09:30", "DUPONT JEAN|4/2026|-1|09:30"};
     QCOMPARE(entries(kToday), expected);
     QCOMPARE(shownRows(), 4);
     QVERIFY(entries(kToday.addDays(1)).isEmpty());
@@ -376,6 +378,23 @@ void TestWaitingRoom::dayStartCopiesTodaysAppointmentsOnce() {
     pages()->setCurrentIndex(Tfm_Main::PageSalleAttente);
     QCOMPARE(entries(kToday), QStringList(expected) << "BERNARD ANNE|3/2026|-1|11:00");
     QCOMPARE(shownRows(), 5);
+}
+
+void TestWaitingRoom::dayStartCopiesEveryAppointmentOfABusyDay() {
+    // More appointments than one page of rows.
+    VERIFY_SQL(sql(), "EXECUTE BLOCK AS DECLARE n INTEGER = 1; BEGIN "
+                      "WHILE (n <= 250) DO BEGIN "
+                      "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                      "DATE_NAISSANCE) VALUES (:n || '/2026', 'PATIENT', 'N' || :n, 'FEMININ', "
+                      "'1990-05-05'); "
+                      "INSERT INTO TB_RDV (CODE_RDV, CODE_PATIENT, CODE_MEDECIN, "
+                      "CODE_CONSULTATION, DATE_RDV) VALUES (:n, :n || '/2026', 1, 1, "
+                      "'2026-03-10'); "
+                      "n = n + 1; END END");
+    logIn();
+    QCOMPARE(entries(kToday).size(), 250);
+    QCOMPARE(entries(kToday).last(), QString("PATIENT N250|250/2026|-1|09:30"));
+    QCOMPARE(shownRows(), 250);
 }
 
 void TestWaitingRoom::dayFilter() {

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -510,56 +509,44 @@ void WaitingRoomPage::dayStart() {
         const QSignalBlocker quiet(rzDate_RDV);
         rzDate_RDV->setDate(today);
     }
-    rzDate_RDVChange();
 
     db::DataSet* appointments = dm_Medic->IBCTable_RDV;
     if ((!appointments->isActive() && !appointments->open()) || !appointments->first()) {
         ui::showError(this, appointments->lastError());
         return;
     }
-    if (!openWaitingRoom())
-        return;
 
-    // Today's appointments whose patient has a file and is not yet in today's list, in
-    // booking order; one read instead of one per appointment.
-    db::DataSet booked(dm_Medic->con_vireon);
-    booked.setSql("select r.CODE_RDV, r.CODE_PATIENT, p.NOM_PATIENT, p.PRENOM_PATIENT\n"
+    // Today's appointments whose patient has a file and is not yet in today's list, each
+    // patient once, in booking order, as one statement: it copies all or nothing, and does
+    // not go through the name check before a store, which would tie an entry to the first
+    // namesake of its patient instead of the patient booked.
+    QString error;
+    if (!db::exec(dm_Medic->con_vireon->handle(),
+                  "insert into TB_SALLE_ATTENTE (CODE, CODE_PATIENT, NOM_PATIENT, "
+                  "PRENOM_PATIENT, JOUR_VISITE, HEURE_VISITE, EXAMEN)\n"
+                  "select gen_id(GEN_TB_SALLE_ATTENTE_ID, 1), r.CODE_PATIENT, p.NOM_PATIENT,\n"
+                  "  p.PRENOM_PATIENT, :jour, :heure, -1\n"
                   "from TB_RDV r join TB_PATIENT p on p.CODE_PATIENT = r.CODE_PATIENT\n"
-                  "where r.DATE_RDV = :jour and not exists (select 1 from TB_SALLE_ATTENTE s\n"
-                  "  where s.CODE_PATIENT = r.CODE_PATIENT and s.JOUR_VISITE = :jour)\n"
-                  "order by CODE_RDV");
-    booked.setParam("jour", today);
-    if (!booked.open()) {
-        ui::showError(this, booked.lastError());
+                  "where r.DATE_RDV = :jour\n"
+                  "  and r.CODE_RDV = (select min(f.CODE_RDV) from TB_RDV f\n"
+                  "    where f.CODE_PATIENT = r.CODE_PATIENT and f.DATE_RDV = :jour)\n"
+                  "  and not exists (select 1 from TB_SALLE_ATTENTE s\n"
+                  "    where s.CODE_PATIENT = r.CODE_PATIENT and s.JOUR_VISITE = :jour)\n"
+                  "order by r.CODE_RDV",
+                  {{"jour", today}, {"heure", Clock::time()}}, &error))
+        ui::showError(this, error);
+
+    // The day filter, and the list read once with what was just copied.
+    db::DataSet* set = table();
+    if (!set->isActive()) {
+        rzDate_RDVChange();
+        openWaitingRoom();
         return;
     }
-    // Written straight to the table: the entry already carries its patient, and the name
-    // check before a store would tie it to the first namesake instead.
-    const QSqlDatabase handle = dm_Medic->con_vireon->handle();
-    QSet<QString> copied;
-    for (int row = 0; row < booked.recordCount(); ++row) {
-        const QVariant patient = booked.valueAt(row, "CODE_PATIENT");
-        if (patient.isNull() || copied.contains(patient.toString()))
-            continue;
-        QString error;
-        if (!db::exec(handle,
-                      "insert into TB_SALLE_ATTENTE (CODE, CODE_PATIENT, NOM_PATIENT, "
-                      "PRENOM_PATIENT, JOUR_VISITE, HEURE_VISITE, EXAMEN)\n"
-                      "values (gen_id(GEN_TB_SALLE_ATTENTE_ID, 1), :c, :n, :p, :j, :h, -1)",
-                      {{"c", patient},
-                       {"n", booked.valueAt(row, "NOM_PATIENT")},
-                       {"p", booked.valueAt(row, "PRENOM_PATIENT")},
-                       {"j", today},
-                       {"h", Clock::time()}},
-                      &error)) {
-            ui::showError(this, error);
-            break;
-        }
-        copied.insert(patient.toString());
-    }
-    booked.close();
-    if (!copied.isEmpty() && !table()->refresh())
-        ui::showError(this, table()->lastError());
+    const bool filterRereads = !set->isEditing() && (rzDate_RDV->isChecked() || set->isFiltered());
+    rzDate_RDVChange();
+    if (!filterRereads && !set->refresh())
+        ui::showError(this, set->lastError());
 }
 
 // --- commands --------------------------------------------------------------------------
