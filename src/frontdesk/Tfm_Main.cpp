@@ -105,7 +105,11 @@ Tfm_Main::Tfm_Main(QWidget* parent)
     layout->addWidget(body, 1);
     buildSidePanels(body, nullptr);
     buildWorkArea(body, nullptr);
+    // The letters and the clock take what they need; the pages take the rest.
+    body->setStretchFactor(0, 0);
+    body->setStretchFactor(1, 0);
     body->setStretchFactor(2, 1);
+    body->setSizes({90, 170, 1200});
 
     setCentralWidget(central);
     buildStatusBar();
