@@ -541,18 +541,25 @@ void TestWaitingRoom::createPatientFileForANewPatient() {
 }
 
 void TestWaitingRoom::createPatientFileForAnExistingPatient_data() {
+    QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("page");
-    QTest::newRow("yes") << "Oui" << int(Tfm_Main::PagePatient);
-    QTest::newRow("no") << "Non" << int(Tfm_Main::PageSalleAttente);
+    QTest::newRow("yes") << "DUPONT"
+                         << "Oui" << int(Tfm_Main::PagePatient);
+    QTest::newRow("no") << "DUPONT"
+                        << "Non" << int(Tfm_Main::PageSalleAttente);
+    // The name check ignores them; so does the move to the file.
+    QTest::newRow("blanks around") << " DUPONT "
+                                   << "Non" << int(Tfm_Main::PageSalleAttente);
 }
 
 void TestWaitingRoom::createPatientFileForAnExistingPatient() {
+    QFETCH(QString, nom);
     QFETCH(QString, answer);
     QFETCH(int, page);
     addPatient("1/2026", "DUPONT", "JEAN");
     addPatient("2/2026", "MARTIN", "PAUL");
-    addEntry("DUPONT", "JEAN", kToday);
+    addEntry(nom, "JEAN", kToday);
     logIn();
     db::DataSet* patients = module_->IBCTable_Patient;
     QVERIFY(patients->locate("CODE_PATIENT", "2/2026"));
@@ -560,8 +567,9 @@ void TestWaitingRoom::createPatientFileForAnExistingPatient() {
     ModalAnswerer answers;
     answers.answer(answer);
     clickButton("RzToolButton_CreatePatientFile");
-    QCOMPARE(answers.seen(), QStringList{"Confirmer|La fiche du patient DUPONT JEAN existe déjà, "
-                                         "voulez-vous la consulter ?"});
+    QCOMPARE(answers.seen(), QStringList{QString("Confirmer|La fiche du patient %1 JEAN existe "
+                                                 "déjà, voulez-vous la consulter ?")
+                                             .arg(nom)});
     QCOMPARE(pages()->currentIndex(), page);
     QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("1/2026"));
     QCOMPARE(patients->state(), db::DataSetState::Browse);
