@@ -8,6 +8,7 @@
 #include "frontdesk/PatientFilePage.h"
 #include "frontdesk/Tfm_Main.h"
 #include "ui/MessageBox.h"
+#include "ui/Navigator.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -505,8 +506,12 @@ void TestPatientFile::commandsFollowThePatientTable() {
         return widget<QWidget>(name)->isEnabled();
     };
     auto* paneLabel = window_->findChild<QLabel*>("rzstspnSynch_enr");
+    auto* navigator = widget<ui::Navigator>("cxDBNavigator_Patient");
     const auto browsing = [&] {
         QCOMPARE(paneLabel->text(), pane);
+        QVERIFY(navigator->isInfoPanelVisible());
+        // "&Ajouter" went to the last patient to take its code.
+        QCOMPARE(navigator->infoText(), QString("%1 sur %1").arg(count));
         QVERIFY(enabled("Add_Patient"));
         QCOMPARE(enabled("Update_Patient"), count > 0);
         QCOMPARE(enabled("Del_Patient"), count > 0);
