@@ -233,8 +233,8 @@ void TestAdmin::serverPractice() {
                                                   QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                                   QFileDevice::WriteOther | QFileDevice::ExeOther));
     const QString path = dir.filePath("cabinet.fdb");
-    const QString spec = "127.0.0.1:" + path;
-    const db::ConnectionParams params = AdminTool::parseDatabase(spec, {});
+    const QString target = "127.0.0.1:" + path;
+    const db::ConnectionParams params = AdminTool::parseDatabase(target, {});
     QCOMPARE(params.server, QString("127.0.0.1"));
     struct Drop {
         db::ConnectionParams params;
@@ -244,13 +244,13 @@ void TestAdmin::serverPractice() {
         }
     } drop{params};
 
-    const Outcome created = admin({"create", spec, "--admin-password", kPassword});
+    const Outcome created = admin({"create", target, "--admin-password", kPassword});
     QVERIFY2(created.code == AdminTool::Ok, qPrintable(created.err));
     QVERIFY(created.out.contains(path));
     const Outcome demo =
-        admin({"demo", spec, "--secretary-password", "sec", "--doctor-password", "doc"});
+        admin({"demo", target, "--secretary-password", "sec", "--doctor-password", "doc"});
     QVERIFY2(demo.code == AdminTool::Ok, qPrintable(demo.err));
-    const Outcome generated = admin({"generate", spec, "--patients", "40"});
+    const Outcome generated = admin({"generate", target, "--patients", "40"});
     QVERIFY2(generated.code == AdminTool::Ok, qPrintable(generated.err));
     QVERIFY(!(created.out + created.err).contains(kPassword));
 

@@ -26,8 +26,8 @@ const char* const kUsage =
 // More would reach back past a century of registrations, at 9999 codes a year.
 constexpr int kMaxGenerated = 1000000;
 
-bool isServerSpec(const QString& spec) {
-    const int colon = spec.indexOf(':');
+bool isServerAddress(const QString& target) {
+    const int colon = target.indexOf(':');
     // "C:..." would be a drive letter, not a host.
     return colon > 1;
 }
@@ -61,16 +61,16 @@ AdminTool::AdminTool(QTextStream& out, QTextStream& err)
     : out_(out)
     , err_(err) {}
 
-db::ConnectionParams AdminTool::parseDatabase(const QString& spec, const QString& password) {
+db::ConnectionParams AdminTool::parseDatabase(const QString& target, const QString& password) {
     db::ConnectionParams params;
     params.user = DatabaseLogin::user();
     params.password = password.isEmpty() ? DatabaseLogin::password() : password;
-    if (isServerSpec(spec)) {
-        const int colon = spec.indexOf(':');
-        params.server = spec.left(colon);
-        params.database = spec.mid(colon + 1);
+    if (isServerAddress(target)) {
+        const int colon = target.indexOf(':');
+        params.server = target.left(colon);
+        params.database = target.mid(colon + 1);
     } else {
-        params.database = QFileInfo(spec).absoluteFilePath();
+        params.database = QFileInfo(target).absoluteFilePath();
     }
     return params;
 }

@@ -17,7 +17,7 @@ public:
     int run(const QStringList& args);
 
     // "host:path-or-alias" goes through that server; anything else is a file, embedded.
-    static db::ConnectionParams parseDatabase(const QString& spec, const QString& password);
+    static db::ConnectionParams parseDatabase(const QString& target, const QString& password);
 
     // The steps themselves, for the tests and the fixture.
     static bool create(const db::ConnectionParams& params, const QString& adminPassword,

@@ -62,9 +62,9 @@ MessageButton defaultOf(MessageButtons buttons) {
         return MessageButton::Ok;
     if (buttons & MessageButton::Yes)
         return MessageButton::Yes;
-    for (const auto& spec : kButtons)
-        if (buttons & spec.button)
-            return spec.button;
+    for (const auto& entry : kButtons)
+        if (buttons & entry.button)
+            return entry.button;
     return MessageButton::None;
 }
 
@@ -80,19 +80,19 @@ MessageButton run(QWidget* parent, const QString& title, QMessageBox::Icon icon,
     box.setText(text);
 
     QAbstractButton* escape = nullptr;
-    for (const auto& spec : kButtons) {
-        if (!(buttons & spec.button))
+    for (const auto& entry : kButtons) {
+        if (!(buttons & entry.button))
             continue;
-        QPushButton* button = box.addButton(spec.standard);
-        button->setText(QString::fromUtf8(spec.text));
-        if (spec.button == defaultButton)
+        QPushButton* button = box.addButton(entry.standard);
+        button->setText(QString::fromUtf8(entry.text));
+        if (entry.button == defaultButton)
             box.setDefaultButton(button);
     }
     for (auto choice : {MessageButton::Cancel, MessageButton::No, MessageButton::Close}) {
         if (buttons & choice) {
-            for (const auto& spec : kButtons)
-                if (spec.button == choice)
-                    escape = box.button(spec.standard);
+            for (const auto& entry : kButtons)
+                if (entry.button == choice)
+                    escape = box.button(entry.standard);
             break;
         }
     }
@@ -102,9 +102,9 @@ MessageButton run(QWidget* parent, const QString& title, QMessageBox::Icon icon,
     box.exec();
 
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
-    for (const auto& spec : kButtons)
-        if (spec.standard == pressed)
-            return spec.button;
+    for (const auto& entry : kButtons)
+        if (entry.standard == pressed)
+            return entry.button;
     return MessageButton::None;
 }
 
