@@ -211,6 +211,9 @@ void TestWidgets::typingEditsTheSet_data() {
     QTest::newRow("date emptied") << "date-erased"
                                   << "JOUR_VISITE"
                                   << "";
+    QTest::newRow("date typed into an empty field") << "date-typed"
+                                                    << "JOUR_VISITE"
+                                                    << "1980-05-17";
     QTest::newRow("spin box stepped up") << "spin"
                                          << "EXAMEN"
                                          << "2";
@@ -256,6 +259,12 @@ void TestWidgets::typingEditsTheSet() {
         date->selectAll();
         QTest::keyClick(date, Qt::Key_Delete);
         QCOMPARE(date->text().trimmed(), QString());
+    } else if (editor == "date-typed") {
+        auto* date = new ui::DbDateEdit(source_.get(), field);
+        widget.reset(date);
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, "17051980");
     } else if (editor == "spin") {
         auto* spin = new ui::DbSpinBox(source_.get(), field);
         widget.reset(spin);

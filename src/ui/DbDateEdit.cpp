@@ -50,6 +50,13 @@ void DbDateEdit::keyPressEvent(QKeyEvent* event) {
         setDate(nullDate());
         return;
     }
+    // Typing into an empty date starts from today, day first, so that "17051980" gives
+    // 17/05/1980 without the calendar.
+    const QString text = event->text();
+    if (!isReadOnly() && date() == nullDate() && text.size() == 1 && text.at(0).isDigit()) {
+        setDate(Clock::today());
+        setSelectedSection(sectionAt(0));
+    }
     QDateEdit::keyPressEvent(event);
 }
 
