@@ -180,6 +180,12 @@ void TestMainWindow::functionKeysFromEveryPage() {
     }
     QCOMPARE(examine.count(), pages->count());
     QCOMPARE(history.count(), pages->count());
+
+    // The patient commands answer their captions' letters.
+    pages->setCurrentIndex(Tfm_Main::PageListePatient);
+    QSignalSpy add(window_->action("Add_Patient"), &QAction::triggered);
+    QTest::keyClick(window_.get(), Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(add.count(), 1);
 }
 
 void TestMainWindow::quitQuestion() {

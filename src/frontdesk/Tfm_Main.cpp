@@ -169,9 +169,10 @@ void Tfm_Main::buildActions() {
         QKeySequence key;
     };
     const Command commands[] = {
-        {"Add_Patient", "&Ajouter", {}},
-        {"Update_Patient", "&Modifier", {}},
-        {"Del_Patient", "&Supprimer", {}},
+        // Tool buttons show no mnemonics: their captions' letters are given as keys.
+        {"Add_Patient", "&Ajouter", Qt::ALT | Qt::Key_A},
+        {"Update_Patient", "&Modifier", Qt::ALT | Qt::Key_M},
+        {"Del_Patient", "&Supprimer", Qt::ALT | Qt::Key_S},
         {"act_Rechercher", "Nom patient", {}},
         {"act_ExamenClinique", "&Examen Clinique (F1)", Qt::Key_F1},
         {"act_DossierPatient", "&Dossier Patient (F2)", Qt::Key_F2},
