@@ -81,6 +81,7 @@ private slots:
     void hooksWaitForTheMainWindow();
     void typedEntryTiedToExactNames_data();
     void typedEntryTiedToExactNames();
+    void namesakeKeepsItsTie();
     void prescriptionTablesFollowTheConsultationWindow();
     void notificationsBetweenWorkstations();
     void ignoredNotifications();
@@ -254,6 +255,30 @@ void TestDataModule::typedEntryTiedToExactNames() {
     waiting->setValue("PRENOM_PATIENT", prenom);
     QVERIFY2(waiting->post(), qPrintable(waiting->lastError()));
     QCOMPARE(waiting->value("CODE_PATIENT").toString(), tiedTo);
+    module_->setMainWindow(nullptr);
+}
+
+void TestDataModule::namesakeKeepsItsTie() {
+    QVERIFY(openModule());
+    const QSqlDatabase handle = module_->con_vireon->handle();
+    addPatient(handle, "1/2026", "SALHI", "AMINE");
+    addPatient(handle, "2/2026", "SALHI", "AMINE");
+    addPatient(handle, "3/2026", "BRAHIMI", "SAMIR");
+    HookWindow window(module_->con_vireon);
+    module_->setMainWindow(&window);
+    db::DataSet* waiting = module_->IBCTable_SalleAttente;
+    QVERIFY(waiting->open());
+    QVERIFY(waiting->append());
+    waiting->setValue("NOM_PATIENT", "SALHI");
+    waiting->setValue("PRENOM_PATIENT", "AMINE");
+    waiting->setValue("CODE_PATIENT", "2/2026");
+    QVERIFY2(waiting->post(), qPrintable(waiting->lastError()));
+    QCOMPARE(waiting->value("CODE_PATIENT").toString(), QString("2/2026"));
+    // Names changed to another patient's: the entry follows them.
+    waiting->setValue("NOM_PATIENT", "BRAHIMI");
+    waiting->setValue("PRENOM_PATIENT", "SAMIR");
+    QVERIFY(waiting->post());
+    QCOMPARE(waiting->value("CODE_PATIENT").toString(), QString("3/2026"));
     module_->setMainWindow(nullptr);
 }
 

@@ -437,6 +437,19 @@ void TestDataSet::replacedStatementKeepsItsOrder() {
     QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("NOM2"));
     QVERIFY(patients->last());
     QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("NOM299"));
+    // A statement without an order takes the table's, not the one it replaces.
+    patients->close();
+    patients->setSql("SELECT * FROM TB_PATIENT WHERE NOM_PATIENT STARTING WITH :nom "
+                     "ORDER BY NOM_PATIENT DESC");
+    QVERIFY(patients->open());
+    QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("NOM299"));
+    patients->close();
+    patients->setSql("SELECT * FROM TB_PATIENT WHERE NOM_PATIENT STARTING WITH :nom");
+    QVERIFY(patients->open());
+    QCOMPARE(patients->orderBy(), QString("CODE_PATIENT_INT"));
+    QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("NOM2"));
+    QVERIFY(patients->last());
+
     // Changes still go to the table.
     QVERIFY(patients->setValue("PROFESSION", "MAGON"));
     QVERIFY2(patients->post(), qPrintable(patients->lastError()));

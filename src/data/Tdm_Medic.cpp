@@ -173,8 +173,14 @@ void Tdm_Medic::IBCTable_SalleAttenteBeforePost() {
         IBCTable_SalleAttente->abortPost(matches->lastError());
         return;
     }
-    if (found)
-        IBCTable_SalleAttente->setValue("CODE_PATIENT", matches->value("CODE_PATIENT"));
+    if (!found)
+        return;
+    // Among namesakes, an entry already tied to one of them keeps its patient.
+    const QVariant tied = IBCTable_SalleAttente->value("CODE_PATIENT");
+    if (!tied.isNull() && matches->locate("CODE_PATIENT", tied))
+        return;
+    matches->first();
+    IBCTable_SalleAttente->setValue("CODE_PATIENT", matches->value("CODE_PATIENT"));
 }
 
 // --- notifications ---------------------------------------------------------------------

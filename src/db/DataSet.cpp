@@ -118,16 +118,16 @@ void DataSet::setTableName(const QString& table) {
 }
 
 void DataSet::setOrderBy(const QString& order) {
+    tableOrder_ = order;
     order_ = order;
 }
 
 void DataSet::setSql(const QString& sql) {
     sql_ = sql;
-    if (!sql.trimmed().isEmpty()) {
-        const auto [base, order] = splitOrder(sql);
-        if (!order.isEmpty())
-            order_ = order;
-    }
+    // A statement brings its own order; without one, the table's order applies, never the
+    // order of the statement it replaces.
+    const QString order = sql.trimmed().isEmpty() ? QString() : splitOrder(sql).second;
+    order_ = order.isEmpty() ? tableOrder_ : order;
 }
 
 void DataSet::setParam(const QString& name, const QVariant& value) {

@@ -207,7 +207,8 @@ private:
 
     Connection* connection_;
     QString table_;
-    QString order_;
+    QString order_;      // the order in force
+    QString tableOrder_; // the order set for the table, when no statement gives one
     QString sql_;
     QVariantMap params_;
     QStringList keyFields_;
