@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -29,6 +30,7 @@ private slots:
     void quitQuestion();
     void passwordChange_data();
     void passwordChange();
+    void connectionDialogChangesOnlyTheStore();
     void aboutBox();
 
 private:
@@ -254,6 +256,26 @@ void TestMainWindow::passwordChange() {
         QVERIFY(PasswordHash::verify(newPassword, after));
     }
     QVERIFY(!module_->IBCTable_USER->isActive());
+}
+
+void TestMainWindow::connectionDialogChangesOnlyTheStore() {
+    logIn("ADMINISTRATEUR", "ADMINISTRATEUR");
+    ModalAnswerer answers;
+    answers.act([](QWidget* modal) {
+        auto* address = modal->findChild<QLineEdit*>("RzMaskEdit_IP");
+        QVERIFY(address);
+        address->selectAll();
+        QTest::keyClicks(address, "127.0.0.1");
+        ModalAnswerer::click(modal, "RzButton_OK");
+    });
+    QMetaObject::invokeMethod(window_->findChild<QWidget*>("dxBarButton_connexion"), "click");
+    QTRY_COMPARE(answers.pending(), 0);
+    QCOMPARE(answers.seen().value(0).section('|', 0, 0), QString("Votre connexion à la BD"));
+    QSettings settings("Vireon", "Vireon");
+    QCOMPARE(settings.value("connexion").toString(), QString("Distante"));
+    QCOMPARE(settings.value("Chemin").toString(), QString("bd_Vireon"));
+    QVERIFY(module_->con_vireon->isOpen());
+    QCOMPARE(module_->con_vireon->database(), database_->path());
 }
 
 void TestMainWindow::aboutBox() {

@@ -7,6 +7,7 @@
 #include "frontdesk/PatientFilePage.h"
 #include "frontdesk/PatientListPage.h"
 #include "frontdesk/Tfm_Apropos.h"
+#include "startup/Tfm_Connexion.h"
 #include "frontdesk/WaitingRoomPage.h"
 #include "ui/AnalogClock.h"
 #include "ui/DbStateStatus.h"
@@ -651,7 +652,10 @@ void Tfm_Main::dxBarButton_AboutClick() {
 }
 
 void Tfm_Main::dxBarButton_connexionClick() {
-    // The connection dialog arrives with the login; a remote choice only changes the store.
+    // A remote choice is written to the store and takes effect at the next start; the open
+    // connection stays as it is.
+    Tfm_Connexion dialog(this);
+    dialog.exec();
 }
 
 // --- hooks -----------------------------------------------------------------------------
