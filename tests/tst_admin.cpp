@@ -4,6 +4,7 @@
 #include "admin/AdminTool.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
+#include "data/PracticeSchema.h"
 #include "db/FirebirdFile.h"
 #include "db/Sql.h"
 
@@ -141,9 +142,18 @@ private slots:
     void demo();
     void demoIsAllOrNothing_data();
     void demoIsAllOrNothing();
+    void upgradeKeepsACurrentDatabase();
     void generate_data();
     void generate();
 };
+
+void TestAdmin::upgradeKeepsACurrentDatabase() {
+    TestDatabase database;
+    const Outcome upgraded = admin({"upgrade", database.path()});
+    QCOMPARE(upgraded.code, 0);
+    QCOMPARE(upgraded.out.trimmed(),
+             QStringLiteral("Base déjà à jour (version %1)").arg(PracticeSchema::latestVersion()));
+}
 
 void TestAdmin::refusals_data() {
     QTest::addColumn<QStringList>("args");
@@ -167,6 +177,8 @@ void TestAdmin::refusals_data() {
     QTest::newRow("generate on a database that is no practice")
         << QStringList{"generate", "{empty}", "--patients", "10"} << 1
         << "n'est pas une base Vireon";
+    QTest::newRow("upgrade a database that is no practice")
+        << QStringList{"upgrade", "{empty}"} << 1 << "n'est pas une base Vireon";
     QTest::newRow("create without a password")
         << QStringList{"create", "{absent}"} << 2 << "--admin-password";
     QTest::newRow("demo without the doctor's password")

@@ -20,6 +20,7 @@ const char* const kUsage =
     "  vireon-admin create DATABASE --admin-password PW\n"
     "  vireon-admin demo DATABASE --secretary-password PW --doctor-password PW\n"
     "  vireon-admin generate DATABASE --patients N\n"
+    "  vireon-admin upgrade DATABASE   (brings an older practice database up to date)\n"
     "DATABASE is a file path (embedded engine) or HOST:PATH-OR-ALIAS (Firebird server).\n"
     "--db-password PW overrides the database login's password setting.\n";
 
@@ -207,6 +208,19 @@ int AdminTool::run(const QStringList& args) {
             err_ << "\n";
         if (ok)
             out_ << QStringLiteral("%1 patients ajoutés\n").arg(count);
+    } else if (command == "upgrade") {
+        db::Connection connection(QUuid::createUuid().toString());
+        int before = 0;
+        int after = 0;
+        ok = openPractice(connection, params, &error) &&
+             PracticeSchema::currentVersion(connection.handle(), &before, &error) &&
+             PracticeSchema::upgrade(connection.handle(), &error) &&
+             PracticeSchema::currentVersion(connection.handle(), &after, &error);
+        if (ok)
+            out_ << (before == after ? QStringLiteral("Base déjà à jour (version %1)\n").arg(after)
+                                     : QStringLiteral("Base mise à jour : version %1 -> %2\n")
+                                           .arg(before)
+                                           .arg(after));
     } else {
         return usage(QStringLiteral("commande inconnue : %1").arg(command));
     }
