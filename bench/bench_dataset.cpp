@@ -9,26 +9,17 @@
 #include "db/Sql.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 constexpr int kPatients = 100000;
 constexpr int kRuns = 7;
 constexpr int kScreenRows = 40;
-
-double timeMs(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
 
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& bare) {
     const double a = medianMs(ours);
@@ -62,13 +53,9 @@ int bareCount(const QSqlDatabase& handle) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QString error;
-    std::fprintf(stderr, "Preparing %d patients...\n", kPatients);
-    const QString path = benchDatabaseCopy(kPatients, &error);
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const QString path = prepareBenchDatabase(kPatients);
+    if (path.isEmpty())
         return 1;
-    }
     const double baseMemory = peakMemoryMiB();
     int result = 0;
     {

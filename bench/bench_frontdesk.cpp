@@ -4,6 +4,7 @@
 // Prints figures; asserts nothing.
 
 #include "fixture/BenchDatabase.h"
+#include "fixture/FrontDesk.h"
 
 #include "common/Clock.h"
 #include "data/DatabaseLogin.h"
@@ -15,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,7 +27,6 @@
 #include <QToolButton>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -35,13 +34,6 @@ constexpr int kPatients = 100000;
 constexpr int kRuns = 9;
 constexpr int kScreenRows = 40;
 const QDate kToday(2026, 12, 12); // the day the bench patients were generated
-
-double timeMs(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
 
 void report(const QString& what, const std::vector<double>& ours, const std::vector<double>& bare,
             int rows = -1) {
@@ -88,20 +80,13 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Clock::set(QDateTime(kToday, QTime(9, 0)));
-    QString error;
-    std::fprintf(stderr, "Preparing %d patients...\n", kPatients);
-    const QString path = benchDatabaseCopy(kPatients, &error);
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const QString path = prepareBenchDatabase(kPatients);
+    if (path.isEmpty())
         return 1;
-    }
     {
         Tdm_Medic module;
-        module.con_vireon->setDatabase(path);
-        if (!module.con_vireon->open()) {
-            std::fprintf(stderr, "%s\n", qPrintable(module.con_vireon->lastError()));
+        if (!openBenchModule(module, path))
             return 1;
-        }
         const QSqlDatabase handle = module.con_vireon->handle();
         db::DataSet* patients = module.IBCTable_Patient;
 
@@ -120,10 +105,7 @@ int main(int argc, char* argv[]) {
         for (int run = 0; run <= kRuns; ++run) {
             patients->close();
             Tfm_Main window; // made at start-up, before anyone logs in
-            window.readLoginValues = [](QString* user, QString* profil) {
-                *user = "ADMINISTRATEUR";
-                *profil = "ADMINISTRATEUR";
-            };
+            setLoginValues(&window, "ADMINISTRATEUR", "ADMINISTRATEUR");
             window.endApplication = [] {};
             const double ms = timeMs([&] {
                 window.show();
@@ -144,10 +126,7 @@ int main(int argc, char* argv[]) {
         report("main window: activation to first paint", ours, bare);
 
         Tfm_Main window;
-        window.readLoginValues = [](QString* user, QString* profil) {
-            *user = "ADMINISTRATEUR";
-            *profil = "ADMINISTRATEUR";
-        };
+        setLoginValues(&window, "ADMINISTRATEUR", "ADMINISTRATEUR");
         window.endApplication = [] {};
         window.show();
         window.FormActivate();

@@ -3,6 +3,7 @@
 // query in the same process. Prints figures; asserts nothing.
 
 #include "fixture/BenchDatabase.h"
+#include "fixture/FrontDesk.h"
 
 #include "admin/AdminTool.h"
 #include "common/Clock.h"
@@ -12,14 +13,12 @@
 #include "frontdesk/Tfm_Main.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -28,13 +27,6 @@ constexpr int kAppointments = 200;
 constexpr int kRuns = 7;
 constexpr int kScreenRows = 40;
 const QDate kToday(2026, 12, 12);
-
-double timeMs(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
 
 void report(const char* what, double ours, double bare) {
     std::printf("%-52s %9.2f ms   bare %9.2f ms   ratio %5.2f\n", what, ours, bare,
@@ -96,22 +88,16 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Clock::set(QDateTime(kToday, QTime(8, 0)));
-    QString error;
-    std::fprintf(stderr, "Preparing %d patients...\n", kPatients);
-    const QString path = benchDatabaseCopy(kPatients, &error);
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const QString path = prepareBenchDatabase(kPatients);
+    if (path.isEmpty())
         return 1;
-    }
     int result = 0;
     {
         Tdm_Medic module;
-        module.con_vireon->setDatabase(path);
-        if (!module.con_vireon->open()) {
-            std::fprintf(stderr, "%s\n", qPrintable(module.con_vireon->lastError()));
+        if (!openBenchModule(module, path))
             return 1;
-        }
         const QSqlDatabase handle = module.con_vireon->handle();
+        QString error;
         if (!AdminTool::addUser(handle, "SECRETAIRE", "pw", "SECRETAIRE", &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
@@ -134,10 +120,7 @@ int main(int argc, char* argv[]) {
 
         Tfm_Main window;
         window.endApplication = [] {};
-        window.readLoginValues = [](QString* user, QString* profil) {
-            *user = "SECRETAIRE";
-            *profil = "SECRETAIRE";
-        };
+        setLoginValues(&window, "SECRETAIRE", "SECRETAIRE");
         window.resize(1200, 800);
         window.show();
         // The login's own day start doubles as the warm-up.

@@ -1,3 +1,4 @@
+#include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
@@ -48,8 +49,7 @@ private:
 void TestMainWindow::init() {
     database_ = std::make_unique<TestDatabase>();
     module_ = std::make_unique<Tdm_Medic>();
-    module_->con_vireon->setDatabase(database_->path());
-    QVERIFY(module_->con_vireon->open());
+    connectDataModule(module_.get(), *database_);
     QString error;
     const QSqlDatabase handle = module_->con_vireon->handle();
     for (auto [name, profile] :
@@ -73,13 +73,7 @@ void TestMainWindow::cleanup() {
 }
 
 void TestMainWindow::logIn(const QString& user, const QString& profil) {
-    window_->readLoginValues = [user, profil](QString* u, QString* p) {
-        *u = user;
-        *p = profil;
-    };
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->FormActivate();
+    showMainWindowFor(window_.get(), user, profil);
 }
 
 QString TestMainWindow::storedPassword(const QString& user) {

@@ -1,4 +1,6 @@
+#include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
+#include "fixture/StrayBoxes.h"
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
@@ -27,30 +29,6 @@ struct Patient {
     QString code;
     QString nom;
     QString prenom;
-};
-
-// Fails the test instead of hanging it when a box nobody expected stays open: it is
-// closed after a while and its text kept for the check in cleanup().
-class StrayBoxes : public QObject {
-public:
-    StrayBoxes() {
-        timer_.setInterval(500);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal == last_) {
-                seen_ << ModalAnswerer::describe(modal);
-                if (!ModalAnswerer::click(modal, "OK") && !ModalAnswerer::click(modal, "Annuler"))
-                    modal->close();
-            }
-            last_ = modal;
-        });
-        timer_.start();
-    }
-    QStringList seen_;
-
-private:
-    QTimer timer_;
-    QWidget* last_ = nullptr;
 };
 
 } // namespace
@@ -114,10 +92,7 @@ void TestPatientFile::cleanup() {
 void TestPatientFile::startModule(TestDatabase::Engine engine) {
     database_ = std::make_unique<TestDatabase>(engine);
     module_ = std::make_unique<Tdm_Medic>();
-    const db::ConnectionParams params = database_->params();
-    module_->con_vireon->setServer(params.server);
-    module_->con_vireon->setDatabase(params.database);
-    QVERIFY2(module_->con_vireon->open(), qPrintable(module_->con_vireon->lastError()));
+    connectDataModule(module_.get(), *database_);
 }
 
 void TestPatientFile::addPatients(const QList<Patient>& list) {
@@ -130,14 +105,8 @@ void TestPatientFile::addPatients(const QList<Patient>& list) {
 
 void TestPatientFile::logIn() {
     window_ = std::make_unique<Tfm_Main>();
-    window_->readLoginValues = [](QString* user, QString* profil) {
-        *user = "ADMINISTRATEUR";
-        *profil = "ADMINISTRATEUR";
-    };
     window_->endApplication = [] {};
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->FormActivate();
+    showMainWindowFor(window_.get(), "ADMINISTRATEUR", "ADMINISTRATEUR");
     // Wider than the test screen, so that no tool bar puts a button out of sight.
     window_->setWindowState(Qt::WindowNoState);
     window_->resize(1600, 1000);

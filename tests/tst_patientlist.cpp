@@ -1,4 +1,6 @@
+#include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
+#include "fixture/StrayBoxes.h"
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
@@ -41,29 +43,6 @@ const QList<Patient> kPatients = {
     {"6/2017", "dumas", "alain", "299999999999"}, // typed before names were capitals
     {"7/2017", "ÉLODIE", "LEA", "265017500003"},
     {"8/2017", "BOUDU", "PIERRE", "190017500004"},
-};
-
-// Fails the test instead of hanging it when a box nobody expected stays open.
-class StrayBoxes : public QObject {
-public:
-    StrayBoxes() {
-        timer_.setInterval(500);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal == last_) {
-                seen_ << ModalAnswerer::describe(modal);
-                if (!ModalAnswerer::click(modal, "OK") && !ModalAnswerer::click(modal, "Annuler"))
-                    modal->close();
-            }
-            last_ = modal;
-        });
-        timer_.start();
-    }
-    QStringList seen_;
-
-private:
-    QTimer timer_;
-    QWidget* last_ = nullptr;
 };
 
 // Types text as keys, accents included (QTest::keyClicks takes ASCII only).
@@ -118,8 +97,7 @@ void TestPatientList::init() {
     stray_ = std::make_unique<StrayBoxes>();
     database_ = std::make_unique<TestDatabase>();
     module_ = std::make_unique<Tdm_Medic>();
-    module_->con_vireon->setDatabase(database_->path());
-    QVERIFY2(module_->con_vireon->open(), qPrintable(module_->con_vireon->lastError()));
+    connectDataModule(module_.get(), *database_);
     for (const Patient& patient : kPatients)
         VERIFY_SQL(module_->con_vireon->handle(),
                    "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
@@ -141,14 +119,8 @@ void TestPatientList::cleanup() {
 
 void TestPatientList::logIn(const QString& user, const QString& profil) {
     window_ = std::make_unique<Tfm_Main>();
-    window_->readLoginValues = [user, profil](QString* u, QString* p) {
-        *u = user;
-        *p = profil;
-    };
     window_->endApplication = [] {};
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->FormActivate();
+    showMainWindowFor(window_.get(), user, profil);
     // Wider than the test screen, so that no tool bar puts a button out of sight.
     window_->setWindowState(Qt::WindowNoState);
     window_->resize(1600, 1000);

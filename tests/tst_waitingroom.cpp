@@ -1,3 +1,4 @@
+#include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
@@ -98,10 +99,7 @@ void TestWaitingRoom::init() {
 void TestWaitingRoom::setUp(TestDatabase::Engine engine) {
     database_ = std::make_unique<TestDatabase>(engine);
     module_ = std::make_unique<Tdm_Medic>();
-    const db::ConnectionParams params = database_->params();
-    module_->con_vireon->setServer(params.server);
-    module_->con_vireon->setDatabase(params.database);
-    QVERIFY2(module_->con_vireon->open(), qPrintable(module_->con_vireon->lastError()));
+    connectDataModule(module_.get(), *database_);
     QString error;
     QVERIFY2(AdminTool::addUser(sql(), "SECRETAIRE", "pw", "SECRETAIRE", &error),
              qPrintable(error));
@@ -126,10 +124,7 @@ void TestWaitingRoom::cleanup() {
 }
 
 void TestWaitingRoom::logIn() {
-    window_->readLoginValues = [](QString* user, QString* profil) {
-        *user = "SECRETAIRE";
-        *profil = "SECRETAIRE";
-    };
+    setLoginValues(window_.get(), "SECRETAIRE", "SECRETAIRE");
     window_->resize(1200, 800);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
