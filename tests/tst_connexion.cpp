@@ -1,4 +1,5 @@
 #include "fixture/ModalAnswerer.h"
+#include "fixture/SettingsFile.h"
 #include "fixture/TestMain.h"
 
 #include "startup/Tfm_Connexion.h"
@@ -7,22 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 
 namespace {
-
-QString configDir() {
-    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vireon";
-}
-
-// The store as a person with an editor sees it: every value as text.
-QVariantMap storeContents() {
-    QSettings settings("Vireon", "Vireon");
-    QVariantMap values;
-    for (const QString& name : settings.allKeys())
-        values[name] = settings.value(name).toString();
-    return values;
-}
 
 template <typename T> T* child(QWidget* window, const char* name) {
     auto* widget = window->findChild<T*>(name);

@@ -1,4 +1,6 @@
+#include "fixture/KeyringSession.h"
 #include "fixture/ModalAnswerer.h"
+#include "fixture/SettingsFile.h"
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
@@ -15,34 +17,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QSignalSpy>
 
 #include <memory>
 
 namespace {
-
-QString configDir() {
-    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vireon";
-}
-
-void fillStore(const QVariantMap& values) {
-    QSettings settings("Vireon", "Vireon");
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        settings.setValue(it.key(), it.value());
-}
-
-// The store as a person with an editor sees it: every value as text.
-QVariantMap storeContents() {
-    QSettings settings("Vireon", "Vireon");
-    QVariantMap values;
-    for (const QString& name : settings.allKeys())
-        values[name] = settings.value(name).toString();
-    return values;
-}
 
 QStringList items(const QComboBox* combo) {
     QStringList texts;
@@ -138,9 +119,7 @@ private:
 };
 
 void TestLogin::initTestCase() {
-    // No test may reach the developer's own keyring: the keyring test brings its own.
-    if (qEnvironmentVariableIsEmpty("VIREON_TEST_KEYRING"))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vireon-test-bus");
+    keepOffTheDevelopersKeyring();
 }
 
 void TestLogin::init() {
@@ -639,28 +618,9 @@ void TestLogin::deadServer() {
 }
 
 void TestLogin::rememberedPasswordThroughKeyring() {
-    if (qEnvironmentVariableIsEmpty("VIREON_TEST_KEYRING")) {
-        // This very test again, inside a session bus of its own with an unlocked keyring that
-        // lives in this process's scratch folders.
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VIREON_TEST_KEYRING", "1");
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        QTemporaryDir runtime;
-        QVERIFY(runtime.isValid());
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const QString script = "printf vireon | gnome-keyring-daemon --unlock --components=secrets "
-                               ">/dev/null && exec \"$0\" rememberedPasswordThroughKeyring";
-        child.start("dbus-run-session",
-                    {"--", "sh", "-c", script, QCoreApplication::applicationFilePath()});
-        QVERIFY2(child.waitForFinished(120000), "the keyring session did not end");
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 output.constData());
-        QVERIFY2(output.contains("PASS   : TestLogin::rememberedPasswordThroughKeyring()"),
-                 output.constData());
+    if (!insideKeyringSession()) {
+        // This very test again, with a private keyring of its own.
+        rerunInKeyringSession(this);
         return;
     }
 

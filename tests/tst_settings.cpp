@@ -1,3 +1,5 @@
+#include "fixture/KeyringSession.h"
+#include "fixture/SettingsFile.h"
 #include "fixture/TestMain.h"
 
 #include "startup/SecretStore.h"
@@ -5,10 +7,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 using SettingsStore::LoginValues;
 
@@ -20,25 +20,6 @@ const QStringList kNames{"Chemin",   "connexion", "adresse IP", "UTILISATEUR",
 // The store as another program (or a person with an editor) sees it.
 QSettings raw() {
     return QSettings("Vireon", "Vireon");
-}
-
-QString configDir() {
-    return qEnvironmentVariable("XDG_CONFIG_HOME") + "/Vireon";
-}
-
-// Every value as text, missing ones left out: what the file says.
-QVariantMap contents() {
-    QSettings settings = raw();
-    QVariantMap values;
-    for (const QString& name : settings.allKeys())
-        values[name] = settings.value(name).toString();
-    return values;
-}
-
-void fill(const QVariantMap& values) {
-    QSettings settings = raw();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        settings.setValue(it.key(), it.value());
 }
 
 QVariantMap remembered() {
@@ -90,9 +71,7 @@ private slots:
 };
 
 void TestSettings::initTestCase() {
-    // No test may reach the developer's own keyring: the keyring test brings its own.
-    if (qEnvironmentVariableIsEmpty("VIREON_TEST_KEYRING"))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vireon-test-bus");
+    keepOffTheDevelopersKeyring();
 }
 
 void TestSettings::init() {
@@ -157,7 +136,7 @@ void TestSettings::lireParametres() {
     QFETCH(bool, memorise);
     QFETCH(QVariantMap, after);
     QFETCH(QString, badValue);
-    fill(before);
+    fillStore(before);
 
     LoginValues values;
     QString error;
@@ -168,7 +147,7 @@ void TestSettings::lireParametres() {
     QCOMPARE(values.MDP, QString()); // no keyring here, and never the file
     if (badValue.isEmpty()) {
         QVERIFY2(ok, qPrintable(error));
-        QCOMPARE(contents(), after);
+        QCOMPARE(storeContents(), after);
     } else {
         QVERIFY(!ok);
         QVERIFY2(error.contains('\'' + badValue + '\''), qPrintable(error));
@@ -207,7 +186,7 @@ void TestSettings::lireConnexion() {
     QFETCH(QString, address);
     QFETCH(QString, mode);
     QFETCH(QString, path);
-    fill(before);
+    fillStore(before);
 
     QString readAddress = "untouched-address";
     QString readMode = "untouched-mode";
@@ -218,7 +197,7 @@ void TestSettings::lireConnexion() {
     QCOMPARE(readAddress, address);
     QCOMPARE(readMode, mode);
     QCOMPARE(readPath, path);
-    QCOMPARE(contents(), asText(before)); // reading creates nothing
+    QCOMPARE(storeContents(), asText(before)); // reading creates nothing
 }
 
 void TestSettings::addressStoredTrimmed_data() {
@@ -382,29 +361,9 @@ void TestSettings::noKeyringRemembersUserOnly() {
 }
 
 void TestSettings::keyring() {
-    if (qEnvironmentVariableIsEmpty("VIREON_TEST_KEYRING")) {
-        // Run this very test again inside a session bus of its own with an unlocked keyring
-        // that lives in this process's scratch folders.
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VIREON_TEST_KEYRING", "1");
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        // Its own runtime folder, so that a keyring daemon already running for the developer
-        // is never the one that answers.
-        QTemporaryDir runtime;
-        QVERIFY(runtime.isValid());
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const QString script = "printf vireon | gnome-keyring-daemon --unlock --components=secrets "
-                               ">/dev/null && exec \"$0\" keyring";
-        child.start("dbus-run-session",
-                    {"--", "sh", "-c", script, QCoreApplication::applicationFilePath()});
-        QVERIFY2(child.waitForFinished(120000), "the keyring session did not end");
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 output.constData());
-        QVERIFY2(output.contains("PASS   : TestSettings::keyring()"), output.constData());
+    if (!insideKeyringSession()) {
+        // Run this very test again with a private keyring of its own.
+        rerunInKeyringSession(this);
         return;
     }
 
