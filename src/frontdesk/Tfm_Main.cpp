@@ -2,13 +2,14 @@
 
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
+#include "common/Text.h"
 #include "data/Tdm_Medic.h"
 #include "db/Sql.h"
 #include "frontdesk/PatientFilePage.h"
 #include "frontdesk/PatientListPage.h"
 #include "frontdesk/Tfm_Apropos.h"
-#include "startup/Tfm_Connexion.h"
 #include "frontdesk/WaitingRoomPage.h"
+#include "startup/Tfm_Connexion.h"
 #include "ui/AnalogClock.h"
 #include "ui/DbStateStatus.h"
 #include "ui/MessageBox.h"
@@ -689,21 +690,8 @@ db::DataSet* Tfm_Main::IBCTable_TMP() {
 }
 
 bool Tfm_Main::Recherche(const QString& n, const QString& p) {
-    // Spaces and control characters around the names never count.
-    const auto trimmed = [](const QString& text) {
-        const auto blank = [](QChar c) {
-            return c.isSpace() || c.category() == QChar::Other_Control;
-        };
-        qsizetype first = 0;
-        qsizetype last = text.size();
-        while (first < last && blank(text[first]))
-            ++first;
-        while (last > first && blank(text[last - 1]))
-            --last;
-        return text.mid(first, last - first);
-    };
-    const QString name = trimmed(n);
-    const QString firstName = trimmed(p);
+    const QString name = Text::trimmed(n);
+    const QString firstName = Text::trimmed(p);
     db::DataSet* query = IBCQuery_PPT();
     query->close();
     query->clearParams();

@@ -1,5 +1,7 @@
 #include "frontdesk/WaitingRoomPage.h"
 
+#include "common/Text.h"
+
 #include "common/Clock.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
@@ -49,18 +51,6 @@ constexpr Column kColumns[] = {
     {"EXAMEN", "Examiné ?", false},
 };
 const char* const kViewName = "cxGrid1DBTableView_ListeRDV";
-
-// Spaces and control characters around a name never count, as in the patient name check.
-QString trimmedName(const QString& text) {
-    const auto blank = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
-}
 
 QString shortDate(const QDate& date) {
     return QLocale().toString(date, QLocale::ShortFormat);
@@ -643,7 +633,7 @@ void WaitingRoomPage::RzToolButton_CreatePatientFileClick() {
     // Moving would store a file being typed or changed unasked; it stays as it is.
     if (patients->isEditing())
         return;
-    locatePatient(trimmedName(n), trimmedName(p));
+    locatePatient(Text::trimmed(n), Text::trimmed(p));
     if (identity)
         identity->setEnabled(false);
 }
