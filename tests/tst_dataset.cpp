@@ -52,6 +52,7 @@ private slots:
     void locateFindsFarRowsAndKeepsPositionOnMiss();
     void refreshKeepsRecordOrGoesToNearest();
     void refreshWhileEditingKeepsTheEdit();
+    void storeOfARowDeletedElsewhereIsRefused();
     void masterDetailFollowsAndFillsNewRows();
     void linkAndUnlinkWhileOpen();
     void replacedStatementKeepsItsOrder();
@@ -363,6 +364,20 @@ void TestDataSet::refreshWhileEditingKeepsTheEdit() {
                        "SELECT PROFESSION FROM TB_PATIENT WHERE CODE_PATIENT = '1/2026'", {},
                        &stored));
     QCOMPARE(stored.toString(), QString("INFIRMIERE"));
+}
+
+void TestDataSet::storeOfARowDeletedElsewhereIsRefused() {
+    addPatients(connection_->handle(), 2);
+    auto patients = patientTable(connection_.get());
+    QVERIFY(patients->open());
+    QVERIFY(patients->setValue("PROFESSION", "BOULANGER"));
+    auto other = database_->connect("other");
+    VERIFY_SQL(other->handle(), "DELETE FROM TB_PATIENT WHERE CODE_PATIENT = '1/2026'");
+    QVERIFY(!patients->post());
+    QCOMPARE(patients->lastError(),
+             QString("L'enregistrement a été modifié ou supprimé par un autre poste"));
+    QCOMPARE(patients->state(), DataSetState::Edit);
+    QCOMPARE(patients->value("PROFESSION").toString(), QString("BOULANGER"));
 }
 
 void TestDataSet::masterDetailFollowsAndFillsNewRows() {
