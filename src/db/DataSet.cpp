@@ -401,13 +401,23 @@ bool DataSet::open() {
     if (!loadMetadata())
         return fail(readError_);
 
-    // The column names come from the statement itself, so that a replaced statement with
-    // its own columns reads right.
+    // The first page gives the column names (a replaced statement has its own) and, when it
+    // is not full, the count too: a narrow search costs one statement.
     QVariantMap params;
     QSqlQuery probe(connection_->handle());
-    if (!exec(probe, baseSelect(&params) + orderClause(false) + " ROWS 1 TO 1", params))
+    if (!exec(probe,
+              baseSelect(&params) + orderClause(false) +
+                  QStringLiteral(" ROWS 1 TO %1").arg(kPageSize),
+              params))
         return fail(readError_);
     const QSqlRecord record = probe.record();
+    std::vector<Row> firstPage;
+    while (probe.next()) {
+        Row row(record.count());
+        for (int c = 0; c < record.count(); ++c)
+            row[c] = probe.value(c);
+        firstPage.push_back(std::move(row));
+    }
     probe.finish();
     fields_.clear();
     for (int c = 0; c < record.count(); ++c) {
@@ -423,12 +433,12 @@ bool DataSet::open() {
     dbFieldCount_ = static_cast<int>(fields_.size());
     for (const LookupField& lookup : lookups_)
         fields_.push_back({lookup.name, false, false, true});
-    if (table_.isEmpty() && keyFields_.isEmpty())
-        keyFields_.clear();
-
     dropPages();
-    if (!countRows())
+    if (static_cast<int>(firstPage.size()) < kPageSize)
+        count_ = static_cast<int>(firstPage.size());
+    else if (!countRows())
         return false;
+    pages_[0] = std::move(firstPage);
     lastMaster_ = masterValues();
     state_ = DataSetState::Browse;
     current_ = count_ > 0 ? 0 : -1;
