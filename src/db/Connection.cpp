@@ -3,6 +3,7 @@
 #include "db/Sql.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpSocket>
 
 namespace db {
@@ -118,6 +119,27 @@ bool Connection::rollback() {
         return true;
     inTransaction_ = false;
     return handle().rollback();
+}
+
+bool Connection::exec(const QString& sql, const QVariantMap& params, QString* error) {
+    QSqlQuery query(handle());
+    if (db::exec(query, sql, params, error))
+        return true;
+    if (isConnectionLost(query.lastError()))
+        markLost(*error);
+    return false;
+}
+
+bool Connection::scalar(const QString& sql, const QVariantMap& params, QVariant* value,
+                        QString* error) {
+    QSqlQuery query(handle());
+    if (!db::exec(query, sql, params, error)) {
+        if (isConnectionLost(query.lastError()))
+            markLost(*error);
+        return false;
+    }
+    *value = query.next() ? query.value(0) : QVariant();
+    return true;
 }
 
 void Connection::markLost(const QString& reason) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 namespace db {
 
@@ -46,6 +47,12 @@ public:
     bool commit();
     bool rollback();
     bool inTransaction() const { return inTransaction_; }
+
+    // One short statement with named parameters, for the windows' few writes that no table
+    // object makes (committed at once outside the shared transaction).
+    bool exec(const QString& sql, const QVariantMap& params, QString* error);
+    // The first column of the first row; an invalid QVariant when there is no row.
+    bool scalar(const QString& sql, const QVariantMap& params, QVariant* value, QString* error);
     QString name() const { return name_; }
     QString lastError() const { return lastError_; }
 

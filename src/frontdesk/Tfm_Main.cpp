@@ -4,7 +4,6 @@
 #include "common/PasswordHash.h"
 #include "common/Text.h"
 #include "data/Tdm_Medic.h"
-#include "db/Sql.h"
 #include "frontdesk/PatientFilePage.h"
 #include "frontdesk/PatientListPage.h"
 #include "frontdesk/Tfm_Apropos.h"

@@ -6,7 +6,6 @@
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
-#include "db/Sql.h"
 #include "frontdesk/Tfm_Main.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
@@ -511,19 +510,19 @@ void WaitingRoomPage::dayStart() {
     // not go through the name check before a store, which would tie an entry to the first
     // namesake of its patient instead of the patient booked.
     QString error;
-    if (!db::exec(dm_Medic->con_vireon->handle(),
-                  "insert into TB_SALLE_ATTENTE (CODE, CODE_PATIENT, NOM_PATIENT, "
-                  "PRENOM_PATIENT, JOUR_VISITE, HEURE_VISITE, EXAMEN)\n"
-                  "select gen_id(GEN_TB_SALLE_ATTENTE_ID, 1), r.CODE_PATIENT, p.NOM_PATIENT,\n"
-                  "  p.PRENOM_PATIENT, :jour, :heure, -1\n"
-                  "from TB_RDV r join TB_PATIENT p on p.CODE_PATIENT = r.CODE_PATIENT\n"
-                  "where r.DATE_RDV = :jour\n"
-                  "  and r.CODE_RDV = (select min(f.CODE_RDV) from TB_RDV f\n"
-                  "    where f.CODE_PATIENT = r.CODE_PATIENT and f.DATE_RDV = :jour)\n"
-                  "  and not exists (select 1 from TB_SALLE_ATTENTE s\n"
-                  "    where s.CODE_PATIENT = r.CODE_PATIENT and s.JOUR_VISITE = :jour)\n"
-                  "order by r.CODE_RDV",
-                  {{"jour", today}, {"heure", Clock::time()}}, &error))
+    if (!dm_Medic->con_vireon->exec(
+            "insert into TB_SALLE_ATTENTE (CODE, CODE_PATIENT, NOM_PATIENT, "
+            "PRENOM_PATIENT, JOUR_VISITE, HEURE_VISITE, EXAMEN)\n"
+            "select gen_id(GEN_TB_SALLE_ATTENTE_ID, 1), r.CODE_PATIENT, p.NOM_PATIENT,\n"
+            "  p.PRENOM_PATIENT, :jour, :heure, -1\n"
+            "from TB_RDV r join TB_PATIENT p on p.CODE_PATIENT = r.CODE_PATIENT\n"
+            "where r.DATE_RDV = :jour\n"
+            "  and r.CODE_RDV = (select min(f.CODE_RDV) from TB_RDV f\n"
+            "    where f.CODE_PATIENT = r.CODE_PATIENT and f.DATE_RDV = :jour)\n"
+            "  and not exists (select 1 from TB_SALLE_ATTENTE s\n"
+            "    where s.CODE_PATIENT = r.CODE_PATIENT and s.JOUR_VISITE = :jour)\n"
+            "order by r.CODE_RDV",
+            {{"jour", today}, {"heure", Clock::time()}}, &error))
         ui::showError(this, error);
 
     // The day filter, and the list read once with what was just copied.
@@ -780,11 +779,10 @@ void WaitingRoomPage::RzToolButton_Purger_ListeClick() {
                         ui::MessageButton::Yes | ui::MessageButton::No) != ui::MessageButton::Yes)
         return;
     QString error;
-    if (!db::exec(dm_Medic->con_vireon->handle(),
-                  "Delete from TB_SALLE_ATTENTE\n"
-                  " where JOUR_VISITE =:vdate and\n"
-                  " EXAMEN = -1",
-                  {{"vdate", day}}, &error)) {
+    if (!dm_Medic->con_vireon->exec("Delete from TB_SALLE_ATTENTE\n"
+                                    " where JOUR_VISITE =:vdate and\n"
+                                    " EXAMEN = -1",
+                                    {{"vdate", day}}, &error)) {
         ui::showError(this, error);
         return;
     }
@@ -846,10 +844,9 @@ void WaitingRoomPage::RzTB_RDVClick() {
     const auto alreadyEntered = [&](bool* entered) {
         QVariant count;
         QString error;
-        if (!db::scalar(dm_Medic->con_vireon->handle(),
-                        "select count(*) from TB_SALLE_ATTENTE\n"
-                        "where CODE_PATIENT = :c and JOUR_VISITE = :j",
-                        {{"c", code}, {"j", today}}, &count, &error)) {
+        if (!dm_Medic->con_vireon->scalar("select count(*) from TB_SALLE_ATTENTE\n"
+                                          "where CODE_PATIENT = :c and JOUR_VISITE = :j",
+                                          {{"c", code}, {"j", today}}, &count, &error)) {
             ui::showError(this, error);
             return false;
         }

@@ -3,7 +3,6 @@
 #include "common/PasswordHash.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
-#include "db/Sql.h"
 #include "frontdesk/Tfm_Main.h"
 #include "startup/SettingsStore.h"
 #include "startup/Tfm_Connexion.h"
@@ -409,9 +408,9 @@ bool TFm_Identifiez_Vous::checkPassword(const QVariant& code, const QString& sto
     const QString hashed = PasswordHash::hash(typed);
     QString error;
     if (hashed.isEmpty() ||
-        !db::exec(dm_Medic->con_vireon->handle(),
-                  "UPDATE TB_UTILISATEURS SET MDP = :mdp WHERE CODE_UTILISATEUR = :code",
-                  {{"mdp", hashed}, {"code", code}}, &error))
+        !dm_Medic->con_vireon->exec(
+            "UPDATE TB_UTILISATEURS SET MDP = :mdp WHERE CODE_UTILISATEUR = :code",
+            {{"mdp", hashed}, {"code", code}}, &error))
         // The login itself stands; the row is rewritten at a later login.
         ui::showError(this, hashed.isEmpty()
                                 ? QStringLiteral("Impossible de chiffrer le mot de passe")
@@ -483,10 +482,9 @@ void TFm_Identifiez_Vous::BOKClick() {
 
     // This connection's workstation row, found through the context its ON CONNECT trigger
     // set, takes the user's name. A plain statement: the search query object only reads.
-    if (!db::exec(dm_Medic->con_vireon->handle(),
-                  "UPDATE TB_INFO_PC SET UTILISATEUR =:vutilisateur WHERE ID = "
-                  "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
-                  {{"vutilisateur", User_name}}, &error))
+    if (!dm_Medic->con_vireon->exec("UPDATE TB_INFO_PC SET UTILISATEUR =:vutilisateur WHERE ID = "
+                                    "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                                    {{"vutilisateur", User_name}}, &error))
         ui::showError(this, error);
 
     RzCheckBox_MemoClick();
