@@ -36,11 +36,7 @@ Outcome admin(const QStringList& args) {
 }
 
 QVariant value(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {}) {
-    QVariant result;
-    QString error;
-    if (!db::scalar(db, sql, params, &result, &error))
-        qWarning("%s\n  %s", qPrintable(error), qPrintable(sql));
-    return result;
+    return sqlValue(db, sql, params);
 }
 
 QStringList column(const QSqlDatabase& db, const QString& sql) {

@@ -61,11 +61,7 @@ bool run(const QSqlDatabase& db, const Clinic& clinic, const QStringList& statem
 }
 
 QVariant value(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {}) {
-    QVariant result;
-    QString error;
-    if (!db::scalar(db, sql, params, &result, &error))
-        qWarning("%s\n  %s", qPrintable(error), qPrintable(sql));
-    return result;
+    return sqlValue(db, sql, params);
 }
 
 // Row counts of every practice table: what a refused statement must leave as it was.

@@ -46,12 +46,8 @@ std::unique_ptr<DataSet> waitingRoom(db::Connection* connection) {
 }
 
 QVariant stored(const QSqlDatabase& handle, const QString& field, int code) {
-    QVariant value;
-    QString error;
-    if (!db::scalar(handle, "SELECT " + field + " FROM TB_SALLE_ATTENTE WHERE CODE = :c",
-                    {{"c", code}}, &value, &error))
-        qWarning() << error;
-    return value;
+    return sqlValue(handle, "SELECT " + field + " FROM TB_SALLE_ATTENTE WHERE CODE = :c",
+                    {{"c", code}});
 }
 
 // Types text as keys; QTest::keyClicks takes ASCII only.

@@ -35,12 +35,8 @@ void addWaitingRoom(const QSqlDatabase& handle) {
 }
 
 QVariant stored(const QSqlDatabase& handle, const QString& field, int code) {
-    QVariant value;
-    QString error;
-    if (!db::scalar(handle, "SELECT " + field + " FROM TB_SALLE_ATTENTE WHERE CODE = :c",
-                    {{"c", code}}, &value, &error))
-        qWarning() << error;
-    return value;
+    return sqlValue(handle, "SELECT " + field + " FROM TB_SALLE_ATTENTE WHERE CODE = :c",
+                    {{"c", code}});
 }
 
 QPoint cellCentre(QAbstractItemView* view, const QModelIndex& index) {
