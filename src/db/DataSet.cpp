@@ -483,12 +483,10 @@ bool DataSet::leaveEditing() {
     return !isEditing() || post();
 }
 
-bool DataSet::setCurrent(int index, bool notify) {
+bool DataSet::setCurrent(int index) {
     current_ = count_ > 0 ? std::clamp(index, 0, count_ - 1) : -1;
-    if (notify) {
-        emit currentChanged();
-        emit afterScroll();
-    }
+    emit currentChanged();
+    emit afterScroll();
     return true;
 }
 

@@ -185,7 +185,7 @@ private:
     void dropPages() const;
     void loadPageAt(int index, const QString& column, bool descending, const QVariant& value,
                     const QString& base, const QVariantMap& params) const;
-    bool setCurrent(int index, bool notify = true);
+    bool setCurrent(int index);
     bool leaveEditing();
     bool findPosition(const QVariantMap& key, int hint, int* index);
     QVariantMap keyOf(const Row& row) const;

@@ -104,8 +104,8 @@ Tfm_Main::Tfm_Main(QWidget* parent)
     auto* body = new QSplitter(Qt::Horizontal, central);
     body->setObjectName("body");
     layout->addWidget(body, 1);
-    buildSidePanels(body, nullptr);
-    buildWorkArea(body, nullptr);
+    buildSidePanels(body);
+    buildWorkArea(body);
     // The letters and the clock take what they need; the pages take the rest.
     body->setStretchFactor(0, 0);
     body->setStretchFactor(1, 0);
@@ -274,8 +274,7 @@ void Tfm_Main::buildRibbon() {
     update->addWidget(doctors);
 }
 
-void Tfm_Main::buildSidePanels(QWidget* parent, QLayout*) {
-    auto* splitter = static_cast<QSplitter*>(parent);
+void Tfm_Main::buildSidePanels(QSplitter* splitter) {
 
     auto* sideBar = new QFrame(splitter);
     sideBar->setObjectName("RzSizePanel2");
@@ -325,8 +324,7 @@ void Tfm_Main::buildSidePanels(QWidget* parent, QLayout*) {
     splitter->addWidget(RzPanel_Droit_Patient);
 }
 
-void Tfm_Main::buildWorkArea(QWidget* parent, QLayout*) {
-    auto* splitter = static_cast<QSplitter*>(parent);
+void Tfm_Main::buildWorkArea(QSplitter* splitter) {
     auto* work = new QFrame(splitter);
     work->setObjectName("RzPanel3");
     auto* layout = new QVBoxLayout(work);

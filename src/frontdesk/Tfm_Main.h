@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -93,8 +94,8 @@ private:
     void FormCreate();
     void buildActions();
     void buildRibbon();
-    void buildSidePanels(QWidget* parent, QLayout* layout);
-    void buildWorkArea(QWidget* parent, QLayout* layout);
+    void buildSidePanels(QSplitter* body);
+    void buildWorkArea(QSplitter* body);
     void buildStatusBar();
     void installPatientPages();
     void bindPatientPages();
