@@ -2,60 +2,22 @@
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
-#include "data/MainWindowLink.h"
 #include "data/Tdm_Medic.h"
 #include "db/Sql.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QPushButton>
-
 namespace {
 
-// The smallest window that carries what the hooks look for, by name.
-class HookWindow : public QWidget, public MainWindowLink {
+// What a window listening to the data module hears from its hooks: their last word.
+class HookListener : public QObject {
 public:
-    explicit HookWindow(db::Connection* connection)
-        : work_(connection) {
-        for (const char* name : {"Add_Patient", "Del_Patient", "Update_Patient"}) {
-            auto* action = new QAction(this);
-            action->setObjectName(name);
-            addAction(action);
-        }
-        for (const char* name :
-             {"btnRzButton_Valider", "btnRzButton_Annuler", "RzToolButton_DeleteSalleAttente",
-              "RzToolButton_AddSalleAttente", "RzToolButton_SaveSalleAttente",
-              "RzToolButton_CancelSalleAttente", "RzToolButton_Prochain_Patient",
-              "RzToolButton_CreatePatientFile", "RzToolButton_Purger_Liste"})
-            (new QPushButton(this))->setObjectName(name);
-        (new QWidget(this))->setObjectName("RzPanel_Droit_Patient");
-        (new QLabel(this))->setObjectName("rzstspnSynch_enr");
-        waitingList_ = new QWidget(this);
-        waitingList_->setObjectName("cxGrid1");
+    explicit HookListener(Tdm_Medic* module) {
+        connect(module, &Tdm_Medic::patientCommandsChanged, this,
+                [this](const PatientCommands& commands) { patient = commands; });
+        connect(module, &Tdm_Medic::waitingRoomCommandsChanged, this,
+                [this](const WaitingRoomCommands& commands) { waiting = commands; });
     }
-
-    QWidget* window() override { return this; }
-    bool Recherche(const QString& nom, const QString& prenom) override {
-        work_.close();
-        work_.setSql("SELECT * FROM TB_PATIENT WHERE NOM_PATIENT = :nom AND "
-                     "PRENOM_PATIENT = :prenom");
-        work_.setParam("nom", nom.trimmed());
-        work_.setParam("prenom", prenom.trimmed());
-        return work_.open() && !work_.isEmpty();
-    }
-    db::DataSet* workQuery() override { return &work_; }
-
-    bool enabled(const char* name) const {
-        if (auto* action = findChild<QAction*>(name))
-            return action->isEnabled();
-        return findChild<QWidget*>(name)->isEnabled();
-    }
-    QString pane() const { return findChild<QLabel*>("rzstspnSynch_enr")->text(); }
-    void dropWaitingList() { delete waitingList_; }
-
-private:
-    db::DataSet work_;
-    QWidget* waitingList_;
+    PatientCommands patient;
+    WaitingRoomCommands waiting;
 };
 
 void addPatient(const QSqlDatabase& handle, const QString& code, const QString& nom,
@@ -149,61 +111,55 @@ void TestDataModule::patientHook() {
     QVERIFY(openModule());
     for (int i = 1; i <= patients; ++i)
         addPatient(module_->con_vireon->handle(), QStringLiteral("%1/2026").arg(i), "NOM", "P");
-    HookWindow window(module_->con_vireon);
-    module_->setMainWindow(&window);
+    HookListener window(module_.get());
     QVERIFY(module_->IBCTable_Patient->open());
     if (editing)
         QVERIFY(module_->IBCTable_Patient->edit());
 
-    QCOMPARE(window.pane(), pane);
-    QCOMPARE(window.enabled("btnRzButton_Valider"), editing);
-    QCOMPARE(window.enabled("btnRzButton_Annuler"), editing);
-    QCOMPARE(window.enabled("Add_Patient"), !editing);
-    QCOMPARE(window.enabled("Del_Patient"), canDelete);
-    QCOMPARE(window.enabled("Update_Patient"), canDelete);
-    QCOMPARE(window.enabled("RzPanel_Droit_Patient"), patients >= 1);
+    QCOMPARE(window.patient.pane, pane);
+    QCOMPARE(window.patient.storeEnabled, editing); // "&Enregistrer" and "Cancel"
+    QCOMPARE(window.patient.addEnabled, !editing);
+    QCOMPARE(window.patient.changeEnabled, canDelete); // Del_Patient and Update_Patient
+    QCOMPARE(window.patient.sideEnabled, patients >= 1);
+    QVERIFY(module_->patientCommands() == window.patient);
 
     module_->IBCTable_Patient->cancel();
-    QVERIFY(window.enabled("Add_Patient"));
-    QVERIFY(!window.enabled("btnRzButton_Valider"));
-    module_->setMainWindow(nullptr);
+    QVERIFY(window.patient.addEnabled);
+    QVERIFY(!window.patient.storeEnabled);
 }
 
 void TestDataModule::waitingRoomHook() {
     QVERIFY(openModule());
-    HookWindow window(module_->con_vireon);
-    module_->setMainWindow(&window);
+    HookListener window(module_.get());
     db::DataSet* waiting = module_->IBCTable_SalleAttente;
-    const QStringList needRows = {"RzToolButton_DeleteSalleAttente",
-                                  "RzToolButton_Prochain_Patient", "RzToolButton_CreatePatientFile",
-                                  "RzToolButton_Purger_Liste"};
 
+    // Delete, next patient, patient file and purge need rows; save and cancel an entry
+    // being edited; adding, an open list at rest.
     QVERIFY(waiting->open());
-    for (const QString& name : needRows)
-        QVERIFY2(!window.enabled(qPrintable(name)), qPrintable(name));
-    QVERIFY(window.enabled("RzToolButton_AddSalleAttente"));
-    QVERIFY(!window.enabled("RzToolButton_SaveSalleAttente"));
+    QVERIFY(!window.waiting.deleteEnabled);
+    QVERIFY(!window.waiting.rowsEnabled);
+    QVERIFY(window.waiting.addEnabled);
+    QVERIFY(!window.waiting.storeEnabled);
 
     QVERIFY(waiting->append());
-    QVERIFY(!window.enabled("RzToolButton_AddSalleAttente"));
-    QVERIFY(window.enabled("RzToolButton_SaveSalleAttente"));
-    QVERIFY(window.enabled("RzToolButton_CancelSalleAttente"));
+    QVERIFY(!window.waiting.addEnabled);
+    QVERIFY(window.waiting.storeEnabled);
     waiting->setValue("NOM_PATIENT", "TAHRI");
     QVERIFY2(waiting->post(), qPrintable(waiting->lastError()));
-    for (const QString& name : needRows)
-        QVERIFY2(window.enabled(qPrintable(name)), qPrintable(name));
-    QVERIFY(window.enabled("RzToolButton_AddSalleAttente"));
-    QVERIFY(!window.enabled("RzToolButton_CancelSalleAttente"));
+    QVERIFY(window.waiting.deleteEnabled);
+    QVERIFY(window.waiting.rowsEnabled);
+    QVERIFY(window.waiting.addEnabled);
+    QVERIFY(!window.waiting.storeEnabled);
+    QVERIFY(module_->waitingRoomCommands() == window.waiting);
 
     waiting->close();
-    QVERIFY(!window.enabled("RzToolButton_AddSalleAttente"));
-    module_->setMainWindow(nullptr);
+    QVERIFY(!window.waiting.addEnabled);
 }
 
 void TestDataModule::hooksWaitForTheMainWindow() {
     QVERIFY(openModule());
     addPatient(module_->con_vireon->handle(), "1/2026", "SALHI", "AMINE");
-    // Without a main window the hooks touch nothing, and a typed entry is stored untied.
+    // Without the front desk's waiting list a typed entry is stored untied.
     QVERIFY(module_->IBCTable_Patient->open());
     QVERIFY(module_->IBCTable_Patient->edit());
     db::DataSet* waiting = module_->IBCTable_SalleAttente;
@@ -244,10 +200,7 @@ void TestDataModule::typedEntryTiedToExactNames() {
     QVERIFY(openModule());
     addPatient(module_->con_vireon->handle(), "1/2026", "SALHI", "AMINA");
     addPatient(module_->con_vireon->handle(), "2/2026", "SALHI", "AMINE");
-    HookWindow window(module_->con_vireon);
-    if (!withList)
-        window.dropWaitingList();
-    module_->setMainWindow(&window);
+    module_->setWaitingListShown(withList);
     db::DataSet* waiting = module_->IBCTable_SalleAttente;
     QVERIFY(waiting->open());
     QVERIFY(waiting->append());
@@ -255,7 +208,6 @@ void TestDataModule::typedEntryTiedToExactNames() {
     waiting->setValue("PRENOM_PATIENT", prenom);
     QVERIFY2(waiting->post(), qPrintable(waiting->lastError()));
     QCOMPARE(waiting->value("CODE_PATIENT").toString(), tiedTo);
-    module_->setMainWindow(nullptr);
 }
 
 void TestDataModule::namesakeKeepsItsTie() {
@@ -264,8 +216,7 @@ void TestDataModule::namesakeKeepsItsTie() {
     addPatient(handle, "1/2026", "SALHI", "AMINE");
     addPatient(handle, "2/2026", "SALHI", "AMINE");
     addPatient(handle, "3/2026", "BRAHIMI", "SAMIR");
-    HookWindow window(module_->con_vireon);
-    module_->setMainWindow(&window);
+    module_->setWaitingListShown(true);
     db::DataSet* waiting = module_->IBCTable_SalleAttente;
     QVERIFY(waiting->open());
     QVERIFY(waiting->append());
@@ -279,7 +230,6 @@ void TestDataModule::namesakeKeepsItsTie() {
     waiting->setValue("PRENOM_PATIENT", "SAMIR");
     QVERIFY(waiting->post());
     QCOMPARE(waiting->value("CODE_PATIENT").toString(), QString("3/2026"));
-    module_->setMainWindow(nullptr);
 }
 
 void TestDataModule::prescriptionTablesFollowTheConsultationWindow() {

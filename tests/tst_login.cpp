@@ -5,6 +5,7 @@
 #include "fixture/TestMain.h"
 
 #include "admin/AdminTool.h"
+#include "app/Startup.h"
 #include "common/PasswordHash.h"
 #include "data/Tdm_Medic.h"
 #include "db/Sql.h"
@@ -148,7 +149,8 @@ void TestLogin::cleanup() {
 void TestLogin::create() {
     login_.reset();
     login_ = std::make_unique<TFm_Identifiez_Vous>();
-    login_->showMainWindow = [this] { ++mainShown_; };
+    linkLoginToMainWindow(login_.get(), main_.get());
+    connect(login_.get(), &TFm_Identifiez_Vous::loggedIn, this, [this] { ++mainShown_; });
     login_->chooseDatabaseFile = [this] { return fileToPick_; };
 }
 

@@ -1,28 +1,9 @@
 #include "data/Tdm_Medic.h"
 
 #include "data/DatabaseLogin.h"
-#include "data/MainWindowLink.h"
-#include "ui/MessageBox.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QLabel>
-#include <QWidget>
+#include "data/PatientQueries.h"
 
 Tdm_Medic* dm_Medic = nullptr;
-
-namespace {
-
-// The hooks reach the main window's controls by their names; a command is an action, a
-// button or panel a widget.
-void setEnabledByName(QWidget* window, const char* name, bool enabled) {
-    if (auto* action = window->findChild<QAction*>(name))
-        action->setEnabled(enabled);
-    else if (auto* widget = window->findChild<QWidget*>(name))
-        widget->setEnabled(enabled);
-}
-
-} // namespace
 
 Tdm_Medic::Tdm_Medic(QObject* parent)
     : QObject(parent)
@@ -71,9 +52,8 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
             &Tdm_Medic::IBCTable_SalleAttenteBeforePost);
 
     // Firebird says nothing when the server goes away; the first statement that fails does.
-    connect(con_vireon, &db::Connection::lost, this, [](const QString& reason) {
-        ui::showError(
-            QApplication::activeWindow(),
+    connect(con_vireon, &db::Connection::lost, this, [this](const QString& reason) {
+        emit failed(
             QStringLiteral("La connexion à la base de données est perdue : %1").arg(reason));
     });
 
@@ -98,14 +78,6 @@ db::DataSet* Tdm_Medic::table(const QString& name, const QString& order, const Q
     return set;
 }
 
-void Tdm_Medic::setMainWindow(MainWindowLink* mainWindow) {
-    mainWindow_ = mainWindow;
-    if (mainWindow_) {
-        ds_patientDataChange();
-        ds_SalleAttenteDataChange();
-    }
-}
-
 void Tdm_Medic::linkConsultationWindow(db::DataSet* consultations, db::DataSet* patient) {
     consultations_ = consultations;
     consultationPatient_ = patient;
@@ -128,66 +100,77 @@ void Tdm_Medic::linkAnalysesWindow(db::DataSet* analyses) {
 
 // --- hooks -----------------------------------------------------------------------------
 
-void Tdm_Medic::ds_patientDataChange() {
-    if (!mainWindow_)
-        return;
-    QWidget* window = mainWindow_->window();
+PatientCommands Tdm_Medic::patientCommands() const {
     const bool editing = IBCTable_Patient->isEditing();
     const int count = IBCTable_Patient->recordCount();
-    setEnabledByName(window, "btnRzButton_Valider", editing);
-    setEnabledByName(window, "btnRzButton_Annuler", editing);
-    if (auto* pane = window->findChild<QLabel*>("rzstspnSynch_enr"))
-        pane->setText(count < 2 ? QStringLiteral("%1 patient inscrit").arg(count)
-                                : QStringLiteral("%1 patients inscrits").arg(count));
-    setEnabledByName(window, "Add_Patient", !editing);
-    setEnabledByName(window, "Del_Patient", count >= 1 && !editing);
-    setEnabledByName(window, "Update_Patient", count >= 1 && !editing);
-    setEnabledByName(window, "RzPanel_Droit_Patient", count >= 1);
+    PatientCommands commands;
+    commands.storeEnabled = editing;
+    commands.addEnabled = !editing;
+    commands.changeEnabled = count >= 1 && !editing;
+    commands.sideEnabled = count >= 1;
+    commands.pane = count < 2 ? QStringLiteral("%1 patient inscrit").arg(count)
+                              : QStringLiteral("%1 patients inscrits").arg(count);
+    return commands;
+}
+
+WaitingRoomCommands Tdm_Medic::waitingRoomCommands() const {
+    const bool any = IBCTable_SalleAttente->recordCount() >= 1;
+    WaitingRoomCommands commands;
+    commands.addEnabled = IBCTable_SalleAttente->state() == db::DataSetState::Browse;
+    commands.deleteEnabled = any;
+    commands.storeEnabled = IBCTable_SalleAttente->isEditing();
+    commands.rowsEnabled = any;
+    return commands;
+}
+
+void Tdm_Medic::ds_patientDataChange() {
+    emit patientCommandsChanged(patientCommands());
 }
 
 void Tdm_Medic::ds_SalleAttenteDataChange() {
-    if (!mainWindow_)
-        return;
-    QWidget* window = mainWindow_->window();
-    const bool any = IBCTable_SalleAttente->recordCount() >= 1;
-    const bool editing = IBCTable_SalleAttente->isEditing();
-    setEnabledByName(window, "RzToolButton_DeleteSalleAttente", any);
-    setEnabledByName(window, "RzToolButton_AddSalleAttente",
-                     IBCTable_SalleAttente->state() == db::DataSetState::Browse);
-    setEnabledByName(window, "RzToolButton_SaveSalleAttente", editing);
-    setEnabledByName(window, "RzToolButton_CancelSalleAttente", editing);
-    setEnabledByName(window, "RzToolButton_Prochain_Patient", any);
-    setEnabledByName(window, "RzToolButton_CreatePatientFile", any);
-    setEnabledByName(window, "RzToolButton_Purger_Liste", any);
+    emit waitingRoomCommandsChanged(waitingRoomCommands());
 }
 
+bool Tdm_Medic::postWaitingEntryFor(const QVariant& codePatient) {
+    pinnedPatient_ = codePatient;
+    const bool stored = IBCTable_SalleAttente->post();
+    pinnedPatient_.reset();
+    return stored;
+}
+
+// Ties the entry being stored to its patient: the one it is stored for, else, while the
+// waiting list exists, the patient whose names it holds exactly.
 void Tdm_Medic::IBCTable_SalleAttenteBeforePost() {
-    if (!mainWindow_ || !mainWindow_->window()->findChild<QWidget*>("cxGrid1"))
-        return;
-    // The names as the waiting list holds them for the row being stored.
-    const QString nom = IBCTable_SalleAttente->value("NOM_PATIENT").toString();
-    const QString prenom = IBCTable_SalleAttente->value("PRENOM_PATIENT").toString();
-    const bool found = mainWindow_->Recherche(nom, prenom);
-    db::DataSet* matches = mainWindow_->workQuery();
-    if (!matches->isActive()) {
-        IBCTable_SalleAttente->abortPost(matches->lastError());
+    db::DataSet* entry = IBCTable_SalleAttente;
+    if (pinnedPatient_) {
+        entry->setValue("CODE_PATIENT", *pinnedPatient_);
         return;
     }
-    if (!found)
+    if (!waitingListShown_)
+        return;
+    db::DataSet matches(con_vireon);
+    db::setStatement(&matches,
+                     PatientQueries::exactNames(entry->value("NOM_PATIENT").toString(),
+                                                entry->value("PRENOM_PATIENT").toString()));
+    if (!matches.open()) {
+        entry->abortPost(matches.lastError());
+        return;
+    }
+    if (matches.isEmpty())
         return;
     // Among namesakes, an entry already tied to one of them keeps its patient.
-    const QVariant tied = IBCTable_SalleAttente->value("CODE_PATIENT");
-    if (!tied.isNull() && matches->locate("CODE_PATIENT", tied))
+    const QVariant tied = entry->value("CODE_PATIENT");
+    if (!tied.isNull() && matches.locate("CODE_PATIENT", tied))
         return;
-    matches->first();
-    IBCTable_SalleAttente->setValue("CODE_PATIENT", matches->value("CODE_PATIENT"));
+    matches.first();
+    entry->setValue("CODE_PATIENT", matches.value("CODE_PATIENT"));
 }
 
 // --- notifications ---------------------------------------------------------------------
 
 void Tdm_Medic::reread(db::DataSet* table) {
     if (!table->refresh())
-        ui::showError(QApplication::activeWindow(), table->lastError());
+        emit failed(table->lastError());
 }
 
 void Tdm_Medic::IBCAlerter1Event(const QString& name, int /*count*/) {
@@ -196,7 +179,7 @@ void Tdm_Medic::IBCAlerter1Event(const QString& name, int /*count*/) {
             reread(IBCTable_Patient);
     } else if (name == "FACTURE") {
         if (!IBCTable_Fact_Reglee->isActive() && !IBCTable_Fact_Reglee->open()) {
-            ui::showError(QApplication::activeWindow(), IBCTable_Fact_Reglee->lastError());
+            emit failed(IBCTable_Fact_Reglee->lastError());
             return;
         }
         if (consultations_ && consultationPatient_)

@@ -5,8 +5,28 @@
 #include "db/NotificationListener.h"
 
 #include <QObject>
+#include <QVariant>
 
-class MainWindowLink;
+#include <optional>
+
+// What the patient commands of the main window may do, from the shared patient table.
+struct PatientCommands {
+    bool storeEnabled = false;  // "&Enregistrer" and "Cancel": a file is being edited
+    bool addEnabled = true;     // Add_Patient
+    bool changeEnabled = false; // Del_Patient and Update_Patient
+    bool sideEnabled = false;   // the side panel
+    QString pane;               // "n patient(s) inscrit(s)"
+    bool operator==(const PatientCommands&) const = default;
+};
+
+// What the waiting room's toolbar may do, from the shared waiting-room table.
+struct WaitingRoomCommands {
+    bool addEnabled = false;
+    bool deleteEnabled = false;
+    bool storeEnabled = false; // save and cancel
+    bool rowsEnabled = false;  // next patient, patient file, purge
+    bool operator==(const WaitingRoomCommands&) const = default;
+};
 
 // The one connection, the tables that several windows share, the hooks that keep the main
 // window's commands in step with them, and what other workstations' changes make us re-read.
@@ -47,9 +67,15 @@ public:
 
     db::NotificationListener* IBCAlerter1;
 
-    // The main window registers itself while it exists (nullptr when it goes).
-    void setMainWindow(MainWindowLink* mainWindow);
-    MainWindowLink* mainWindow() const { return mainWindow_; }
+    // The hooks' results, as they stand; emitted again at every change.
+    PatientCommands patientCommands() const;
+    WaitingRoomCommands waitingRoomCommands() const;
+
+    // While the front desk's waiting list exists, an entry typed by hand is tied, when it is
+    // stored, to the patient whose names it holds exactly.
+    void setWaitingListShown(bool shown) { waitingListShown_ = shown; }
+    // Stores the waiting-room entry being edited for this patient, whatever its names say.
+    bool postWaitingEntryFor(const QVariant& codePatient);
 
     // While a consultation window exists, the prescriptions and appointments follow its
     // current consultation and the payment follow-up its current patient; its consultation
@@ -64,6 +90,13 @@ public:
 
     void IBCAlerter1Event(const QString& name, int count);
 
+signals:
+    void patientCommandsChanged(const PatientCommands& commands);
+    void waitingRoomCommandsChanged(const WaitingRoomCommands& commands);
+    // Something failed that no window asked for (a re-read after another workstation's
+    // change, a lost connection): the text for the error box.
+    void failed(const QString& text);
+
 private:
     void ds_patientDataChange();
     void ds_SalleAttenteDataChange();
@@ -72,7 +105,8 @@ private:
                        const QString& generator = {});
     void reread(db::DataSet* table);
 
-    MainWindowLink* mainWindow_ = nullptr;
+    bool waitingListShown_ = false;
+    std::optional<QVariant> pinnedPatient_;
     db::DataSet* consultations_ = nullptr;
     db::DataSet* consultationPatient_ = nullptr;
     db::DataSet* analyses_ = nullptr;

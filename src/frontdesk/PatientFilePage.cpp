@@ -1,8 +1,11 @@
 #include "frontdesk/PatientFilePage.h"
 
 #include "common/Clock.h"
+#include "common/Text.h"
+#include "data/PatientQueries.h"
 #include "db/DataSet.h"
-#include "frontdesk/Tfm_Main.h"
+#include "db/Statement.h"
+#include "frontdesk/FrontDesk.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbLineEdit.h"
@@ -11,6 +14,7 @@
 #include "ui/MessageBox.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,7 +42,7 @@ void completeWith(QLineEdit* edit, const QStringList& words) {
 
 } // namespace
 
-PatientFilePage::PatientFilePage(Tfm_Main* frame, QWidget* parent)
+PatientFilePage::PatientFilePage(FrontDesk* frame, QWidget* parent)
     : QWidget(parent)
     , frame_(frame) {
     setObjectName("PatientFilePage");
@@ -200,7 +204,7 @@ void PatientFilePage::focusName() {
 }
 
 void PatientFilePage::showPatientFile() {
-    frame_->setCurrentPage(Tfm_Main::PagePatient);
+    frame_->setCurrentPage(FrontDesk::PagePatient);
 }
 
 bool PatientFilePage::nextCode(const QString& last, int year, QString* code, QString* error) {
@@ -242,10 +246,8 @@ void PatientFilePage::Add_PatientExecute() {
     setAreasEnabled(true, true);
 
     // All patients again, whatever the list had narrowed them to.
-    patients->close();
     patients->setFiltered(false);
-    patients->clearParams();
-    patients->setSql("Select * from tb_patient");
+    db::setStatement(patients, PatientQueries::all());
     if (!patients->open()) {
         setAreasEnabled(false, false);
         ui::showError(this, patients->lastError());
@@ -269,9 +271,7 @@ void PatientFilePage::Add_PatientExecute() {
         ui::showError(this, reason);
         return;
     }
-    for (const char* name : {"btnDel_Patient", "btnUpdate_Patient"})
-        if (auto* button = frame_->findChild<QToolButton*>(name))
-            button->setEnabled(false);
+    emit newFileStarted();
     cxdbtxtdt_SEC_SOCIAL->setFocus();
 }
 
@@ -341,4 +341,37 @@ void PatientFilePage::btnBtnCancelClick() {
     patients->cancel();
     if (!patients->isActive() && !patients->open())
         ui::showError(this, patients->lastError());
+}
+
+void PatientFilePage::createFileFor(const QVariant& nom, const QVariant& prenom) {
+    db::DataSet* patients = table();
+    if (!patients)
+        return;
+    // A file already being typed or changed is left alone: its names must not be
+    // overwritten.
+    const bool busy = patients->isEditing();
+    if (!busy)
+        if (QAction* add = frame_->action("Add_Patient"))
+            add->trigger();
+    if (!busy && patients->state() == db::DataSetState::Insert) {
+        if (!patients->setValue("NOM_PATIENT", nom) ||
+            !patients->setValue("PRENOM_PATIENT", prenom))
+            ui::showError(this, patients->lastError());
+    }
+    showPatientFile();
+    dxLayoutControl_Fiche_Patient->setEnabled(true);
+    cxdbtxtdt_SEXE->setFocus();
+}
+
+void PatientFilePage::showFileOf(const QString& nom, const QString& prenom) {
+    db::DataSet* patients = table();
+    // Moving would store a file being typed or changed unasked; it stays as it is.
+    if (!patients || patients->isEditing())
+        return;
+    if (patients->isActive() &&
+        !patients->locate({"NOM_PATIENT", "PRENOM_PATIENT"},
+                          {Text::trimmed(nom), Text::trimmed(prenom)}) &&
+        !patients->lastError().isEmpty())
+        ui::showError(this, patients->lastError());
+    dxLayoutControl_Fiche_Patient->setEnabled(false);
 }

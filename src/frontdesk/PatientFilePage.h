@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class QGroupBox;
-class Tfm_Main;
+class FrontDesk;
 namespace db {
 class DataSet;
 class DataSource;
@@ -23,7 +23,7 @@ class DbSpinBox;
 class PatientFilePage : public QWidget {
     Q_OBJECT
 public:
-    explicit PatientFilePage(Tfm_Main* frame, QWidget* parent = nullptr);
+    explicit PatientFilePage(FrontDesk* frame, QWidget* parent = nullptr);
 
     // The shared patient table's data source; the data module may come after the window.
     void bindData(db::DataSource* source);
@@ -41,16 +41,27 @@ public:
     bool isIdentityEnabled() const;
     void focusName();
 
+    // A new file with these names, shown open at its first field; a file already being
+    // created or changed is shown as it is, its names untouched.
+    void createFileFor(const QVariant& nom, const QVariant& prenom);
+    // Moves to the patient with these names (blanks around them ignored) and shows the file
+    // read-only; a file being created or changed is not left.
+    void showFileOf(const QString& nom, const QString& prenom);
+
     // The code that follows `last` in `year`: "n/yyyy", cut to 9 characters. False, with the
     // conversion error, when a part that must be a number is not one.
     static bool nextCode(const QString& last, int year, QString* code, QString* error);
+
+signals:
+    // A new file has been started: the commands on other files stand down.
+    void newFileStarted();
 
 private:
     db::DataSet* table() const;
     void setAreasEnabled(bool identity, bool history);
     void showPatientFile();
 
-    Tfm_Main* frame_;
+    FrontDesk* frame_;
     db::DataSource* source_ = nullptr;
 
     QWidget* dxLayoutControl_Fiche_Patient = nullptr;

@@ -1,8 +1,10 @@
 #include "frontdesk/PatientListPage.h"
 
+#include "data/PatientQueries.h"
 #include "db/DataSet.h"
+#include "db/Statement.h"
+#include "frontdesk/FrontDesk.h"
 #include "frontdesk/PatientFilePage.h"
-#include "frontdesk/Tfm_Main.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
 
@@ -27,30 +29,14 @@ namespace {
 
 const char* const kNameMode = "Nom patient";
 const char* const kNumberMode = "Numéro de sécurité sociale";
-const char* const kAllPatients = "Select * from tb_patient";
-const char* const kNoPatient = "Select * from tb_patient p where 1 = 0";
-
-// Widths of the searched columns in TB_PATIENT: a longer text cannot begin any value, and
-// the server would refuse it as a parameter.
-constexpr int kNameWidth = 30;
-constexpr int kNumberWidth = 12;
-// Wide enough for any pattern that can still match (see searchStatement).
-constexpr int kPatternWidth = 100;
-// A filter cell's text beyond this cannot begin any shown value.
-constexpr int kFilterWidth = 255;
-
 const QStringList kColumns = {"NOM_PATIENT", "PRENOM_PATIENT", "SEXE", "ADRESSE", "DATE_NAISSANCE",
                               "AGE",         "CODE_PATIENT"};
 const QStringList kCaptions = {"NOM", "PRENOM",      "SEXE", "ADRESSE", "DATE DE NAISSANCE",
                                "AGE", "CODE_PATIENT"};
 
-qsizetype characters(const QString& text) {
-    return text.toUcs4().size();
-}
-
 } // namespace
 
-PatientListPage::PatientListPage(Tfm_Main* frame, PatientFilePage* patientFile, QWidget* parent)
+PatientListPage::PatientListPage(FrontDesk* frame, PatientFilePage* patientFile, QWidget* parent)
     : QWidget(parent)
     , frame_(frame)
     , patientFile_(patientFile) {
@@ -93,6 +79,7 @@ PatientListPage::PatientListPage(Tfm_Main* frame, PatientFilePage* patientFile, 
     RzTB_RDV->setObjectName("RzTB_RDV");
     RzTB_RDV->setText("Prendre RDV");
     RzTB_RDV->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(RzTB_RDV, &QToolButton::clicked, this, &PatientListPage::rdvRequested);
 
     pm_Liste_Patient = new QMenu(this);
     pm_Liste_Patient->setObjectName("pm_Liste_Patient");
@@ -185,81 +172,21 @@ void PatientListPage::setContextMenuEnabled(bool on) {
 
 // --- search ----------------------------------------------------------------------------
 
-PatientListPage::Statement PatientListPage::searchStatement(SearchField field,
-                                                            const QString& text) {
-    if (text.isEmpty())
-        return {kAllPatients, {}};
-    const bool byName = field == SearchField::Name;
-    const QString column = byName ? "p.NOM_PATIENT" : "p.NUM_SECURITE_SOCIAL";
-    const int width = byName ? kNameWidth : kNumberWidth;
-    const QString select = "Select * from tb_patient p where ";
-
-    static const QRegularExpression wildcards("[%_]");
-    const qsizetype wildcard = text.indexOf(wildcards);
-    if (wildcard < 0) {
-        // Comparisons are exact, trailing blanks included, so a longer text begins nothing.
-        if (characters(text) > width)
-            return {kNoPatient, {}};
-        if (!byName)
-            return {select + column + " starting with :t", {{"t", text}}};
-        return {select + QStringLiteral("(%1 starting with :t or %1 starting with "
-                                        "upper(cast(:tu as varchar(%2))))")
-                             .arg(column)
-                             .arg(width),
-                {{"t", text}, {"tu", text}}};
-    }
-
-    // The text followed by "%", as a LIKE pattern. Runs of "%" match what one "%" matches;
-    // every other character takes exactly one, so a pattern needing more characters than the
-    // column holds matches nothing, and what is left fits kPatternWidth.
-    QString pattern;
-    for (const QChar c : text)
-        if (c != '%' || !pattern.endsWith('%'))
-            pattern += c;
-    if (!pattern.endsWith('%'))
-        pattern += '%';
-    if (characters(pattern) - pattern.count('%') > width)
-        return {kNoPatient, {}};
-    const QString prefix = text.left(wildcard);
-    const QString like = QStringLiteral("%1 like %3(cast(:%2 as varchar(%4)))");
-    const QString starting = QStringLiteral("%1 starting with %3(cast(:%2 as varchar(%4)))");
-    const auto condition = [&](const char* upper, const char* suffix) {
-        const QString pat = QStringLiteral("pat") + suffix;
-        const QString condition = like.arg(column, pat, upper).arg(kPatternWidth);
-        if (prefix.isEmpty())
-            return condition;
-        const QString pre = QStringLiteral("pre") + suffix;
-        return '(' + starting.arg(column, pre, upper).arg(width) + " and " + condition + ')';
-    };
-    QVariantMap params{{"pat", pattern}};
-    if (!prefix.isEmpty())
-        params["pre"] = prefix;
-    if (!byName)
-        return {select + condition("", ""), params};
-    params["patu"] = pattern;
-    if (!prefix.isEmpty())
-        params["preu"] = prefix;
-    return {select + '(' + condition("", "") + " or " + condition("upper", "u") + ')', params};
-}
-
-void PatientListPage::applyStatement(const Statement& statement) {
+void PatientListPage::applyStatement(const db::Statement& statement) {
     db::DataSet* patients = table();
     // A file being created or changed is stored first, never dropped with the old rows.
     if (!patients || !patientFile_->storePending())
         return;
-    patients->close();
-    patients->clearParams();
-    patients->setSql(statement.sql);
-    for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
-        patients->setParam(it.key(), it.value());
+    db::setStatement(patients, statement);
     if (!patients->open())
         ui::showError(this, patients->lastError());
 }
 
 void PatientListPage::act_RechercherExecute() {
-    const SearchField field =
-        btn_Resarch->text() == kNameMode ? SearchField::Name : SearchField::SocialSecurity;
-    applyStatement(searchStatement(field, RzEdit_Search->text()));
+    const auto field = btn_Resarch->text() == kNameMode
+                           ? PatientQueries::SearchField::Name
+                           : PatientQueries::SearchField::SocialSecurity;
+    applyStatement(PatientQueries::search(field, RzEdit_Search->text()));
 }
 
 void PatientListPage::Recherche_NSSClick(QAction* entry) {
@@ -267,9 +194,10 @@ void PatientListPage::Recherche_NSSClick(QAction* entry) {
 }
 
 void PatientListPage::RzGroup_RechercheItems0Click(const QString& caption, int index) {
-    frame_->setCurrentPage(Tfm_Main::PageListePatient);
-    applyStatement(index == 0 ? Statement{kAllPatients, {}}
-                              : searchStatement(SearchField::Name, caption.left(1)));
+    frame_->setCurrentPage(FrontDesk::PageListePatient);
+    applyStatement(
+        index == 0 ? PatientQueries::all()
+                   : PatientQueries::search(PatientQueries::SearchField::Name, caption.left(1)));
 }
 
 void PatientListPage::attachLetterList(QListWidget* letters) {
@@ -292,7 +220,7 @@ bool PatientListPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PatientListPage::openSelectedFile() {
-    frame_->setCurrentPage(Tfm_Main::PagePatient);
+    frame_->setCurrentPage(FrontDesk::PagePatient);
 }
 
 // --- filter row ------------------------------------------------------------------------
@@ -337,46 +265,7 @@ void PatientListPage::refilter() {
     }
 
     // The shared table's own rows, narrowed by what the filter cells hold.
-    QString base = patients->sql().trimmed();
-    if (base.isEmpty())
-        base = "SELECT * FROM TB_PATIENT";
-    while (base.endsWith(';'))
-        base = base.chopped(1).trimmed();
-    QVariantMap params;
-    static const QRegularExpression parameter(R"(:(\w+))");
-    for (auto it = parameter.globalMatch(base); it.hasNext();) {
-        const QString name = it.next().captured(1);
-        params[name] = patients->param(name);
-    }
-    QStringList conditions;
-    int n = 0;
-    for (auto it = filterTexts_.cbegin(); it != filterTexts_.cend(); ++it) {
-        const QString name = QStringLiteral("filter_%1").arg(n++);
-        const QString& text = it.value();
-        if (it.key() == "DATE_NAISSANCE") {
-            const QDate date = QLocale().toDate(text, QLocale::ShortFormat);
-            conditions << (date.isValid() ? "F.DATE_NAISSANCE = :" + name : "1 = 0");
-            params[name] = date;
-        } else if (it.key() == "AGE") {
-            bool ok = false;
-            const int age = text.toInt(&ok);
-            conditions << (ok ? "F.AGE = :" + name : "1 = 0");
-            params[name] = age;
-        } else if (characters(text) > kFilterWidth) {
-            conditions << "1 = 0";
-        } else {
-            conditions << QStringLiteral(
-                              "upper(F.%1) starting with upper(cast(:%2 as varchar(%3)))")
-                              .arg(it.key(), name)
-                              .arg(kFilterWidth);
-            params[name] = text;
-        }
-    }
-    filtered_->close();
-    filtered_->clearParams();
-    filtered_->setSql("SELECT * FROM (" + base + ") F WHERE " + conditions.join(" AND "));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        filtered_->setParam(it.key(), it.value());
+    db::setStatement(filtered_, PatientQueries::filtered(*patients, filterTexts_));
     syncing_ = true;
     const bool opened = filtered_->open();
     syncing_ = false;

@@ -11,11 +11,12 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QToolButton;
-class Tfm_Main;
+class FrontDesk;
 class PatientFilePage;
 namespace db {
 class DataSet;
 class DataSource;
+struct Statement;
 } // namespace db
 namespace ui {
 class DataGrid;
@@ -27,7 +28,7 @@ class DataGrid;
 class PatientListPage : public QWidget {
     Q_OBJECT
 public:
-    PatientListPage(Tfm_Main* frame, PatientFilePage* patientFile, QWidget* parent = nullptr);
+    PatientListPage(FrontDesk* frame, PatientFilePage* patientFile, QWidget* parent = nullptr);
 
     void bindData(db::DataSource* source);
 
@@ -45,28 +46,22 @@ public:
     void setRdvButtonVisible(bool visible);
     void setContextMenuEnabled(bool on);
 
-    enum class SearchField { Name, SocialSecurity };
-    struct Statement {
-        QString sql;
-        QVariantMap params;
-    };
-    // Patients whose last name (or number) begins with the text as typed or, for names, in
-    // capitals; "%" and "_" act as wildcards. The text travels as a parameter, and the prefix
-    // before any wildcard is matched with STARTING WITH so that the column's index serves.
-    static Statement searchStatement(SearchField field, const QString& text);
+signals:
+    // "Prendre RDV": the current patient goes into today's waiting room.
+    void rdvRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     db::DataSet* table() const;
-    void applyStatement(const Statement& statement);
+    void applyStatement(const db::Statement& statement);
     void openSelectedFile();
     void gridFilterChanged(const QMap<QString, QString>& filter);
     void refilter();
     void followSharedTable();
 
-    Tfm_Main* frame_;
+    FrontDesk* frame_;
     PatientFilePage* patientFile_;
     db::DataSource* source_ = nullptr;
     // While the filter row narrows the grid, the grid shows this set instead of the shared

@@ -2,8 +2,10 @@
 
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
-#include "common/Text.h"
+#include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
+#include "data/UserQueries.h"
+#include "db/Statement.h"
 #include "frontdesk/PatientFilePage.h"
 #include "frontdesk/PatientListPage.h"
 #include "frontdesk/Tfm_Apropos.h"
@@ -115,10 +117,12 @@ Tfm_Main::Tfm_Main(QWidget* parent)
     setCentralWidget(central);
     buildStatusBar();
 
-    waitingRoom_ = new WaitingRoomPage(this, page(PageSalleAttente));
+    installPatientPages();
+    waitingRoom_ = new WaitingRoomPage(this, patientFile_, page(PageSalleAttente));
     pages.tickDayFilter = [this] { waitingRoom_->tickDayFilter(); };
     pages.dayStart = [this] { waitingRoom_->dayStart(); };
-    installPatientPages();
+    connect(patientList_, &PatientListPage::rdvRequested, waitingRoom_,
+            &WaitingRoomPage::RzTB_RDVClick);
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName("tmr1");
@@ -132,8 +136,6 @@ Tfm_Main::Tfm_Main(QWidget* parent)
 }
 
 Tfm_Main::~Tfm_Main() {
-    if (dm_Medic && dm_Medic->mainWindow() == this)
-        dm_Medic->setMainWindow(nullptr);
     if (fm_Main == this)
         fm_Main = nullptr;
 }
@@ -346,6 +348,10 @@ void Tfm_Main::buildWorkArea(QSplitter* splitter) {
           Tool{"btnUpdate_Patient", "Del_Patient", "Supprimer la fiche d'un patient"}}) {
         QToolButton* button = commandButton(RzToolbar_Patient, tool.name, action(tool.command));
         button->setToolTip(tool.hint);
+        if (qstrcmp(tool.name, "btnDel_Patient") == 0)
+            btnDel_Patient = button;
+        else if (qstrcmp(tool.name, "btnUpdate_Patient") == 0)
+            btnUpdate_Patient = button;
         RzToolbar_Patient->addWidget(button);
     }
     cxDBNavigator_Patient = new ui::Navigator(RzToolbar_Patient);
@@ -355,9 +361,11 @@ void Tfm_Main::buildWorkArea(QSplitter* splitter) {
         ui::Navigator::Post | ui::Navigator::SetBookmark | ui::Navigator::GotoBookmark);
     cxDBNavigator_Patient->setInfoPanelVisible(true);
     RzToolbar_Patient->addWidget(cxDBNavigator_Patient);
-    for (auto [name, caption, hint] : {std::tuple{"btnRzButton_Valider", "&Enregistrer", "OK"},
-                                       std::tuple{"btnRzButton_Annuler", "Cancel", "Cancel"}}) {
+    for (auto [member, name, caption, hint] :
+         {std::tuple{&btnRzButton_Valider, "btnRzButton_Valider", "&Enregistrer", "OK"},
+          std::tuple{&btnRzButton_Annuler, "btnRzButton_Annuler", "Cancel", "Cancel"}}) {
         auto* button = new QToolButton(RzToolbar_Patient);
+        *member = button;
         button->setObjectName(name);
         button->setText(caption);
         button->setToolTip(hint);
@@ -433,10 +441,15 @@ void Tfm_Main::installPatientPages() {
             &PatientFilePage::Update_PatientExecute);
     connect(action("Del_Patient"), &QAction::triggered, patientFile_,
             &PatientFilePage::Del_PatientExecute);
-    connect(findChild<QToolButton*>("btnRzButton_Valider"), &QToolButton::clicked, patientFile_,
+    connect(btnRzButton_Valider, &QToolButton::clicked, patientFile_,
             &PatientFilePage::btnRzButton_ValiderClick);
-    connect(findChild<QToolButton*>("btnRzButton_Annuler"), &QToolButton::clicked, patientFile_,
+    connect(btnRzButton_Annuler, &QToolButton::clicked, patientFile_,
             &PatientFilePage::btnBtnCancelClick);
+    // A new file has no other file to change or delete yet.
+    connect(patientFile_, &PatientFilePage::newFileStarted, this, [this] {
+        btnDel_Patient->setEnabled(false);
+        btnUpdate_Patient->setEnabled(false);
+    });
     patientList_->attachLetterList(RzGroup_Recherche);
 
     pages.identityEnabled = [this] { return patientFile_->isIdentityEnabled(); };
@@ -474,7 +487,7 @@ void Tfm_Main::FormActivate() {
     if (readLoginValues)
         readLoginValues(&User_name, &Profil);
     // The data module's hooks act on this window from now on.
-    dm_Medic->setMainWindow(this);
+    attachDataModule();
     if (auto* state = findChild<ui::DbStateStatus*>("RzDBStateStatus1"))
         state->setDataSource(dm_Medic->ds_patient);
     cxDBNavigator_Patient->setDataSource(dm_Medic->ds_patient);
@@ -533,26 +546,19 @@ void Tfm_Main::FormActivate() {
     }
 }
 
+void Tfm_Main::attachDataModule() {
+    connect(dm_Medic, &Tdm_Medic::patientCommandsChanged, this, &Tfm_Main::applyPatientCommands,
+            Qt::UniqueConnection);
+    applyPatientCommands(dm_Medic->patientCommands());
+    waitingRoom_->attachDataModule();
+}
+
 QString Tfm_Main::lookUpProfileName() {
-    db::DataSet* query = IBCQuery_PPT();
-    query->close();
-    query->clearParams();
-    query->setSql("Select CODE_PROFIL from TB_UTILISATEURS\n where NOM_UTILISATEUR =:user");
-    query->setParam("user", User_name);
-    if (!query->open()) {
-        ui::showError(this, query->lastError());
-        return {};
-    }
-    const int code = query->isEmpty() ? 0 : query->value("CODE_PROFIL").toInt();
-    query->close();
-    query->setSql("Select NOM_PROFIL from TB_PROFIL\n where CODE_PROFIL =:profil");
-    query->clearParams();
-    query->setParam("profil", code);
-    if (!query->open()) {
-        ui::showError(this, query->lastError());
-        return {};
-    }
-    return query->isEmpty() ? QString() : query->value("NOM_PROFIL").toString();
+    QString name;
+    QString error;
+    if (!UserQueries::profileOfUser(dm_Medic->con_vireon, User_name, &name, &error))
+        ui::showError(this, error);
+    return name;
 }
 
 void Tfm_Main::setPatientListContextMenu(bool on) {
@@ -664,6 +670,20 @@ void Tfm_Main::tmr1Timer() {
     RzClockStatus1->setText(QLocale().toString(now, QLocale::ShortFormat));
 }
 
+void Tfm_Main::applyPatientCommands(const PatientCommands& commands) {
+    btnRzButton_Valider->setEnabled(commands.storeEnabled);
+    btnRzButton_Annuler->setEnabled(commands.storeEnabled);
+    rzstspnSynch_enr->setText(commands.pane);
+    action("Add_Patient")->setEnabled(commands.addEnabled);
+    action("Del_Patient")->setEnabled(commands.changeEnabled);
+    action("Update_Patient")->setEnabled(commands.changeEnabled);
+    RzPanel_Droit_Patient->setEnabled(commands.sideEnabled);
+}
+
+void Tfm_Main::showConnection(const QString& text) {
+    RzStatusPane_con->setText(text);
+}
+
 void Tfm_Main::updatePatientPane() {
     RzDBStatusPane_Patient->setText("Fiche patient : " +
                                     dm_Medic->IBCTable_Patient->value("NOM_PATIENT").toString());
@@ -687,18 +707,7 @@ db::DataSet* Tfm_Main::IBCTable_TMP() {
 }
 
 bool Tfm_Main::Recherche(const QString& n, const QString& p) {
-    const QString name = Text::trimmed(n);
-    const QString firstName = Text::trimmed(p);
     db::DataSet* query = IBCQuery_PPT();
-    query->close();
-    query->clearParams();
-    // Names longer than their columns match nobody; the server would refuse the parameter.
-    if (name.size() > 30 || firstName.size() > 50) {
-        query->setSql("Select * from tb_patient where 1 = 0");
-    } else {
-        query->setSql("Select * from tb_patient\n where nom_patient=:n and prenom_patient=:p");
-        query->setParam("n", name);
-        query->setParam("p", firstName);
-    }
+    db::setStatement(query, PatientQueries::exactNames(n, p));
     return query->open() && !query->isEmpty();
 }

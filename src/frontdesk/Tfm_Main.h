@@ -1,11 +1,12 @@
 #pragma once
 
-#include "data/MainWindowLink.h"
+#include "frontdesk/FrontDesk.h"
 
 #include <QMainWindow>
 
 #include <functional>
 
+struct PatientCommands;
 class PatientFilePage;
 class PatientListPage;
 class QAction;
@@ -18,6 +19,7 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QTranslator;
 class WaitingRoomPage;
 namespace ui {
@@ -28,7 +30,7 @@ class Ribbon;
 
 // The front desk: the hub from which every other window opens. Created hidden at start-up,
 // shown modally by the login once a user has logged in; closing it ends the program.
-class Tfm_Main : public QMainWindow, public MainWindowLink {
+class Tfm_Main : public QMainWindow, public FrontDesk {
     Q_OBJECT
 public:
     explicit Tfm_Main(QWidget* parent = nullptr);
@@ -47,23 +49,16 @@ public:
     // The page-change rules; they run on every change of the current page.
     void RzPageControl_Fenetre_PatientChange();
 
-    // Commands of the action list, by name.
-    QAction* action(const QString& name) const;
-
-    // Indexes of the pages, hidden tabs included.
-    enum Page { PagePatient = 0, PageListePatient = 1, PageSalleAttente = 2, PageReglement = 3 };
-
-    // MainWindowLink
-    QWidget* window() override { return this; }
+    // FrontDesk. The work query and the marker are made on first use, once the data module
+    // exists.
+    QAction* action(const QString& name) const override;
+    void setCurrentPage(Page index) override;
     bool Recherche(const QString& n, const QString& p) override;
-    db::DataSet* workQuery() override { return IBCQuery_PPT(); }
+    db::DataSet* IBCQuery_PPT() override;
+    db::DataSet* IBCTable_TMP() override;
 
-    // One statement runner reused by several short operations; each use replaces its
-    // statement. Made on first use, once the data module exists.
-    db::DataSet* IBCQuery_PPT();
-    // The next-patient marker TB_TMP_ATTENTE (one row at most), written by the waiting room
-    // and read by the consultation window. Made on first use.
-    db::DataSet* IBCTable_TMP();
+    // The connection pane of the lower status bar, as the login sets it.
+    void showConnection(const QString& text);
 
     // Where the login values come from, and what ending the program means; tests replace
     // them.
@@ -85,7 +80,6 @@ public:
         std::function<void(bool)> setListContextMenu;
     } pages;
     QWidget* page(Page index) const;
-    void setCurrentPage(Page index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,6 +95,7 @@ private:
     void bindPatientPages();
     void applyNameRules();
     QString lookUpProfileName();
+    void attachDataModule();
     void setPatientListContextMenu(bool on);
 
     void dxBarLargeButton_MDPClick();
@@ -108,6 +103,7 @@ private:
     void dxBarButton_connexionClick();
     void tmr1Timer();
     void updatePatientPane();
+    void applyPatientCommands(const PatientCommands& commands);
 
     QTranslator* translator_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
@@ -120,6 +116,10 @@ private:
     ui::Ribbon* dxRibbon_Menu_principal = nullptr;
     QLineEdit* cxBarEditItem_User = nullptr;
     QWidget* RzPanel_Droit_Patient = nullptr;
+    QToolButton* btnRzButton_Valider = nullptr;
+    QToolButton* btnRzButton_Annuler = nullptr;
+    QToolButton* btnDel_Patient = nullptr;
+    QToolButton* btnUpdate_Patient = nullptr;
     ui::AnalogClock* cxClock1 = nullptr;
     QToolBar* RzToolbar_Patient = nullptr;
     ui::Navigator* cxDBNavigator_Patient = nullptr;

@@ -1,12 +1,13 @@
 #include "frontdesk/WaitingRoomPage.h"
 
-#include "common/Text.h"
-
 #include "common/Clock.h"
+#include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
+#include "data/WaitingRoomQueries.h"
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
-#include "frontdesk/Tfm_Main.h"
+#include "frontdesk/FrontDesk.h"
+#include "frontdesk/PatientFilePage.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/UpperCaseValidator.h"
@@ -216,9 +217,10 @@ void DayPicker::markToday() {
 
 // --- build -----------------------------------------------------------------------------
 
-WaitingRoomPage::WaitingRoomPage(Tfm_Main* mainWindow, QWidget* sheet)
+WaitingRoomPage::WaitingRoomPage(FrontDesk* frontDesk, PatientFilePage* patientFile, QWidget* sheet)
     : QWidget(sheet)
-    , main_(mainWindow) {
+    , frontDesk_(frontDesk)
+    , patientFile_(patientFile) {
     setObjectName("WaitingRoomPage");
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
@@ -234,6 +236,11 @@ WaitingRoomPage::WaitingRoomPage(Tfm_Main* mainWindow, QWidget* sheet)
     connect(rzDate_RDV, &DayPicker::changed, this, &WaitingRoomPage::rzDate_RDVChange);
     connect(RzPageControl1, &QTabWidget::currentChanged, this,
             &WaitingRoomPage::RzPageControl1Change);
+}
+
+WaitingRoomPage::~WaitingRoomPage() {
+    if (attached_ && dm_Medic)
+        dm_Medic->setWaitingListShown(false);
 }
 
 void WaitingRoomPage::buildToolbar() {
@@ -345,19 +352,26 @@ bool WaitingRoomPage::attach() {
     };
     connect(cxGrid1->model(), &QAbstractItemModel::modelReset, this, hideColumns);
     hideColumns();
-    // After the data module's name check, which was connected first.
-    connect(table(), &db::DataSet::beforePost, this, &WaitingRoomPage::beforeStore);
-    attachPatientListButton();
+    // Entries typed into the list are tied to their patients by name from now on.
+    dm_Medic->setWaitingListShown(true);
+    connect(dm_Medic, &Tdm_Medic::waitingRoomCommandsChanged, this,
+            &WaitingRoomPage::applyCommands);
+    applyCommands(dm_Medic->waitingRoomCommands());
     return true;
 }
 
-void WaitingRoomPage::attachPatientListButton() {
-    if (auto* button = main_->findChild<QAbstractButton*>("RzTB_RDV"))
-        connect(button, &QAbstractButton::clicked, this, &WaitingRoomPage::RzTB_RDVClick,
-                Qt::UniqueConnection);
-    else if (auto* action = main_->findChild<QAction*>("RzTB_RDV"))
-        connect(action, &QAction::triggered, this, &WaitingRoomPage::RzTB_RDVClick,
-                Qt::UniqueConnection);
+void WaitingRoomPage::attachDataModule() {
+    attach();
+}
+
+void WaitingRoomPage::applyCommands(const WaitingRoomCommands& commands) {
+    RzToolButton_DeleteSalleAttente->setEnabled(commands.deleteEnabled);
+    RzToolButton_AddSalleAttente->setEnabled(commands.addEnabled);
+    RzToolButton_SaveSalleAttente->setEnabled(commands.storeEnabled);
+    RzToolButton_CancelSalleAttente->setEnabled(commands.storeEnabled);
+    RzToolButton_Prochain_Patient->setEnabled(commands.rowsEnabled);
+    RzToolButton_CreatePatientFile->setEnabled(commands.rowsEnabled);
+    RzToolButton_Purger_Liste->setEnabled(commands.rowsEnabled);
 }
 
 db::DataSet* WaitingRoomPage::table() const {
@@ -479,7 +493,7 @@ void WaitingRoomPage::rzDate_RDVChange() {
     // typed keeps its place and the filter applies at the next read.
     const bool rereads = set->isActive() && !set->isEditing() && (ticked || set->isFiltered());
     if (ticked) {
-        set->setFilter("JOUR_VISITE = :jour_visite", {{"jour_visite", rzDate_RDV->date()}});
+        WaitingRoomQueries::filterByDay(set, rzDate_RDV->date());
         set->setFiltered(true);
     } else {
         set->setFiltered(false);
@@ -491,7 +505,6 @@ void WaitingRoomPage::rzDate_RDVChange() {
 void WaitingRoomPage::dayStart() {
     if (!attach())
         return;
-    attachPatientListButton();
     const QDate today = Clock::today();
     rzDate_RDV->markToday();
     {
@@ -505,24 +518,9 @@ void WaitingRoomPage::dayStart() {
         return;
     }
 
-    // Today's appointments whose patient has a file and is not yet in today's list, each
-    // patient once, in booking order, as one statement: it copies all or nothing, and does
-    // not go through the name check before a store, which would tie an entry to the first
-    // namesake of its patient instead of the patient booked.
+    // Today's appointments whose patient has a file and is not yet in today's list.
     QString error;
-    if (!dm_Medic->con_vireon->exec(
-            "insert into TB_SALLE_ATTENTE (CODE, CODE_PATIENT, NOM_PATIENT, "
-            "PRENOM_PATIENT, JOUR_VISITE, HEURE_VISITE, EXAMEN)\n"
-            "select gen_id(GEN_TB_SALLE_ATTENTE_ID, 1), r.CODE_PATIENT, p.NOM_PATIENT,\n"
-            "  p.PRENOM_PATIENT, :jour, :heure, -1\n"
-            "from TB_RDV r join TB_PATIENT p on p.CODE_PATIENT = r.CODE_PATIENT\n"
-            "where r.DATE_RDV = :jour\n"
-            "  and r.CODE_RDV = (select min(f.CODE_RDV) from TB_RDV f\n"
-            "    where f.CODE_PATIENT = r.CODE_PATIENT and f.DATE_RDV = :jour)\n"
-            "  and not exists (select 1 from TB_SALLE_ATTENTE s\n"
-            "    where s.CODE_PATIENT = r.CODE_PATIENT and s.JOUR_VISITE = :jour)\n"
-            "order by r.CODE_RDV",
-            {{"jour", today}, {"heure", Clock::time()}}, &error))
+    if (!WaitingRoomQueries::copyAppointments(dm_Medic->con_vireon, today, Clock::time(), &error))
         ui::showError(this, error);
 
     // The day filter, and the list read once with what was just copied.
@@ -588,14 +586,11 @@ void WaitingRoomPage::RzToolButton_CreatePatientFileClick() {
         return;
     const QString n = cellText("NOM_PATIENT");
     const QString p = cellText("PRENOM_PATIENT");
-    const bool found = main_->Recherche(n, p);
-    if (!main_->IBCQuery_PPT()->isActive()) {
-        ui::showError(this, main_->IBCQuery_PPT()->lastError());
+    const bool found = frontDesk_->Recherche(n, p);
+    if (!frontDesk_->IBCQuery_PPT()->isActive()) {
+        ui::showError(this, frontDesk_->IBCQuery_PPT()->lastError());
         return;
     }
-    db::DataSet* patients = dm_Medic->IBCTable_Patient;
-    auto* pageControl = main_->findChild<QTabWidget*>("RzPageControl_Fenetre_Patient");
-    QWidget* identity = main_->findChild<QWidget*>("dxLayoutControl_Fiche_Patient");
 
     if (!found) {
         if (ui::showMessage(
@@ -603,22 +598,8 @@ void WaitingRoomPage::RzToolButton_CreatePatientFileClick() {
                 QStringLiteral("Voulez-vous créer la fiche du patient %1 %2 ?").arg(n, p),
                 ui::MessageButton::Yes | ui::MessageButton::No) != ui::MessageButton::Yes)
             return;
-        // A file already being typed or changed is left alone: its names must not be
-        // overwritten by this entry's.
-        const bool busy = patients->isEditing();
-        if (!busy)
-            main_->action("Add_Patient")->trigger();
-        if (!busy && patients->state() == db::DataSetState::Insert) {
-            if (!patients->setValue("NOM_PATIENT", table()->value("NOM_PATIENT")) ||
-                !patients->setValue("PRENOM_PATIENT", table()->value("PRENOM_PATIENT")))
-                ui::showError(this, patients->lastError());
-        }
-        if (pageControl)
-            pageControl->setCurrentIndex(Tfm_Main::PagePatient);
-        if (identity)
-            identity->setEnabled(true);
-        if (auto* sexe = main_->findChild<QWidget*>("cxdbtxtdt_SEXE"))
-            sexe->setFocus();
+        patientFile_->createFileFor(table()->value("NOM_PATIENT"),
+                                    table()->value("PRENOM_PATIENT"));
         return;
     }
 
@@ -626,26 +607,9 @@ void WaitingRoomPage::RzToolButton_CreatePatientFileClick() {
             this, ui::MessageKind::Confirmation,
             QStringLiteral("La fiche du patient %1 %2 existe déjà, voulez-vous la consulter ?")
                 .arg(n, p),
-            ui::MessageButton::Yes | ui::MessageButton::No) == ui::MessageButton::Yes &&
-        pageControl)
-        pageControl->setCurrentIndex(Tfm_Main::PagePatient);
-    // Moving would store a file being typed or changed unasked; it stays as it is.
-    if (patients->isEditing())
-        return;
-    locatePatient(Text::trimmed(n), Text::trimmed(p));
-    if (identity)
-        identity->setEnabled(false);
-}
-
-bool WaitingRoomPage::locatePatient(const QString& nom, const QString& prenom) {
-    db::DataSet* patients = dm_Medic->IBCTable_Patient;
-    if (!patients->isActive())
-        return false;
-    if (patients->locate({"NOM_PATIENT", "PRENOM_PATIENT"}, {nom, prenom}))
-        return true;
-    if (!patients->lastError().isEmpty())
-        ui::showError(this, patients->lastError());
-    return false;
+            ui::MessageButton::Yes | ui::MessageButton::No) == ui::MessageButton::Yes)
+        frontDesk_->setCurrentPage(FrontDesk::PagePatient);
+    patientFile_->showFileOf(n, p);
 }
 
 void WaitingRoomPage::RzToolButton_CreatePatientFileMouseMove() {
@@ -655,9 +619,9 @@ void WaitingRoomPage::RzToolButton_CreatePatientFileMouseMove() {
     const QString p = cellText("PRENOM_PATIENT");
     if (n.isEmpty() || p.isEmpty())
         return;
-    const bool found = main_->Recherche(n, p);
+    const bool found = frontDesk_->Recherche(n, p);
     // A pointer movement is no occasion for an error box; the hint just stays.
-    if (!main_->IBCQuery_PPT()->isActive())
+    if (!frontDesk_->IBCQuery_PPT()->isActive())
         return;
     RzToolButton_CreatePatientFile->setToolTip(
         (found ? QStringLiteral("Consultation de la fiche du patient %1 %2")
@@ -680,13 +644,8 @@ bool WaitingRoomPage::findPatientByPrefix(const QString& nom, const QString& pre
     if (nom.isEmpty())
         return true;
     db::DataSet candidates(dm_Medic->con_vireon);
-    candidates.setSql(
-        "select CODE_PATIENT from TB_PATIENT\n"
-        "where NOM_PATIENT starting with :n and PRENOM_PATIENT starting with :p\n"
-        "order by " +
-        (patients->orderBy().isEmpty() ? QStringLiteral("CODE_PATIENT_INT") : patients->orderBy()));
-    candidates.setParam("n", nom);
-    candidates.setParam("p", prenom);
+    db::setStatement(&candidates,
+                     PatientQueries::codesByNamePrefixes(nom, prenom, patients->orderBy()));
     if (!candidates.open()) {
         ui::showError(this, candidates.lastError());
         return false;
@@ -711,7 +670,7 @@ bool WaitingRoomPage::findPatientByPrefix(const QString& nom, const QString& pre
 }
 
 bool WaitingRoomPage::writeNextPatientMarker(const QString& fullName) {
-    db::DataSet* marker = main_->IBCTable_TMP();
+    db::DataSet* marker = frontDesk_->IBCTable_TMP();
     // Read again first: another workstation may have named a patient since, and an update
     // of the row as it was read would find nothing to change.
     const bool ready = marker->isActive() ? marker->refresh() : marker->open();
@@ -759,13 +718,8 @@ void WaitingRoomPage::RzToolButton_Purger_ListeClick() {
     if (!attach())
         return;
     const QDate day = rzDate_RDV->date();
-    db::DataSet* query = main_->IBCQuery_PPT();
-    query->close();
-    query->clearParams();
-    query->setSql("Select count(*) as nbr from TB_SALLE_ATTENTE\n"
-                  " where JOUR_VISITE =:vdate and\n"
-                  " EXAMEN = -1");
-    query->setParam("vdate", day);
+    db::DataSet* query = frontDesk_->IBCQuery_PPT();
+    db::setStatement(query, WaitingRoomQueries::unexaminedCount(day));
     if (!query->open()) {
         ui::showError(this, query->lastError());
         return;
@@ -779,10 +733,7 @@ void WaitingRoomPage::RzToolButton_Purger_ListeClick() {
                         ui::MessageButton::Yes | ui::MessageButton::No) != ui::MessageButton::Yes)
         return;
     QString error;
-    if (!dm_Medic->con_vireon->exec("Delete from TB_SALLE_ATTENTE\n"
-                                    " where JOUR_VISITE =:vdate and\n"
-                                    " EXAMEN = -1",
-                                    {{"vdate", day}}, &error)) {
+    if (!WaitingRoomQueries::purgeUnexamined(dm_Medic->con_vireon, day, &error)) {
         ui::showError(this, error);
         return;
     }
@@ -803,11 +754,6 @@ void WaitingRoomPage::RzPageControl1Change() {
 
 // --- storing an entry ------------------------------------------------------------------
 
-void WaitingRoomPage::beforeStore() {
-    if (pinnedPatient_)
-        table()->setValue("CODE_PATIENT", *pinnedPatient_);
-}
-
 bool WaitingRoomPage::appendEntry(const QString& nom, const QString& prenom,
                                   const QVariant& codePatient) {
     db::DataSet* set = table();
@@ -816,9 +762,7 @@ bool WaitingRoomPage::appendEntry(const QString& nom, const QString& prenom,
                         set->setValue("CODE_PATIENT", codePatient) &&
                         set->setValue("JOUR_VISITE", Clock::today()) &&
                         set->setValue("HEURE_VISITE", Clock::time());
-    pinnedPatient_ = codePatient;
-    const bool stored = filled && set->post();
-    pinnedPatient_.reset();
+    const bool stored = filled && dm_Medic->postWaitingEntryFor(codePatient);
     if (!stored)
         ui::showError(this, set->lastError());
     return stored;
@@ -842,15 +786,13 @@ void WaitingRoomPage::RzTB_RDVClick() {
     // picker on another day, or another workstation's entry not yet read, the patient would
     // be entered twice.
     const auto alreadyEntered = [&](bool* entered) {
-        QVariant count;
+        int count = 0;
         QString error;
-        if (!dm_Medic->con_vireon->scalar("select count(*) from TB_SALLE_ATTENTE\n"
-                                          "where CODE_PATIENT = :c and JOUR_VISITE = :j",
-                                          {{"c", code}, {"j", today}}, &count, &error)) {
+        if (!WaitingRoomQueries::entriesOf(dm_Medic->con_vireon, code, today, &count, &error)) {
             ui::showError(this, error);
             return false;
         }
-        *entered = count.toInt() > 0;
+        *entered = count > 0;
         return true;
     };
     bool entered = false;
@@ -863,8 +805,7 @@ void WaitingRoomPage::RzTB_RDVClick() {
             ui::MessageButton::Ok);
         return;
     }
-    if (auto* pageControl = main_->findChild<QTabWidget*>("RzPageControl_Fenetre_Patient"))
-        pageControl->setCurrentIndex(Tfm_Main::PageSalleAttente);
+    frontDesk_->setCurrentPage(FrontDesk::PageSalleAttente);
     // The day start may just have copied this patient's appointment for today.
     if (!alreadyEntered(&entered))
         return;

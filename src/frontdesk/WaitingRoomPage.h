@@ -5,14 +5,14 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <optional>
-
+struct WaitingRoomCommands;
+class FrontDesk;
+class PatientFilePage;
 class QCheckBox;
 class QDateEdit;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
-class Tfm_Main;
 namespace db {
 class DataSet;
 }
@@ -55,7 +55,11 @@ private:
 class WaitingRoomPage : public QWidget {
     Q_OBJECT
 public:
-    WaitingRoomPage(Tfm_Main* mainWindow, QWidget* sheet);
+    WaitingRoomPage(FrontDesk* frontDesk, PatientFilePage* patientFile, QWidget* sheet);
+    ~WaitingRoomPage() override;
+
+    // The data module exists: the toolbar follows the waiting-room table from now on.
+    void attachDataModule();
 
     // Frame hooks: activation step 1, and every time the page becomes current.
     void tickDayFilter();
@@ -87,7 +91,7 @@ private:
     void buildToolbar();
     void buildList();
     bool attach();
-    void attachPatientListButton();
+    void applyCommands(const WaitingRoomCommands& commands);
     db::DataSet* table() const;
     QString cellText(const QString& field) const;
     bool openWaitingRoom();
@@ -95,16 +99,12 @@ private:
     void commitEditor();
     void focusFirstCell();
     bool appendEntry(const QString& nom, const QString& prenom, const QVariant& codePatient);
-    void beforeStore();
-    bool locatePatient(const QString& nom, const QString& prenom);
     bool findPatientByPrefix(const QString& nom, const QString& prenom, QVariant* code);
     bool writeNextPatientMarker(const QString& fullName);
 
-    Tfm_Main* main_;
+    FrontDesk* frontDesk_;
+    PatientFilePage* patientFile_;
     bool attached_ = false;
-    // The patient an entry is being stored for: the name check before storing must not
-    // re-tie it to a namesake.
-    std::optional<QVariant> pinnedPatient_;
 
     QToolBar* RzToolbar1 = nullptr;
     QToolButton* RzToolButton_AddSalleAttente = nullptr;

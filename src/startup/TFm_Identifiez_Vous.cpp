@@ -2,8 +2,8 @@
 
 #include "common/PasswordHash.h"
 #include "data/Tdm_Medic.h"
+#include "data/UserQueries.h"
 #include "db/DataSet.h"
-#include "frontdesk/Tfm_Main.h"
 #include "startup/SettingsStore.h"
 #include "startup/Tfm_Connexion.h"
 #include "ui/MessageBox.h"
@@ -127,11 +127,6 @@ TFm_Identifiez_Vous::TFm_Identifiez_Vous(QWidget* parent)
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
 
-    showMainWindow = [] {
-        if (fm_Main)
-            fm_Main->showModal();
-        QCoreApplication::quit();
-    };
     chooseDatabaseFile = [this] {
         QFileDialog RzOpenDialog_fdb(this);
         RzOpenDialog_fdb.setObjectName("RzOpenDialog_fdb");
@@ -150,13 +145,6 @@ TFm_Identifiez_Vous::TFm_Identifiez_Vous(QWidget* parent)
 TFm_Identifiez_Vous::~TFm_Identifiez_Vous() {
     if (Fm_Identifiez_Vous == this)
         Fm_Identifiez_Vous = nullptr;
-}
-
-db::DataSet* TFm_Identifiez_Vous::search() {
-    // Made on first use: the data module comes into being after this window.
-    if (!IBCQuery_Search)
-        IBCQuery_Search = new db::DataSet(dm_Medic->con_vireon, this);
-    return IBCQuery_Search;
 }
 
 void TFm_Identifiez_Vous::LireParametres() {
@@ -246,8 +234,7 @@ void TFm_Identifiez_Vous::FormActivate() {
             } else {
                 // The main window's closing procedure asks whether to quit and ends the
                 // program on yes; on no we go on without a connection.
-                QPointer<Tfm_Main> mainWindow = fm_Main;
-                if (mainWindow && mainWindow->close())
+                if (closeProgram && closeProgram())
                     return;
             }
         }
@@ -322,28 +309,12 @@ void TFm_Identifiez_Vous::RzComboBox_UserSelect() {
     QString nomProfil;
     // Without a connection the list step has already said why; no second error for it.
     if (dm_Medic->con_vireon->isOpen()) {
-        db::DataSet* query = search();
-        query->close();
-        query->clearParams();
-        query->setSql("Select code_profil from tb_utilisateurs \n"
-                      " where Nom_utilisateur = :Nom_Utilisateur");
-        query->setParam("Nom_Utilisateur", RzComboBox_User->currentText());
-        if (!query->open()) {
-            ui::showError(this, query->lastError());
+        QString error;
+        if (!UserQueries::profileOfUser(dm_Medic->con_vireon, RzComboBox_User->currentText(),
+                                        &nomProfil, &error)) {
+            ui::showError(this, error);
             return;
         }
-        const int code = query->isEmpty() ? 0 : query->value("CODE_PROFIL").toInt();
-        query->close();
-        query->clearParams();
-        query->setSql("Select nom_profil from tb_profil \n where code_profil = :profil");
-        query->setParam("profil", code);
-        if (!query->open()) {
-            ui::showError(this, query->lastError());
-            return;
-        }
-        if (!query->isEmpty())
-            nomProfil = query->value("NOM_PROFIL").toString();
-        query->close();
     }
     RzStatusPane_Profil->setText(QStringLiteral("Profil : %1").arg(nomProfil));
 }
@@ -408,9 +379,7 @@ bool TFm_Identifiez_Vous::checkPassword(const QVariant& code, const QString& sto
     const QString hashed = PasswordHash::hash(typed);
     QString error;
     if (hashed.isEmpty() ||
-        !dm_Medic->con_vireon->exec(
-            "UPDATE TB_UTILISATEURS SET MDP = :mdp WHERE CODE_UTILISATEUR = :code",
-            {{"mdp", hashed}, {"code", code}}, &error))
+        !UserQueries::storePasswordHash(dm_Medic->con_vireon, code, hashed, &error))
         // The login itself stands; the row is rewritten at a later login.
         ui::showError(this, hashed.isEmpty()
                                 ? QStringLiteral("Impossible de chiffrer le mot de passe")
@@ -418,32 +387,19 @@ bool TFm_Identifiez_Vous::checkPassword(const QVariant& code, const QString& sto
     return true;
 }
 
-void TFm_Identifiez_Vous::setConnectionPane(const QString& text) {
-    // The main window's status bar, when it has one yet.
-    if (!fm_Main)
-        return;
-    if (auto* pane = fm_Main->findChild<QLabel*>("RzStatusPane_con"))
-        pane->setText(text);
-}
-
 void TFm_Identifiez_Vous::BOKClick() {
     User_name = RzComboBox_User->currentText();
 
-    db::DataSet* query = search();
-    query->close();
-    query->clearParams();
-    query->setSql("Select code_utilisateur, MDP, code_profil from tb_utilisateurs \n"
-                  " where Nom_utilisateur = :Nom_Utilisateur");
-    query->setParam("Nom_Utilisateur", RzComboBox_User->currentText());
-    if (!query->open()) {
-        ui::showError(this, query->lastError());
+    UserQueries::LoginRow row;
+    QString error;
+    if (!UserQueries::loginRow(dm_Medic->con_vireon, RzComboBox_User->currentText(), &row,
+                               &error)) {
+        ui::showError(this, error);
         return;
     }
-    const bool found = !query->isEmpty();
-    const QVariant codeUtilisateur = found ? query->value("CODE_UTILISATEUR") : QVariant();
-    const QString stored = found ? query->value("MDP").toString() : QString();
-    const QVariant codeProfil = found ? query->value("CODE_PROFIL") : QVariant();
-    query->close();
+    const QVariant codeUtilisateur = row.codeUtilisateur;
+    const QString stored = row.storedPassword;
+    const QVariant codeProfil = row.codeProfil;
 
     if (!checkPassword(codeUtilisateur, stored)) {
         RzEdit_MotdePasse->clear();
@@ -454,17 +410,10 @@ void TFm_Identifiez_Vous::BOKClick() {
     }
 
     Profil.clear();
-    if (!codeProfil.isNull()) {
-        query->clearParams();
-        query->setSql("Select nom_profil from tb_profil \n where code_profil = :profil");
-        query->setParam("profil", codeProfil);
-        if (!query->open()) {
-            ui::showError(this, query->lastError());
-            return;
-        }
-        if (!query->isEmpty())
-            Profil = query->value("NOM_PROFIL").toString();
-        query->close();
+    if (!codeProfil.isNull() &&
+        !UserQueries::profileName(dm_Medic->con_vireon, codeProfil, &Profil, &error)) {
+        ui::showError(this, error);
+        return;
     }
 
     if (!RzCheckBox_Memo->isChecked()) {
@@ -473,21 +422,18 @@ void TFm_Identifiez_Vous::BOKClick() {
     }
 
     const QString mode = isLocalAddress(adresse_IP) ? kLocale : kDistante;
-    QString error;
     if (!SettingsStore::EcrireParametres(chemin_bd, mode, adresse_IP,
                                          RzComboBox_User->currentText(), RzEdit_MotdePasse->text(),
                                          RzCheckBox_Memo->isChecked(), &error))
         ui::showError(this, error);
-    setConnectionPane(QStringLiteral("Connexion : %1").arg(mode));
+    emit connectionShown(QStringLiteral("Connexion : %1").arg(mode));
 
     // This connection's workstation row, found through the context its ON CONNECT trigger
     // set, takes the user's name. A plain statement: the search query object only reads.
-    if (!dm_Medic->con_vireon->exec("UPDATE TB_INFO_PC SET UTILISATEUR =:vutilisateur WHERE ID = "
-                                    "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
-                                    {{"vutilisateur", User_name}}, &error))
+    if (!UserQueries::labelWorkstation(dm_Medic->con_vireon, User_name, &error))
         ui::showError(this, error);
 
     RzCheckBox_MemoClick();
 
-    showMainWindow();
+    emit loggedIn();
 }

@@ -11,9 +11,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-namespace db {
-class DataSet;
-}
 
 // The login: the program's first window. Its first showing sets up the database connection
 // from the settings store (asking for one when there is none) and lists the users; a
@@ -41,9 +38,10 @@ public:
     QString MDP;
     QString Profil;
 
-    // The last step of a successful login: shows the main window modally, then ends the
-    // program. Tests replace it to look at the state right after the login.
-    std::function<void()> showMainWindow;
+    // The answer "Non" to redefining a connection that failed: the main window's closing
+    // procedure, which asks whether to quit; true when the program ends. Without it the
+    // login goes on without a connection.
+    std::function<bool()> closeProgram;
     // Asks for the database file; empty when none is picked. Tests replace it.
     std::function<QString()> chooseDatabaseFile;
 
@@ -59,6 +57,10 @@ public:
 signals:
     // The first activation has run to its end (whichever branch it took).
     void activationFinished();
+    // The connection in use, for the main window's status bar: "Connexion : Locale".
+    void connectionShown(const QString& text);
+    // The last step of a successful login: User_name and Profil hold the user's.
+    void loggedIn();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,12 +69,10 @@ protected:
 
 private:
     bool RzComboBox_UserKeyPress(int key);
-    db::DataSet* search();
     bool openConnection();
     void askConnection();
     void fillUsers();
     bool checkPassword(const QVariant& code, const QString& stored);
-    void setConnectionPane(const QString& text);
 
     QComboBox* RzComboBox_User;
     QLineEdit* RzEdit_MotdePasse;
@@ -80,7 +80,6 @@ private:
     QPushButton* BitBtn1;
     QCheckBox* RzCheckBox_Memo;
     QLabel* RzStatusPane_Profil;
-    db::DataSet* IBCQuery_Search = nullptr;
     bool activated_ = false;
 };
 

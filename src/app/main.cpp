@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "data/Tdm_Medic.h"
 #include "frontdesk/Tfm_Main.h"
 #include "startup/TFm_Identifiez_Vous.h"
@@ -15,12 +16,15 @@ int main(int argc, char* argv[]) {
     auto login = std::make_unique<TFm_Identifiez_Vous>();
     QObject::connect(login.get(), &QDialog::finished, &app, &QApplication::quit);
     auto mainWindow = std::make_unique<Tfm_Main>(); // hidden until a user logs in
-    // What the main window shows and allows is the logged-in user's, held by the login.
-    mainWindow->readLoginValues = [](QString* user, QString* profil) {
-        *user = Fm_Identifiez_Vous->User_name;
-        *profil = Fm_Identifiez_Vous->Profil;
-    };
+    linkLoginToMainWindow(login.get(), mainWindow.get());
+    // A successful login shows the main window over the login until the program ends.
+    QObject::connect(login.get(), &TFm_Identifiez_Vous::loggedIn, mainWindow.get(),
+                     [window = mainWindow.get()] {
+                         window->showModal();
+                         QCoreApplication::quit();
+                     });
     auto dataModule = std::make_unique<Tdm_Medic>(); // connection closed
+    reportDataModuleFailures(dataModule.get());
     login->show();
     const int code = app.exec();
 

@@ -1,0 +1,29 @@
+#include "app/Startup.h"
+
+#include "data/Tdm_Medic.h"
+#include "frontdesk/Tfm_Main.h"
+#include "startup/TFm_Identifiez_Vous.h"
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QPointer>
+
+void linkLoginToMainWindow(TFm_Identifiez_Vous* login, Tfm_Main* mainWindow) {
+    QPointer<TFm_Identifiez_Vous> source = login;
+    mainWindow->readLoginValues = [source](QString* user, QString* profil) {
+        if (!source)
+            return;
+        *user = source->User_name;
+        *profil = source->Profil;
+    };
+    QObject::connect(login, &TFm_Identifiez_Vous::connectionShown, mainWindow,
+                     &Tfm_Main::showConnection);
+    QPointer<Tfm_Main> target = mainWindow;
+    login->closeProgram = [target] { return target && target->close(); };
+}
+
+void reportDataModuleFailures(Tdm_Medic* dataModule) {
+    QObject::connect(dataModule, &Tdm_Medic::failed, dataModule, [](const QString& text) {
+        ui::showError(QApplication::activeWindow(), text);
+    });
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "db/Statement.h"
+
+#include <QMap>
+#include <QString>
+
+namespace db {
+class DataSet;
+}
+
+// Every statement the front desk runs on TB_PATIENT. Typed text always travels as a bound
+// parameter.
+namespace PatientQueries {
+
+// Every patient.
+db::Statement all();
+
+enum class SearchField { Name, SocialSecurity };
+// Patients whose last name (or number) begins with the text as typed or, for names, in
+// capitals; "%" and "_" act as wildcards. The prefix before any wildcard is matched with
+// STARTING WITH so that the column's index serves. An empty text gives every patient.
+db::Statement search(SearchField field, const QString& text);
+
+// Patients whose names equal these exactly, blanks around them ignored. Names longer than
+// their columns match nobody (the server would refuse them as parameters).
+db::Statement exactNames(const QString& nom, const QString& prenom);
+
+// Codes of the patients whose names begin with these, letter case counting, in `order`
+// (the patient table's; the registration number when empty).
+db::Statement codesByNamePrefixes(const QString& nom, const QString& prenom, const QString& order);
+
+// The rows of `patients`' own statement narrowed by the grid's filter cells (column ->
+// typed text): names and texts by their beginning, letter case ignored; a birth date and
+// an age by equality, a cell that is neither matching nobody.
+db::Statement filtered(const db::DataSet& patients, const QMap<QString, QString>& cells);
+
+} // namespace PatientQueries

@@ -1,0 +1,15 @@
+#include "db/Statement.h"
+
+#include "db/DataSet.h"
+
+namespace db {
+
+void setStatement(DataSet* set, const Statement& statement) {
+    set->close();
+    set->clearParams();
+    set->setSql(statement.sql);
+    for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
+        set->setParam(it.key(), it.value());
+}
+
+} // namespace db
