@@ -1,0 +1,178 @@
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "db/Sql.h"
+
+#include "data/PatientQueries.h"
+#include "db/DataSet.h"
+
+using PatientQueries::SearchField;
+
+// The patient statements run against one small practice: who each one finds, in order.
+class TestPatientQueries : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void search_data();
+    void search();
+    void exactNames_data();
+    void exactNames();
+    void codesByNamePrefixesFollowTheOrder();
+    void filteredKeepsTheBaseStatement_data();
+    void filteredKeepsTheBaseStatement();
+
+private:
+    QStringList codes(const db::Statement& statement, const QString& order = "CODE_PATIENT_INT");
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<db::Connection> connection_;
+};
+
+void TestPatientQueries::initTestCase() {
+    database_ = std::make_unique<TestDatabase>();
+    connection_ = database_->connect("queries");
+    QVERIFY(connection_->isOpen());
+    struct Patient {
+        const char* code;
+        const char* nom;
+        const char* prenom;
+        const char* number;
+        const char* born;
+    };
+    for (const Patient& p : {Patient{"1/2026", "BENALI", "AMINE", "180010112345", "1980-01-01"},
+                             Patient{"2/2026", "BENAISSA", "SARA", "290050554321", "1990-05-05"},
+                             Patient{"3/2026", "Benoit", "luc", "175121299999", "1975-12-12"},
+                             Patient{"4/2026", "SALHI", "AMINE", "180010100000", "1980-01-01"},
+                             Patient{"5/2026", "SALHI", "AMINA", "201020200000", "2001-02-02"},
+                             Patient{"6/2026", "B_NZ", "X", "100000000000", "1960-06-06"}})
+        VERIFY_SQL(connection_->handle(),
+                   "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, "
+                   "NUM_SECURITE_SOCIAL, SEXE, DATE_NAISSANCE) VALUES (:c, :n, :p, :s, 'M', :d)",
+                   {"c", p.code}, {"n", p.nom}, {"p", p.prenom}, {"s", p.number},
+                   {"d", QDate::fromString(p.born, Qt::ISODate)});
+}
+
+void TestPatientQueries::cleanupTestCase() {
+    connection_.reset();
+    database_.reset();
+}
+
+QStringList TestPatientQueries::codes(const db::Statement& statement, const QString& order) {
+    db::DataSet set(connection_.get());
+    db::setStatement(&set, statement);
+    if (!order.isEmpty())
+        set.setOrderBy(order);
+    if (!set.open()) {
+        qWarning("%s\n  %s", qPrintable(set.lastError()), qPrintable(statement.sql));
+        return {"error"};
+    }
+    QStringList found;
+    for (int row = 0; row < set.recordCount(); ++row)
+        found << set.valueAt(row, "CODE_PATIENT").toString();
+    return found;
+}
+
+void TestPatientQueries::search_data() {
+    QTest::addColumn<SearchField>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+
+    const auto name = SearchField::Name;
+    const auto number = SearchField::SocialSecurity;
+    const QStringList all{"1/2026", "2/2026", "3/2026", "4/2026", "5/2026", "6/2026"};
+    QTest::newRow("empty: everybody") << name << "" << all;
+    QTest::newRow("prefix as typed") << name << "Beno" << QStringList{"3/2026"};
+    QTest::newRow("prefix in capitals") << name << "bena" << QStringList{"1/2026", "2/2026"};
+    QTest::newRow("whole name") << name << "SALHI" << QStringList{"4/2026", "5/2026"};
+    QTest::newRow("inner text is no prefix") << name << "ALI" << QStringList{};
+    QTest::newRow("leading wildcard") << name << "%ali" << QStringList{"1/2026"};
+    QTest::newRow("one-letter wildcard")
+        << name << "b_n" << QStringList{"1/2026", "2/2026", "6/2026"};
+    QTest::newRow("wildcard after a prefix") << name << "BEN%SA" << QStringList{"2/2026"};
+    QTest::newRow("quote") << name << "O'B" << QStringList{};
+    QTest::newRow("longer than the column") << name << QString(31, 'B') << QStringList{};
+    QTest::newRow("pattern longer than the column") << name << QString(31, '_') << QStringList{};
+    QTest::newRow("number prefix") << number << "1800101" << QStringList{"1/2026", "4/2026"};
+    QTest::newRow("number longer than the column") << number << "1800101123456" << QStringList{};
+    QTest::newRow("number wildcard")
+        << number << "%0000" << QStringList{"4/2026", "5/2026", "6/2026"};
+}
+
+void TestPatientQueries::search() {
+    QFETCH(SearchField, field);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    const db::Statement statement = PatientQueries::search(field, text);
+    if (!text.isEmpty())
+        QVERIFY2(!statement.sql.contains(text), "typed text is bound, never spliced");
+    QCOMPARE(codes(statement), found);
+}
+
+void TestPatientQueries::exactNames_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("prenom");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("exact") << "SALHI"
+                           << "AMINE" << QStringList{"4/2026"};
+    QTest::newRow("blanks around") << "  SALHI "
+                                   << " AMINE  " << QStringList{"4/2026"};
+    QTest::newRow("only partly") << "SALHI"
+                                 << "AMIN" << QStringList{};
+    QTest::newRow("other case") << "Salhi"
+                                << "Amine" << QStringList{};
+    QTest::newRow("too long a name") << QString(31, 'S') << "AMINE" << QStringList{};
+    QTest::newRow("too long a first name") << "SALHI" << QString(51, 'A') << QStringList{};
+}
+
+void TestPatientQueries::exactNames() {
+    QFETCH(QString, nom);
+    QFETCH(QString, prenom);
+    QFETCH(QStringList, found);
+    QCOMPARE(codes(PatientQueries::exactNames(nom, prenom)), found);
+}
+
+void TestPatientQueries::codesByNamePrefixesFollowTheOrder() {
+    // Letter case counts; the table's order decides which candidate comes first.
+    QCOMPARE(codes(PatientQueries::codesByNamePrefixes("SALHI", "AMIN", "PRENOM_PATIENT DESC"), {}),
+             (QStringList{"4/2026", "5/2026"}));
+    QCOMPARE(codes(PatientQueries::codesByNamePrefixes("SALHI", "AMIN", "PRENOM_PATIENT"), {}),
+             (QStringList{"5/2026", "4/2026"}));
+    QCOMPARE(codes(PatientQueries::codesByNamePrefixes("BEN", "", ""), {}),
+             (QStringList{"1/2026", "2/2026"}));
+    QCOMPARE(codes(PatientQueries::codesByNamePrefixes("salhi", "", ""), {}), QStringList{});
+}
+
+void TestPatientQueries::filteredKeepsTheBaseStatement_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+
+    // The base is a name search for "b": 1, 2, 3 and 6.
+    QTest::newRow("text, any case") << "PRENOM_PATIENT"
+                                    << "am" << QStringList{"1/2026"};
+    QTest::newRow("birth date") << "DATE_NAISSANCE"
+                                << "05/05/1990" << QStringList{"2/2026"};
+    QTest::newRow("not a date") << "DATE_NAISSANCE"
+                                << "05/05" << QStringList{};
+    QTest::newRow("not an age") << "AGE"
+                                << "vingt" << QStringList{};
+    QTest::newRow("too long a text") << "NOM_PATIENT" << QString(256, 'B') << QStringList{};
+}
+
+void TestPatientQueries::filteredKeepsTheBaseStatement() {
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    db::DataSet patients(connection_.get());
+    db::setStatement(&patients, PatientQueries::search(SearchField::Name, "b"));
+    QVERIFY(patients.open());
+    QCOMPARE(patients.recordCount(), 4);
+    QCOMPARE(codes(PatientQueries::filtered(patients, {{column, text}})), found);
+}
+
+VIREON_TEST_MAIN(TestPatientQueries)
+#include "tst_patientqueries.moc"
