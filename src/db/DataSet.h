@@ -18,6 +18,9 @@
 
 namespace db {
 
+struct OrderItem;
+struct SelectBuilder;
+
 // What a data set is doing. "Being edited" means Edit or Insert.
 enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields, Filter };
 
@@ -177,14 +180,13 @@ private:
     bool refuseIfClosed();
     bool fail(const QString& message);
     bool loadMetadata();
-    QString baseSelect(QVariantMap* params) const;
-    QString orderClause(bool reversed) const;
+    SelectBuilder selectBuilder() const;
     bool countRows();
     const Row* rowAt(int index) const;
     bool loadPage(int page) const;
     void dropPages() const;
-    void loadPageAt(int index, const QString& column, bool descending, const QVariant& value,
-                    const QString& base, const QVariantMap& params) const;
+    void loadPageAt(int index, const OrderItem& item, const QVariant& value, const QString& base,
+                    const QVariantMap& params) const;
     bool setCurrent(int index);
     bool leaveEditing();
     bool findPosition(const QVariantMap& key, int hint, int* index);
