@@ -9,9 +9,6 @@ namespace db {
 
 namespace {
 
-constexpr int kPageSize = 100;
-// Pages kept in memory; the ones farthest from the current record go first.
-constexpr int kMaxPages = 40;
 // Below this size reading from the start is as fast as reading backwards.
 constexpr int kReverseThreshold = 2000;
 // Looked-up names are shown at most this wide.
@@ -249,10 +246,10 @@ bool DataSet::countRows() {
 }
 
 bool DataSet::loadPage(int page) const {
-    if (pages_.count(page))
+    if (pages_.contains(page))
         return true;
-    const int start = page * kPageSize;
-    const int size = std::min(kPageSize, count_ - start);
+    const int start = page * pages_.pageSize();
+    const int size = std::min(pages_.pageSize(), count_ - start);
     if (size <= 0)
         return false;
     const SelectBuilder select = selectBuilder();
@@ -276,16 +273,7 @@ bool DataSet::loadPage(int page) const {
     }
     if (reversed)
         std::reverse(rows.begin(), rows.end());
-    if (static_cast<int>(pages_.size()) >= kMaxPages) {
-        // Forget the page farthest from the current record.
-        const int currentPage = std::max(current_, 0) / kPageSize;
-        auto farthest = pages_.begin();
-        for (auto it = pages_.begin(); it != pages_.end(); ++it)
-            if (std::abs(it->first - currentPage) > std::abs(farthest->first - currentPage))
-                farthest = it;
-        pages_.erase(farthest);
-    }
-    pages_[page] = std::move(rows);
+    pages_.put(page, std::move(rows), currentPage());
     return true;
 }
 
@@ -294,16 +282,14 @@ void DataSet::dropPages() const {
     lookupCache_.clear();
 }
 
+int DataSet::currentPage() const {
+    return pages_.pageOf(std::max(current_, 0));
+}
+
 const DataSet::Row* DataSet::rowAt(int index) const {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= count_ || !loadPage(pages_.pageOf(index)))
         return nullptr;
-    const int page = index / kPageSize;
-    if (!loadPage(page))
-        return nullptr;
-    const std::vector<Row>& rows = pages_.at(page);
-    const int offset = index % kPageSize;
-    // Rows deleted elsewhere since the count leave a short page.
-    return offset < static_cast<int>(rows.size()) ? &rows[offset] : nullptr;
+    return pages_.row(index);
 }
 
 // --- life ------------------------------------------------------------------------------
@@ -345,7 +331,7 @@ bool DataSet::open() {
     QSqlQuery probe(connection_->handle());
     if (!exec(probe,
               select.base(&params) + select.orderClause(false) +
-                  QStringLiteral(" ROWS 1 TO %1").arg(kPageSize),
+                  QStringLiteral(" ROWS 1 TO %1").arg(pages_.pageSize()),
               params))
         return fail(readError_);
     const QSqlRecord record = probe.record();
@@ -372,11 +358,11 @@ bool DataSet::open() {
     for (const LookupField& lookup : lookups_)
         fields_.push_back({lookup.name, false, false, true});
     dropPages();
-    if (static_cast<int>(firstPage.size()) < kPageSize)
+    if (static_cast<int>(firstPage.size()) < pages_.pageSize())
         count_ = static_cast<int>(firstPage.size());
     else if (!countRows())
         return false;
-    pages_[0] = std::move(firstPage);
+    pages_.put(0, std::move(firstPage), 0);
     lastMaster_ = masterValues();
     state_ = DataSetState::Browse;
     current_ = count_ > 0 ? 0 : -1;
@@ -504,14 +490,15 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
     if (count_ == 0 || key.isEmpty())
         return false;
     // Most often the row is where it was, or close by.
-    const int hintPage = std::clamp(hint, 0, count_ - 1) / kPageSize;
+    const int pageSize = pages_.pageSize();
+    const int hintPage = pages_.pageOf(std::clamp(hint, 0, count_ - 1));
     for (int page : {hintPage, hintPage + 1, hintPage - 1}) {
-        if (page < 0 || page * kPageSize >= count_ || !loadPage(page))
+        if (page < 0 || page * pageSize >= count_ || !loadPage(page))
             continue;
-        const std::vector<Row>& rows = pages_.at(page);
+        const PageCache::Page& rows = *pages_.page(page);
         for (int i = 0; i < static_cast<int>(rows.size()); ++i)
             if (rowHasKey(rows[i], key)) {
-                *index = page * kPageSize + i;
+                *index = page * pageSize + i;
                 return true;
             }
     }
@@ -581,13 +568,13 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
         }
     }
     // Rows that tie in the order come after 'start'; read on until the key shows.
-    for (int page = start / kPageSize; page * kPageSize < count_; ++page) {
+    for (int page = pages_.pageOf(start); page * pageSize < count_; ++page) {
         if (!loadPage(page))
             return false;
-        const std::vector<Row>& rows = pages_.at(page);
+        const PageCache::Page& rows = *pages_.page(page);
         for (int i = 0; i < static_cast<int>(rows.size()); ++i)
-            if (page * kPageSize + i >= start && rowHasKey(rows[i], key)) {
-                *index = page * kPageSize + i;
+            if (page * pageSize + i >= start && rowHasKey(rows[i], key)) {
+                *index = page * pageSize + i;
                 return true;
             }
     }
@@ -598,11 +585,11 @@ void DataSet::loadPageAt(int index, const OrderItem& item, const QVariant& value
                          const QString& base, const QVariantMap& params) const {
     // The page holding a row whose place is known reads through the order's index on both
     // sides of it, instead of skipping every row before it.
-    const int page = index / kPageSize;
-    if (pages_.count(page))
+    const int page = pages_.pageOf(index);
+    if (pages_.contains(page))
         return;
-    const int before = index - page * kPageSize;
-    const int after = std::min(kPageSize - before, count_ - index);
+    const int before = index - page * pages_.pageSize();
+    const int after = std::min(pages_.pageSize() - before, count_ - index);
     QVariantMap bound = params;
     bound["anchor"] = value;
     const auto read = [&](bool before, int rows, std::vector<Row>* into) {
@@ -628,7 +615,7 @@ void DataSet::loadPageAt(int index, const OrderItem& item, const QVariant& value
     std::reverse(earlier.begin(), earlier.end());
     earlier.insert(earlier.end(), std::make_move_iterator(rows.begin()),
                    std::make_move_iterator(rows.end()));
-    pages_[page] = std::move(earlier);
+    pages_.put(page, std::move(earlier), currentPage());
 }
 
 bool DataSet::locate(const QStringList& fields, const QVariantList& values) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/PageCache.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -182,6 +182,7 @@ private:
     bool loadMetadata();
     SelectBuilder selectBuilder() const;
     bool countRows();
+    int currentPage() const;
     const Row* rowAt(int index) const;
     bool loadPage(int page) const;
     void dropPages() const;
@@ -237,7 +238,7 @@ private:
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;
-    mutable std::map<int, std::vector<Row>> pages_;
+    mutable PageCache pages_;
     mutable QString readError_;
     Row buffer_;   // the record being edited or inserted
     Row original_; // the record as it was read, for the update's WHERE
