@@ -2,6 +2,7 @@
 
 #include "db/SelectBuilder.h"
 #include "db/Sql.h"
+#include "db/TableMetadata.h"
 
 #include <QSqlQuery>
 
@@ -20,24 +21,6 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a == b;
 }
 
-} // namespace
-
-// What the database says of a table, read once per table and connection.
-struct DataSet::Metadata {
-    struct Column {
-        bool required = false;
-        bool computed = false;
-    };
-    QHash<QString, Column> columns;
-    QStringList primaryKey;
-    std::vector<QStringList> uniqueIndexes;
-};
-
-namespace {
-QHash<QString, std::shared_ptr<DataSet::Metadata>>& metadataCache() {
-    static QHash<QString, std::shared_ptr<DataSet::Metadata>> cache;
-    return cache;
-}
 } // namespace
 
 DataSet::DataSet(Connection* connection, QObject* parent)
@@ -173,49 +156,9 @@ bool DataSet::loadMetadata() {
     fields_.clear();
     if (table_.isEmpty())
         return true;
-    const QString cacheKey = connection_->name() + '|' + connection_->database() + '|' + table_;
-    std::shared_ptr<Metadata> meta = metadataCache().value(cacheKey);
-    if (!meta) {
-        meta = std::make_shared<Metadata>();
-        QSqlQuery query(connection_->handle());
-        const QVariantMap table{{"t", table_}};
-        if (!exec(query,
-                  "SELECT TRIM(RF.RDB$FIELD_NAME), "
-                  "  COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
-                  "  IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL, 0, 1), "
-                  "  IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1) "
-                  "FROM RDB$RELATION_FIELDS RF "
-                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                  "WHERE RF.RDB$RELATION_NAME = :t",
-                  table))
-            return false;
-        while (query.next())
-            meta->columns.insert(query.value(0).toString(),
-                                 {query.value(1).toInt() == 1 && query.value(2).toInt() == 0,
-                                  query.value(3).toInt() == 1});
-        QSqlQuery keys(connection_->handle());
-        if (!exec(keys,
-                  "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), "
-                  "  IIF(C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY', 1, 0) "
-                  "FROM RDB$INDICES I "
-                  "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                  "LEFT JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                  "WHERE I.RDB$RELATION_NAME = :t AND I.RDB$UNIQUE_FLAG = 1 "
-                  "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION",
-                  table))
-            return false;
-        QString index;
-        while (keys.next()) {
-            if (keys.value(0).toString() != index) {
-                index = keys.value(0).toString();
-                meta->uniqueIndexes.emplace_back();
-            }
-            meta->uniqueIndexes.back() << keys.value(1).toString();
-            if (keys.value(2).toInt() == 1)
-                meta->primaryKey << keys.value(1).toString();
-        }
-        metadataCache().insert(cacheKey, meta);
-    }
+    std::shared_ptr<const TableMetadata> meta = TableMetadata::of(connection_, table_, &readError_);
+    if (!meta)
+        return false;
     if (keyFields_.isEmpty())
         keyFields_ = meta->primaryKey;
     // The order reads backwards consistently only when no two rows tie.
@@ -224,13 +167,7 @@ bool DataSet::loadMetadata() {
         orderColumns << item.column;
     if (orderColumns.isEmpty())
         orderColumns = keyFields_;
-    orderIsUnique_ = false;
-    for (const QStringList& unique : meta->uniqueIndexes) {
-        bool covered = !unique.isEmpty();
-        for (const QString& column : unique)
-            covered = covered && orderColumns.contains(column);
-        orderIsUnique_ = orderIsUnique_ || covered;
-    }
+    orderIsUnique_ = meta->isUniqueOver(orderColumns);
     metadata_ = meta;
     return true;
 }

@@ -20,6 +20,7 @@ namespace db {
 
 struct OrderItem;
 struct SelectBuilder;
+struct TableMetadata;
 
 // What a data set is doing. "Being edited" means Edit or Insert.
 enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields, Filter };
@@ -167,7 +168,7 @@ signals:
     void afterRefresh();
 
 public:
-    struct Metadata;
+    using Metadata = TableMetadata;
 
 private:
     struct Field {
@@ -230,7 +231,7 @@ private:
     bool sharedTransaction_ = false;
 
     DataSetState state_ = DataSetState::Inactive;
-    std::shared_ptr<Metadata> metadata_;
+    std::shared_ptr<const TableMetadata> metadata_;
     std::vector<Field> fields_; // the statement's columns, then the lookup fields
     int dbFieldCount_ = 0;
     bool orderIsUnique_ = false;
