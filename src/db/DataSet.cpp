@@ -529,11 +529,11 @@ void DataSet::loadPageAt(int index, const OrderItem& item, const QVariant& value
     const int after = std::min(pages_.pageSize() - before, count_ - index);
     QVariantMap bound = params;
     bound["anchor"] = value;
-    const auto read = [&](bool before, int rows, std::vector<Row>* into) {
+    const auto read = [&](bool beforeAnchor, int rows, std::vector<Row>* into) {
         if (rows <= 0)
             return true;
         QSqlQuery query(connection_->handle());
-        if (!exec(query, anchoredSelect(base, item, before, rows), bound))
+        if (!exec(query, anchoredSelect(base, item, beforeAnchor, rows), bound))
             return false;
         const int columns = query.record().count();
         while (query.next()) {
