@@ -9,10 +9,10 @@ namespace {
 
 // "NOM, PRENOM desc": what the parser understood, independent of how orderText writes it.
 QString described(const OrderItems& items) {
-    QStringList parts;
+    QStringList columns;
     for (const db::OrderItem& item : items)
-        parts << item.column + (item.descending ? " desc" : "");
-    return parts.join(", ");
+        columns << item.column + (item.descending ? " desc" : "");
+    return columns.join(", ");
 }
 
 // A NULL as the Firebird driver reads it: typed, without a value.
@@ -59,8 +59,8 @@ void TestSelectBuilder::parseOrder_data() {
                                             << "NOM desc, PRENOM, CODE desc";
     QTest::newRow("extra blanks, tabs, newlines") << "  NOM   DESC ,\tPRENOM\n  ASC  ,  CODE  "
                                                   << "NOM desc, PRENOM, CODE";
-    QTest::newRow("empty part skipped") << "NOM,,PRENOM DESC"
-                                        << "NOM, PRENOM desc";
+    QTest::newRow("empty entry skipped") << "NOM,,PRENOM DESC"
+                                         << "NOM, PRENOM desc";
     QTest::newRow("words after the direction dropped") << "NOM DESC NULLS LAST, PRENOM"
                                                        << "NOM desc, PRENOM";
     QTest::newRow("a column named like a direction") << "DESCRIPTION, DESC_CODE DESC"
@@ -327,7 +327,7 @@ void TestSelectBuilder::baseSelect_data() {
         << "" << QStringList{"CODE_PATIENT"} << QVariantList{QVariant()} << "JOUR_VISITE = :jour"
         << "SELECT * FROM TB_VISITE WHERE 1 = 0 AND (JOUR_VISITE = :jour)"
         << QVariantMap{{"n", "A"}, {"jour", 9}};
-    // A replaced statement is taken as it is, its order apart: it holds its own conditions.
+    // A replaced statement is taken as it is but for its order: it holds its own conditions.
     QTest::newRow("replaced statement")
         << "SELECT * FROM TB_VISITE WHERE NOM = :n ORDER BY JOUR_VISITE DESC "
         << QStringList{"CODE_PATIENT"} << QVariantList{"1/2026"} << "JOUR_VISITE = :jour"

@@ -6,8 +6,8 @@ namespace db {
 
 OrderItems parseOrder(const QString& order) {
     OrderItems items;
-    for (const QString& part : order.split(',', Qt::SkipEmptyParts)) {
-        const QStringList words = part.simplified().split(' ');
+    for (const QString& entry : order.split(',', Qt::SkipEmptyParts)) {
+        const QStringList words = entry.simplified().split(' ');
         if (words.isEmpty() || words.first().isEmpty())
             continue;
         items.push_back(
@@ -18,10 +18,10 @@ OrderItems parseOrder(const QString& order) {
 }
 
 QString orderText(const OrderItems& items, bool reversed, const QString& qualifier) {
-    QStringList parts;
+    QStringList columns;
     for (const OrderItem& item : items)
-        parts << qualifier + item.column + ((item.descending != reversed) ? " DESC" : "");
-    return parts.join(", ");
+        columns << qualifier + item.column + ((item.descending != reversed) ? " DESC" : "");
+    return columns.join(", ");
 }
 
 SplitStatement splitOrder(const QString& sql) {
@@ -64,13 +64,13 @@ QString precedingCondition(const OrderItems& order, const QVariantList& values, 
     // (a < va) OR (a = va AND b < vb) ..., each comparison in its column's direction.
     QStringList alternatives;
     for (int c = 0; c < static_cast<int>(order.size()); ++c) {
-        QStringList parts;
+        QStringList terms;
         for (int e = 0; e < c; ++e)
-            parts << QStringLiteral("%1%2 = :ord_%3").arg(qualifier, order[e].column).arg(e);
-        parts << QStringLiteral("%1%2 %3 :ord_%4")
+            terms << QStringLiteral("%1%2 = :ord_%3").arg(qualifier, order[e].column).arg(e);
+        terms << QStringLiteral("%1%2 %3 :ord_%4")
                      .arg(qualifier, order[c].column, (order[c].descending != reversed) ? ">" : "<")
                      .arg(c);
-        alternatives << '(' + parts.join(" AND ") + ')';
+        alternatives << '(' + terms.join(" AND ") + ')';
         (*params)[QStringLiteral("ord_%1").arg(c)] = values.value(c);
     }
     return alternatives.join(" OR ");
