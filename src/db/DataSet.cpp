@@ -1,69 +1,19 @@
 #include "db/DataSet.h"
 
+#include "db/SelectBuilder.h"
 #include "db/Sql.h"
+#include "db/TableMetadata.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace db {
 
 namespace {
 
-constexpr int kPageSize = 100;
-// Pages kept in memory; the ones farthest from the current record go first.
-constexpr int kMaxPages = 40;
 // Below this size reading from the start is as fast as reading backwards.
 constexpr int kReverseThreshold = 2000;
 // Looked-up names are shown at most this wide.
 constexpr int kLookupWidth = 30;
-
-struct OrderItem {
-    QString column;
-    bool descending = false;
-};
-
-std::vector<OrderItem> parseOrder(const QString& order) {
-    std::vector<OrderItem> items;
-    for (const QString& part : order.split(',', Qt::SkipEmptyParts)) {
-        const QStringList words = part.simplified().split(' ');
-        if (words.isEmpty() || words.first().isEmpty())
-            continue;
-        items.push_back(
-            {words.first().toUpper(),
-             words.size() > 1 && words.at(1).compare("DESC", Qt::CaseInsensitive) == 0});
-    }
-    return items;
-}
-
-QString orderText(const std::vector<OrderItem>& items, bool reversed) {
-    QStringList parts;
-    for (const OrderItem& item : items)
-        parts << item.column + ((item.descending != reversed) ? " DESC" : "");
-    return parts.join(", ");
-}
-
-// A trailing ORDER BY of a replaced statement, outside any parentheses.
-std::pair<QString, QString> splitOrder(const QString& sql) {
-    static const QRegularExpression orderBy(R"(\bORDER\s+BY\b)",
-                                            QRegularExpression::CaseInsensitiveOption);
-    int at = -1;
-    for (auto it = orderBy.globalMatch(sql); it.hasNext();) {
-        const auto match = it.next();
-        const QString before = sql.left(match.capturedStart());
-        if (before.count('(') == before.count(')'))
-            at = match.capturedStart();
-    }
-    if (at < 0)
-        return {sql.trimmed(), QString()};
-    const QString tail = sql.mid(at);
-    if (tail.count('(') != tail.count(')'))
-        return {sql.trimmed(), QString()};
-    return {sql.left(at).trimmed(),
-            tail.mid(tail.indexOf(QRegularExpression(R"(\bBY\b)",
-                                                     QRegularExpression::CaseInsensitiveOption)) +
-                     2)
-                .trimmed()};
-}
 
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
@@ -71,24 +21,6 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a == b;
 }
 
-} // namespace
-
-// What the database says of a table, read once per table and connection.
-struct DataSet::Metadata {
-    struct Column {
-        bool required = false;
-        bool computed = false;
-    };
-    QHash<QString, Column> columns;
-    QStringList primaryKey;
-    std::vector<QStringList> uniqueIndexes;
-};
-
-namespace {
-QHash<QString, std::shared_ptr<DataSet::Metadata>>& metadataCache() {
-    static QHash<QString, std::shared_ptr<DataSet::Metadata>> cache;
-    return cache;
-}
 } // namespace
 
 DataSet::DataSet(Connection* connection, QObject* parent)
@@ -126,7 +58,7 @@ void DataSet::setSql(const QString& sql) {
     sql_ = sql;
     // A statement brings its own order; without one, the table's order applies, never the
     // order of the statement it replaces.
-    const QString order = sql.trimmed().isEmpty() ? QString() : splitOrder(sql).second;
+    const QString order = sql.trimmed().isEmpty() ? QString() : splitOrder(sql).order;
     order_ = order.isEmpty() ? tableOrder_ : order;
 }
 
@@ -196,93 +128,37 @@ bool DataSet::exec(QSqlQuery& query, const QString& sql, const QVariantMap& para
     return false;
 }
 
-QString DataSet::baseSelect(QVariantMap* params) const {
-    *params = params_;
-    if (!sql_.trimmed().isEmpty())
-        return splitOrder(sql_).first;
-
-    QStringList conditions;
+SelectBuilder DataSet::selectBuilder() const {
+    SelectBuilder select;
+    select.table = table_;
+    select.statement = sql_;
+    select.params = params_;
+    select.order = order_;
+    select.keyFields = keyFields_;
     if (master_) {
+        select.detailFields = detailFields_;
+        // Without a master record there are no detail rows: the first null says so.
+        const bool hasRecord = master_->isActive() && !master_->isEmpty();
         for (int i = 0; i < detailFields_.size(); ++i) {
-            const QVariant value = master_->isActive() && !master_->isEmpty()
-                                       ? master_->value(masterFields_.value(i))
-                                       : QVariant();
-            if (value.isNull()) {
-                // No current master record: no detail rows.
-                conditions << "1 = 0";
+            const QVariant value = hasRecord ? master_->value(masterFields_.value(i)) : QVariant();
+            select.masterValues << value;
+            if (value.isNull())
                 break;
-            }
-            const QString name = QStringLiteral("master_%1").arg(i);
-            conditions << detailFields_.at(i) + " = :" + name;
-            (*params)[name] = value;
         }
     }
-    if (filtered_ && !filter_.isEmpty()) {
-        conditions << '(' + filter_ + ')';
-        for (auto it = filterParams_.cbegin(); it != filterParams_.cend(); ++it)
-            (*params)[it.key()] = it.value();
-    }
-    QString select = "SELECT * FROM " + table_;
-    if (!conditions.isEmpty())
-        select += " WHERE " + conditions.join(" AND ");
+    if (filtered_)
+        select.filter = filter_;
+    select.filterParams = filterParams_;
     return select;
-}
-
-QString DataSet::orderClause(bool reversed) const {
-    std::vector<OrderItem> items = parseOrder(order_);
-    if (items.empty())
-        for (const QString& key : keyFields_)
-            items.push_back({key, false});
-    return items.empty() ? QString() : " ORDER BY " + orderText(items, reversed);
 }
 
 bool DataSet::loadMetadata() {
     fields_.clear();
     if (table_.isEmpty())
         return true;
-    const QString cacheKey = connection_->name() + '|' + connection_->database() + '|' + table_;
-    std::shared_ptr<Metadata> meta = metadataCache().value(cacheKey);
-    if (!meta) {
-        meta = std::make_shared<Metadata>();
-        QSqlQuery query(connection_->handle());
-        const QVariantMap table{{"t", table_}};
-        if (!exec(query,
-                  "SELECT TRIM(RF.RDB$FIELD_NAME), "
-                  "  COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
-                  "  IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL, 0, 1), "
-                  "  IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1) "
-                  "FROM RDB$RELATION_FIELDS RF "
-                  "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                  "WHERE RF.RDB$RELATION_NAME = :t",
-                  table))
-            return false;
-        while (query.next())
-            meta->columns.insert(query.value(0).toString(),
-                                 {query.value(1).toInt() == 1 && query.value(2).toInt() == 0,
-                                  query.value(3).toInt() == 1});
-        QSqlQuery keys(connection_->handle());
-        if (!exec(keys,
-                  "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(S.RDB$FIELD_NAME), "
-                  "  IIF(C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY', 1, 0) "
-                  "FROM RDB$INDICES I "
-                  "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                  "LEFT JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                  "WHERE I.RDB$RELATION_NAME = :t AND I.RDB$UNIQUE_FLAG = 1 "
-                  "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION",
-                  table))
-            return false;
-        QString index;
-        while (keys.next()) {
-            if (keys.value(0).toString() != index) {
-                index = keys.value(0).toString();
-                meta->uniqueIndexes.emplace_back();
-            }
-            meta->uniqueIndexes.back() << keys.value(1).toString();
-            if (keys.value(2).toInt() == 1)
-                meta->primaryKey << keys.value(1).toString();
-        }
-        metadataCache().insert(cacheKey, meta);
-    }
+    std::shared_ptr<const TableMetadata> meta = TableMetadata::of(connection_, table_, &readError_);
+    if (!meta)
+        return false;
     if (keyFields_.isEmpty())
         keyFields_ = meta->primaryKey;
     // The order reads backwards consistently only when no two rows tie.
@@ -291,20 +167,14 @@ bool DataSet::loadMetadata() {
         orderColumns << item.column;
     if (orderColumns.isEmpty())
         orderColumns = keyFields_;
-    orderIsUnique_ = false;
-    for (const QStringList& unique : meta->uniqueIndexes) {
-        bool covered = !unique.isEmpty();
-        for (const QString& column : unique)
-            covered = covered && orderColumns.contains(column);
-        orderIsUnique_ = orderIsUnique_ || covered;
-    }
+    orderIsUnique_ = meta->isUniqueOver(orderColumns);
     metadata_ = meta;
     return true;
 }
 
 bool DataSet::countRows() {
     QVariantMap params;
-    const QString base = baseSelect(&params);
+    const QString base = selectBuilder().base(&params);
     QSqlQuery query(connection_->handle());
     if (!exec(query, "SELECT COUNT(*) FROM (" + base + ") COUNTED", params))
         return fail(readError_);
@@ -313,17 +183,18 @@ bool DataSet::countRows() {
 }
 
 bool DataSet::loadPage(int page) const {
-    if (pages_.count(page))
+    if (pages_.contains(page))
         return true;
-    const int start = page * kPageSize;
-    const int size = std::min(kPageSize, count_ - start);
+    const int start = page * pages_.pageSize();
+    const int size = std::min(pages_.pageSize(), count_ - start);
     if (size <= 0)
         return false;
+    const SelectBuilder select = selectBuilder();
     QVariantMap params;
-    const QString base = baseSelect(&params);
+    const QString base = select.base(&params);
     const bool reversed = orderIsUnique_ && count_ > kReverseThreshold && start >= count_ / 2;
     const int from = reversed ? count_ - start - size + 1 : start + 1;
-    const QString sql = base + orderClause(reversed) +
+    const QString sql = base + select.orderClause(reversed) +
                         QStringLiteral(" ROWS %1 TO %2").arg(from).arg(from + size - 1);
     QSqlQuery query(connection_->handle());
     if (!exec(query, sql, params))
@@ -339,16 +210,7 @@ bool DataSet::loadPage(int page) const {
     }
     if (reversed)
         std::reverse(rows.begin(), rows.end());
-    if (static_cast<int>(pages_.size()) >= kMaxPages) {
-        // Forget the page farthest from the current record.
-        const int currentPage = std::max(current_, 0) / kPageSize;
-        auto farthest = pages_.begin();
-        for (auto it = pages_.begin(); it != pages_.end(); ++it)
-            if (std::abs(it->first - currentPage) > std::abs(farthest->first - currentPage))
-                farthest = it;
-        pages_.erase(farthest);
-    }
-    pages_[page] = std::move(rows);
+    pages_.put(page, std::move(rows), currentPage());
     return true;
 }
 
@@ -357,16 +219,14 @@ void DataSet::dropPages() const {
     lookupCache_.clear();
 }
 
+int DataSet::currentPage() const {
+    return pages_.pageOf(std::max(current_, 0));
+}
+
 const DataSet::Row* DataSet::rowAt(int index) const {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= count_ || !loadPage(pages_.pageOf(index)))
         return nullptr;
-    const int page = index / kPageSize;
-    if (!loadPage(page))
-        return nullptr;
-    const std::vector<Row>& rows = pages_.at(page);
-    const int offset = index % kPageSize;
-    // Rows deleted elsewhere since the count leave a short page.
-    return offset < static_cast<int>(rows.size()) ? &rows[offset] : nullptr;
+    return pages_.row(index);
 }
 
 // --- life ------------------------------------------------------------------------------
@@ -403,11 +263,12 @@ bool DataSet::open() {
 
     // The first page gives the column names (a replaced statement has its own) and, when it
     // is not full, the count too: a narrow search costs one statement.
+    const SelectBuilder select = selectBuilder();
     QVariantMap params;
     QSqlQuery probe(connection_->handle());
     if (!exec(probe,
-              baseSelect(&params) + orderClause(false) +
-                  QStringLiteral(" ROWS 1 TO %1").arg(kPageSize),
+              select.base(&params) + select.orderClause(false) +
+                  QStringLiteral(" ROWS 1 TO %1").arg(pages_.pageSize()),
               params))
         return fail(readError_);
     const QSqlRecord record = probe.record();
@@ -434,11 +295,11 @@ bool DataSet::open() {
     for (const LookupField& lookup : lookups_)
         fields_.push_back({lookup.name, false, false, true});
     dropPages();
-    if (static_cast<int>(firstPage.size()) < kPageSize)
+    if (static_cast<int>(firstPage.size()) < pages_.pageSize())
         count_ = static_cast<int>(firstPage.size());
     else if (!countRows())
         return false;
-    pages_[0] = std::move(firstPage);
+    pages_.put(0, std::move(firstPage), 0);
     lastMaster_ = masterValues();
     state_ = DataSetState::Browse;
     current_ = count_ > 0 ? 0 : -1;
@@ -566,50 +427,36 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
     if (count_ == 0 || key.isEmpty())
         return false;
     // Most often the row is where it was, or close by.
-    const int hintPage = std::clamp(hint, 0, count_ - 1) / kPageSize;
+    const int pageSize = pages_.pageSize();
+    const int hintPage = pages_.pageOf(std::clamp(hint, 0, count_ - 1));
     for (int page : {hintPage, hintPage + 1, hintPage - 1}) {
-        if (page < 0 || page * kPageSize >= count_ || !loadPage(page))
+        if (page < 0 || page * pageSize >= count_ || !loadPage(page))
             continue;
-        const std::vector<Row>& rows = pages_.at(page);
+        const PageCache::Page& rows = *pages_.page(page);
         for (int i = 0; i < static_cast<int>(rows.size()); ++i)
             if (rowHasKey(rows[i], key)) {
-                *index = page * kPageSize + i;
+                *index = page * pageSize + i;
                 return true;
             }
     }
 
     // Elsewhere: count the rows before it in the set's order, then look around there.
-    const std::vector<OrderItem> order = parseOrder(order_).empty()
-                                             ? [this] {
-                                                   std::vector<OrderItem> items;
-                                                   for (const QString& k : keyFields_)
-                                                       items.push_back({k, false});
-                                                   return items;
-                                               }()
-                                             : parseOrder(order_);
+    const SelectBuilder select = selectBuilder();
+    const OrderItems order = select.orderItems();
     QVariantMap params;
-    const QString base = baseSelect(&params);
+    const QString base = select.base(&params);
     int start = 0;
     if (!order.empty()) {
-        QStringList keyConditions;
         QVariantMap keyParams = params;
-        int n = 0;
-        for (auto it = key.cbegin(); it != key.cend(); ++it, ++n) {
-            const QString name = QStringLiteral("key_%1").arg(n);
-            if (it.value().isNull()) {
-                keyConditions << "X." + it.key() + " IS NULL";
-            } else {
-                keyConditions << "X." + it.key() + " = :" + name;
-                keyParams[name] = it.value();
-            }
-        }
+        const QString keyCondition =
+            equalityCondition(key.keys(), key.values(), "key_", &keyParams, "X.");
         QStringList columns;
         for (const OrderItem& item : order)
             columns << "X." + item.column;
         QSqlQuery target(connection_->handle());
         if (!exec(target,
-                  "SELECT " + columns.join(", ") + " FROM (" + base + ") X WHERE " +
-                      keyConditions.join(" AND ") + " ROWS 1",
+                  "SELECT " + columns.join(", ") + " FROM (" + base + ") X WHERE " + keyCondition +
+                      " ROWS 1",
                   keyParams))
             return false;
         if (!target.next())
@@ -645,68 +492,48 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
                     fromEnd = (at - low > high - at) != order[0].descending;
                 }
             }
-            // (a < va) OR (a = va AND b < vb) ... in the order's own directions; from the end,
-            // the rows after it.
-            QStringList alternatives;
+            // From the end, the rows after it are counted.
             QVariantMap bound = params;
-            for (int c = 0; c < static_cast<int>(order.size()); ++c) {
-                QStringList parts;
-                for (int e = 0; e < c; ++e)
-                    parts << QStringLiteral("X.%1 = :ord_%2").arg(order[e].column).arg(e);
-                parts << QStringLiteral("X.%1 %2 :ord_%3")
-                             .arg(order[c].column, (order[c].descending != fromEnd) ? ">" : "<")
-                             .arg(c);
-                alternatives << '(' + parts.join(" AND ") + ')';
-                bound[QStringLiteral("ord_%1").arg(c)] = values[c];
-            }
+            const QString before = precedingCondition(order, values, fromEnd, &bound, "X.");
             QSqlQuery counted(connection_->handle());
-            if (!exec(counted,
-                      "SELECT COUNT(*) FROM (" + base + ") X WHERE " + alternatives.join(" OR "),
-                      bound))
+            if (!exec(counted, "SELECT COUNT(*) FROM (" + base + ") X WHERE " + before, bound))
                 return false;
             const int passed = counted.next() ? counted.value(0).toInt() : 0;
             start = fromEnd ? std::max(0, count_ - 1 - passed) : passed;
             if (order.size() == 1 && orderIsUnique_)
-                loadPageAt(start, order[0].column, order[0].descending, values[0], base, params);
+                loadPageAt(start, order[0], values[0], base, params);
         }
     }
     // Rows that tie in the order come after 'start'; read on until the key shows.
-    for (int page = start / kPageSize; page * kPageSize < count_; ++page) {
+    for (int page = pages_.pageOf(start); page * pageSize < count_; ++page) {
         if (!loadPage(page))
             return false;
-        const std::vector<Row>& rows = pages_.at(page);
+        const PageCache::Page& rows = *pages_.page(page);
         for (int i = 0; i < static_cast<int>(rows.size()); ++i)
-            if (page * kPageSize + i >= start && rowHasKey(rows[i], key)) {
-                *index = page * kPageSize + i;
+            if (page * pageSize + i >= start && rowHasKey(rows[i], key)) {
+                *index = page * pageSize + i;
                 return true;
             }
     }
     return false;
 }
 
-void DataSet::loadPageAt(int index, const QString& column, bool descending, const QVariant& value,
+void DataSet::loadPageAt(int index, const OrderItem& item, const QVariant& value,
                          const QString& base, const QVariantMap& params) const {
     // The page holding a row whose place is known reads through the order's index on both
     // sides of it, instead of skipping every row before it.
-    const int page = index / kPageSize;
-    if (pages_.count(page))
+    const int page = pages_.pageOf(index);
+    if (pages_.contains(page))
         return;
-    const int before = index - page * kPageSize;
-    const int after = std::min(kPageSize - before, count_ - index);
+    const int before = index - page * pages_.pageSize();
+    const int after = std::min(pages_.pageSize() - before, count_ - index);
     QVariantMap bound = params;
     bound["anchor"] = value;
-    const auto read = [&](const QString& comparison, bool reversed, int rows,
-                          std::vector<Row>* into) {
+    const auto read = [&](bool beforeAnchor, int rows, std::vector<Row>* into) {
         if (rows <= 0)
             return true;
         QSqlQuery query(connection_->handle());
-        const bool down = descending != reversed;
-        if (!exec(query,
-                  QStringLiteral("SELECT * FROM (%1) X WHERE X.%2 %3 :anchor ORDER BY X.%2%4 "
-                                 "ROWS 1 TO %5")
-                      .arg(base, column, comparison, down ? " DESC" : "")
-                      .arg(rows),
-                  bound))
+        if (!exec(query, anchoredSelect(base, item, beforeAnchor, rows), bound))
             return false;
         const int columns = query.record().count();
         while (query.next()) {
@@ -719,14 +546,13 @@ void DataSet::loadPageAt(int index, const QString& column, bool descending, cons
     };
     std::vector<Row> earlier;
     std::vector<Row> rows;
-    if (!read(descending ? ">" : "<", true, before, &earlier) ||
-        !read(descending ? "<=" : ">=", false, after, &rows) ||
+    if (!read(true, before, &earlier) || !read(false, after, &rows) ||
         static_cast<int>(earlier.size()) != before)
         return; // the rows moved meanwhile: the plain page read will do
     std::reverse(earlier.begin(), earlier.end());
     earlier.insert(earlier.end(), std::make_move_iterator(rows.begin()),
                    std::make_move_iterator(rows.end()));
-    pages_[page] = std::move(earlier);
+    pages_.put(page, std::move(earlier), currentPage());
 }
 
 bool DataSet::locate(const QStringList& fields, const QVariantList& values) {
@@ -749,25 +575,17 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values) {
                       })))
             return true;
     }
+    const SelectBuilder select = selectBuilder();
     QVariantMap params;
-    const QString base = baseSelect(&params);
-    QStringList conditions;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (values[i].isNull()) {
-            conditions << "X." + fields[i].toUpper() + " IS NULL";
-        } else {
-            const QString name = QStringLiteral("loc_%1").arg(i);
-            conditions << "X." + fields[i].toUpper() + " = :" + name;
-            params[name] = values[i];
-        }
-    }
-    QString order = orderClause(false);
-    order.replace(" ORDER BY ", " ORDER BY X.");
-    order.replace(", ", ", X.");
+    const QString base = select.base(&params);
+    QStringList columns;
+    for (const QString& field : fields)
+        columns << field.toUpper();
+    const QString condition = equalityCondition(columns, values, "loc_", &params, "X.");
     QSqlQuery query(connection_->handle());
     if (!exec(query,
-              "SELECT * FROM (" + base + ") X WHERE " + conditions.join(" AND ") + order +
-                  " ROWS 1",
+              "SELECT * FROM (" + base + ") X WHERE " + condition +
+                  select.orderClause(false, "X.") + " ROWS 1",
               params))
         return fail(readError_);
     if (!query.next())
@@ -965,19 +783,10 @@ QString DataSet::rowCondition(const Row& row, QVariantMap* params, bool* limitOn
     // A table without a key: the row is the one with all the same values.
     const QStringList fields = keyFields_.isEmpty() ? storedFieldNames() : keyFields_;
     *limitOne = keyFields_.isEmpty();
-    QStringList conditions;
-    int n = 0;
-    for (const QString& field : fields) {
-        const QVariant value = row[columnOf(field)];
-        if (value.isNull()) {
-            conditions << field + " IS NULL";
-        } else {
-            const QString name = QStringLiteral("where_%1").arg(n++);
-            conditions << field + " = :" + name;
-            (*params)[name] = value;
-        }
-    }
-    return conditions.join(" AND ");
+    QVariantList values;
+    for (const QString& field : fields)
+        values << row[columnOf(field)];
+    return equalityCondition(fields, values, "where_", params);
 }
 
 bool DataSet::writeInsert() {

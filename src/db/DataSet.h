@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/PageCache.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,12 +12,15 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace db {
+
+struct OrderItem;
+struct SelectBuilder;
+struct TableMetadata;
 
 // What a data set is doing. "Being edited" means Edit or Insert.
 enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields, Filter };
@@ -164,7 +168,7 @@ signals:
     void afterRefresh();
 
 public:
-    struct Metadata;
+    using Metadata = TableMetadata;
 
 private:
     struct Field {
@@ -177,14 +181,14 @@ private:
     bool refuseIfClosed();
     bool fail(const QString& message);
     bool loadMetadata();
-    QString baseSelect(QVariantMap* params) const;
-    QString orderClause(bool reversed) const;
+    SelectBuilder selectBuilder() const;
     bool countRows();
+    int currentPage() const;
     const Row* rowAt(int index) const;
     bool loadPage(int page) const;
     void dropPages() const;
-    void loadPageAt(int index, const QString& column, bool descending, const QVariant& value,
-                    const QString& base, const QVariantMap& params) const;
+    void loadPageAt(int index, const OrderItem& item, const QVariant& value, const QString& base,
+                    const QVariantMap& params) const;
     bool setCurrent(int index);
     bool leaveEditing();
     bool findPosition(const QVariantMap& key, int hint, int* index);
@@ -227,7 +231,7 @@ private:
     bool sharedTransaction_ = false;
 
     DataSetState state_ = DataSetState::Inactive;
-    std::shared_ptr<Metadata> metadata_;
+    std::shared_ptr<const TableMetadata> metadata_;
     std::vector<Field> fields_; // the statement's columns, then the lookup fields
     int dbFieldCount_ = 0;
     bool orderIsUnique_ = false;
@@ -235,7 +239,7 @@ private:
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;
-    mutable std::map<int, std::vector<Row>> pages_;
+    mutable PageCache pages_;
     mutable QString readError_;
     Row buffer_;   // the record being edited or inserted
     Row original_; // the record as it was read, for the update's WHERE
