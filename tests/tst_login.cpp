@@ -1,15 +1,12 @@
+#include "fixture/FrontDesk.h"
 #include "fixture/KeyringSession.h"
 #include "fixture/ModalAnswerer.h"
 #include "fixture/SettingsFile.h"
-#include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
-#include "admin/AdminTool.h"
 #include "app/Startup.h"
 #include "common/PasswordHash.h"
-#include "data/Tdm_Medic.h"
 #include "db/Sql.h"
-#include "frontdesk/Tfm_Main.h"
 #include "startup/TFm_Identifiez_Vous.h"
 
 #include <QAbstractItemView>
@@ -93,25 +90,17 @@ private:
     // The program started again: the store stays, the connection goes.
     void restart();
     void storeLocal(const QVariantMap& extra = {});
-    void addUser(const QString& name, const QString& password, const QString& profile);
     void pickUser(const QString& name);
     void typePasswordAndEnter(const QString& password);
 
-    template <typename T> T* widget(const char* name) {
-        auto* found = login_->findChild<T*>(name);
-        if (!found)
-            qWarning("no %s", name);
-        return found;
-    }
+    template <typename T> T* widget(const char* name) { return findWidget<T>(login_.get(), name); }
     QComboBox* users() { return widget<QComboBox>("RzComboBox_User"); }
     QLineEdit* password() { return widget<QLineEdit>("RzEdit_MotdePasse"); }
     QPushButton* ok() { return widget<QPushButton>("BOK"); }
     QString profilPane() { return widget<QLabel>("RzStatusPane_Profil")->text(); }
     QLabel* connectionPane();
 
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<Tfm_Main> main_;
-    std::unique_ptr<Tdm_Medic> data_;
+    FrontDeskFixture desk_;
     std::unique_ptr<TFm_Identifiez_Vous> login_;
     std::unique_ptr<ModalAnswerer> answerer_;
     QString fileToPick_;
@@ -125,12 +114,9 @@ void TestLogin::initTestCase() {
 
 void TestLogin::init() {
     QDir(configDir()).removeRecursively();
-    database_ = std::make_unique<TestDatabase>();
-    QVERIFY(database_->isValid());
-    // The start-up order: login, main window, data module.
-    main_ = std::make_unique<Tfm_Main>();
-    main_->endApplication = [this] { ++programEnded_; };
-    data_ = std::make_unique<Tdm_Medic>();
+    // The login opens the data module's connection.
+    desk_.setUp(TestDatabase::Embedded, FrontDeskFixture::LeftClosed);
+    desk_.window()->endApplication = [this] { ++programEnded_; };
     answerer_ = std::make_unique<ModalAnswerer>();
     fileToPick_.clear();
     mainShown_ = 0;
@@ -141,15 +127,13 @@ void TestLogin::cleanup() {
     QCOMPARE(answerer_->pending(), 0);
     login_.reset();
     answerer_.reset();
-    data_.reset();
-    main_.reset();
-    database_.reset();
+    desk_.tearDown();
 }
 
 void TestLogin::create() {
     login_.reset();
     login_ = std::make_unique<TFm_Identifiez_Vous>();
-    linkLoginToMainWindow(login_.get(), main_.get());
+    linkLoginToMainWindow(login_.get(), desk_.window());
     connect(login_.get(), &TFm_Identifiez_Vous::loggedIn, this, [this] { ++mainShown_; });
     login_->chooseDatabaseFile = [this] { return fileToPick_; };
 }
@@ -162,22 +146,15 @@ void TestLogin::activate() {
 
 void TestLogin::restart() {
     login_.reset();
-    data_->IBCTable_USER->close();
-    data_->con_vireon->close();
+    desk_.module()->IBCTable_USER->close();
+    desk_.module()->con_vireon->close();
     start();
 }
 
 void TestLogin::storeLocal(const QVariantMap& extra) {
-    QVariantMap values{{"connexion", "Locale"}, {"Chemin", database_->path()}};
+    QVariantMap values{{"connexion", "Locale"}, {"Chemin", desk_.database().path()}};
     values.insert(extra);
     fillStore(values);
-}
-
-void TestLogin::addUser(const QString& name, const QString& password, const QString& profile) {
-    auto connection = database_->connect("fixture");
-    QString error;
-    QVERIFY2(AdminTool::addUser(connection->handle(), name, password, profile, &error),
-             qPrintable(error));
 }
 
 void TestLogin::pickUser(const QString& name) {
@@ -200,9 +177,9 @@ void TestLogin::typePasswordAndEnter(const QString& text) {
 
 QLabel* TestLogin::connectionPane() {
     // The main window's pane; a bare one stands in when that window has none yet.
-    auto* pane = main_->findChild<QLabel*>("RzStatusPane_con");
+    auto* pane = desk_.window()->findChild<QLabel*>("RzStatusPane_con");
     if (!pane) {
-        pane = new QLabel(main_.get());
+        pane = new QLabel(desk_.window());
         pane->setObjectName("RzStatusPane_con");
     }
     return pane;
@@ -229,14 +206,14 @@ void TestLogin::windowAtCreation() {
     QCOMPARE(profilPane(), QString("Profil"));
     // Creation made the store's values; nothing has touched the database yet.
     QCOMPARE(storeContents().size(), 7);
-    QVERIFY(!data_->con_vireon->isOpen());
+    QVERIFY(!desk_.module()->con_vireon->isOpen());
 }
 
 void TestLogin::usersListedFirstSelected() {
-    addUser("SECRETAIRE", "secretaire", "SECRETAIRE");
-    addUser("ÉLODIE", "elodie", "ASSISTANT");
-    addUser("DOCTEUR", "docteur", "MEDECIN");
-    addUser("bernard", "bernard", "CONSULTANT");
+    desk_.addUser("SECRETAIRE", "secretaire", "SECRETAIRE");
+    desk_.addUser("ÉLODIE", "elodie", "ASSISTANT");
+    desk_.addUser("DOCTEUR", "docteur", "MEDECIN");
+    desk_.addUser("bernard", "bernard", "CONSULTANT");
     storeLocal({{"MEMORISER", 0}, {"UTILISATEUR", "DOCTEUR"}, {"PROFIL", "MEDECIN"}});
     start();
 
@@ -250,10 +227,10 @@ void TestLogin::usersListedFirstSelected() {
     QCOMPARE(login_->minimumSize(), login_->maximumSize()); // fixed size
     QCOMPARE(login_->cc, QString("Locale"));
     QCOMPARE(login_->adresse_IP, TFm_Identifiez_Vous::AdresseLocale());
-    QCOMPARE(login_->chemin_bd, database_->path());
+    QCOMPARE(login_->chemin_bd, desk_.database().path());
     // A local file opens in this process, without a server.
-    QCOMPARE(data_->con_vireon->server(), QString());
-    QVERIFY(data_->con_vireon->isOpen());
+    QCOMPARE(desk_.module()->con_vireon->server(), QString());
+    QVERIFY(desk_.module()->con_vireon->isOpen());
 }
 
 void TestLogin::rememberedUser_data() {
@@ -274,7 +251,7 @@ void TestLogin::rememberedUser() {
     QFETCH(QString, user);
     QFETCH(QString, rememberedProfil);
     QFETCH(bool, inList);
-    addUser("DOCTEUR", "docteur", "MEDECIN");
+    desk_.addUser("DOCTEUR", "docteur", "MEDECIN");
     storeLocal({{"MEMORISER", 1}, {"UTILISATEUR", user}, {"PROFIL", rememberedProfil}});
     create();
     QCOMPARE(login_->User_name, user);
@@ -302,7 +279,7 @@ void TestLogin::rememberedUser() {
 }
 
 void TestLogin::choosingAUser() {
-    addUser("DOCTEUR", "docteur", "MEDECIN");
+    desk_.addUser("DOCTEUR", "docteur", "MEDECIN");
     storeLocal({{"MEMORISER", 1}, {"UTILISATEUR", "ADMINISTRATEUR"}});
     create();
     login_->MDP = "admin";
@@ -316,7 +293,7 @@ void TestLogin::choosingAUser() {
     QCOMPARE(password()->text(), QString());
     QVERIFY(!ok()->isEnabled());
     QCOMPARE(login_->focusWidget(), password());
-    QVERIFY(!data_->IBCTable_USER->isActive());
+    QVERIFY(!desk_.module()->IBCTable_USER->isActive());
 
     // Typing makes OK available, emptying takes it away.
     QTest::keyClicks(password(), "d");
@@ -359,7 +336,7 @@ void TestLogin::passwordCheck() {
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
 
-    auto connection = database_->connect("fixture");
+    auto connection = desk_.database().connect("fixture");
     const QString mdp = hashed ? PasswordHash::hash(stored) : stored;
     VERIFY_SQL(connection->handle(),
                "INSERT INTO TB_UTILISATEURS (CODE_UTILISATEUR, NOM_UTILISATEUR, MDP, "
@@ -418,8 +395,8 @@ void TestLogin::storeAfterLocalLogin_data() {
 void TestLogin::storeAfterLocalLogin() {
     QFETCH(bool, remember);
     QFETCH(QVariantMap, expected);
-    expected["Chemin"] = database_->path();
-    addUser("DOCTEUR", "docteur", "MEDECIN");
+    expected["Chemin"] = desk_.database().path();
+    desk_.addUser("DOCTEUR", "docteur", "MEDECIN");
     storeLocal({{"MEMORISER", 0}, {"PROFIL", "SECRETAIRE"}, {"adresse IP", "10.0.0.9"}});
     start();
 
@@ -438,7 +415,7 @@ void TestLogin::storeAfterLocalLogin() {
     QCOMPARE(login_->User_name, QString("DOCTEUR"));
     QCOMPARE(login_->Profil, QString("MEDECIN"));
     QVariant labelled;
-    QVERIFY(db::scalar(data_->con_vireon->handle(),
+    QVERIFY(db::scalar(desk_.sql(),
                        "SELECT UTILISATEUR FROM TB_INFO_PC "
                        "WHERE ID = RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
                        {}, &labelled));
@@ -473,7 +450,7 @@ void TestLogin::noUsableConnection() {
     QFETCH(QVariantMap, store);
     QFETCH(bool, pickFile);
     fillStore(store);
-    fileToPick_ = pickFile ? database_->path() : QString();
+    fileToPick_ = pickFile ? desk_.database().path() : QString();
     answerer_->act(connexionAnswer("RzRadioGroup1_Locale"));
     if (!pickFile)
         answerer_->answer("OK");
@@ -492,7 +469,7 @@ void TestLogin::noUsableConnection() {
         return;
     }
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(login_->chemin_bd, database_->path());
+    QCOMPARE(login_->chemin_bd, desk_.database().path());
     QCOMPARE(items(users()), QStringList{"ADMINISTRATEUR"});
 
     // The file chosen is the one remembered for the next start.
@@ -500,7 +477,7 @@ void TestLogin::noUsableConnection() {
     typePasswordAndEnter("admin");
     QCOMPARE(mainShown_, 1);
     QCOMPARE(pane->text(), QString("Connexion : Locale"));
-    QCOMPARE(storeContents().value("Chemin").toString(), database_->path());
+    QCOMPARE(storeContents().value("Chemin").toString(), desk_.database().path());
     QCOMPARE(storeContents().value("connexion").toString(), QString("Locale"));
 }
 
@@ -528,8 +505,8 @@ void TestLogin::serverLogin() {
                {"Chemin", shared.path()},
                {"MEMORISER", 0}});
     start();
-    QCOMPARE(data_->con_vireon->server(), address);
-    QVERIFY(data_->con_vireon->isOpen());
+    QCOMPARE(desk_.module()->con_vireon->server(), address);
+    QVERIFY(desk_.module()->con_vireon->isOpen());
     QCOMPARE(users()->currentText(), QString("ADMINISTRATEUR"));
 
     QLabel* pane = connectionPane();
@@ -538,7 +515,7 @@ void TestLogin::serverLogin() {
     QCOMPARE(mainShown_, 1);
 
     QVariant labelled;
-    QVERIFY(db::scalar(data_->con_vireon->handle(),
+    QVERIFY(db::scalar(desk_.sql(),
                        "SELECT UTILISATEUR FROM TB_INFO_PC "
                        "WHERE ID = RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
                        {}, &labelled));
@@ -558,8 +535,8 @@ void TestLogin::serverLogin() {
 
     // Before the copy goes, this workstation leaves it.
     login_.reset();
-    data_->IBCTable_USER->close();
-    data_->con_vireon->close();
+    desk_.module()->IBCTable_USER->close();
+    desk_.module()->con_vireon->close();
 }
 
 void TestLogin::deadServer_data() {
@@ -578,8 +555,9 @@ void TestLogin::deadServer() {
     QFETCH(QString, quit);
     // Loopback on a port nobody listens on: refused at once.
     const QString address = "127.0.0.1/3999";
-    fillStore({{"connexion", "Distante"}, {"adresse IP", address}, {"Chemin", database_->path()}});
-    fileToPick_ = database_->path();
+    fillStore(
+        {{"connexion", "Distante"}, {"adresse IP", address}, {"Chemin", desk_.database().path()}});
+    fileToPick_ = desk_.database().path();
     answerer_->answer("OK");
     answerer_->answer(redefine);
     if (redefine == "Oui") {
@@ -598,7 +576,7 @@ void TestLogin::deadServer() {
     if (redefine == "Oui") {
         QCOMPARE(seen.size(), 3);
         QVERIFY(seen.at(2).startsWith("Votre connexion à la BD|"));
-        QCOMPARE(data_->con_vireon->server(), QString());
+        QCOMPARE(desk_.module()->con_vireon->server(), QString());
         QCOMPARE(items(users()), QStringList{"ADMINISTRATEUR"});
         return;
     }

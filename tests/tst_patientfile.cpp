@@ -1,14 +1,11 @@
 #include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
 #include "fixture/StrayBoxes.h"
-#include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
 #include "common/Clock.h"
-#include "data/Tdm_Medic.h"
 #include "db/Sql.h"
 #include "frontdesk/PatientFilePage.h"
-#include "frontdesk/Tfm_Main.h"
 #include "ui/MessageBox.h"
 #include "ui/Navigator.h"
 
@@ -53,78 +50,51 @@ private slots:
     void concurrentAdd();
 
 private:
-    void startModule(TestDatabase::Engine engine = TestDatabase::Embedded);
     void addPatients(const QList<Patient>& patients);
     void logIn();
-    template <typename T> T* widget(const char* name) {
-        T* found = window_->findChild<T*>(name);
-        if (!found)
-            qWarning("No widget %s", name);
-        return found;
-    }
-    void click(const char* name);
     void pickBirthDate(const QDate& date);
     QVariant stored(const QString& code, const QString& column);
     int storedCount();
-    db::DataSet* patients() const { return module_->IBCTable_Patient; }
+    db::DataSet* patients() const { return desk_.module()->IBCTable_Patient; }
 
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<Tdm_Medic> module_;
-    std::unique_ptr<Tfm_Main> window_;
+    FrontDeskFixture desk_;
     std::unique_ptr<StrayBoxes> stray_;
 };
 
 void TestPatientFile::init() {
     Clock::set(QDateTime(QDate(2017, 6, 15), QTime(9, 30)));
     stray_ = std::make_unique<StrayBoxes>();
+    desk_.setUp();
 }
 
 void TestPatientFile::cleanup() {
     const QStringList stray = stray_->seen_;
-    window_.reset();
-    module_.reset();
-    database_.reset();
+    desk_.tearDown();
     stray_.reset();
     Clock::reset();
     QVERIFY2(stray.isEmpty(), qPrintable(stray.join('\n')));
 }
 
-void TestPatientFile::startModule(TestDatabase::Engine engine) {
-    database_ = std::make_unique<TestDatabase>(engine);
-    module_ = std::make_unique<Tdm_Medic>();
-    connectDataModule(module_.get(), *database_);
-}
-
 void TestPatientFile::addPatients(const QList<Patient>& list) {
     for (const Patient& patient : list)
-        VERIFY_SQL(module_->con_vireon->handle(),
+        VERIFY_SQL(desk_.sql(),
                    "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
                    "DATE_NAISSANCE) VALUES (:c, :n, :p, 'MASCULIN', '1980-05-04')",
                    {"c", patient.code}, {"n", patient.nom}, {"p", patient.prenom});
 }
 
 void TestPatientFile::logIn() {
-    window_ = std::make_unique<Tfm_Main>();
-    window_->endApplication = [] {};
-    showMainWindowFor(window_.get(), "ADMINISTRATEUR", "ADMINISTRATEUR");
+    desk_.logIn("ADMINISTRATEUR", "ADMINISTRATEUR");
     // Wider than the test screen, so that no tool bar puts a button out of sight.
-    window_->setWindowState(Qt::WindowNoState);
-    window_->resize(1600, 1000);
-    QCOMPARE(widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
+    desk_.window()->setWindowState(Qt::WindowNoState);
+    desk_.window()->resize(1600, 1000);
+    QCOMPARE(desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
              int(Tfm_Main::PagePatient));
-}
-
-void TestPatientFile::click(const char* name) {
-    auto* button = widget<QToolButton>(name);
-    QVERIFY(button);
-    QVERIFY2(button->isVisible(), name);
-    QVERIFY2(button->isEnabled(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // As a pick in the calendar does it: the date editor takes no typed digits while empty.
 void TestPatientFile::pickBirthDate(const QDate& date) {
-    auto* birth = widget<QDateEdit>("cxDBDateEdit_DATE_NAI");
+    auto* birth = desk_.widget<QDateEdit>("cxDBDateEdit_DATE_NAI");
     QVERIFY(birth->calendarPopup());
     birth->setDate(date);
 }
@@ -132,16 +102,15 @@ void TestPatientFile::pickBirthDate(const QDate& date) {
 QVariant TestPatientFile::stored(const QString& code, const QString& column) {
     QVariant value;
     QString error;
-    if (!db::scalar(module_->con_vireon->handle(),
-                    "SELECT " + column + " FROM TB_PATIENT WHERE CODE_PATIENT = :c", {{"c", code}},
-                    &value, &error))
+    if (!db::scalar(desk_.sql(), "SELECT " + column + " FROM TB_PATIENT WHERE CODE_PATIENT = :c",
+                    {{"c", code}}, &value, &error))
         qWarning() << error;
     return value;
 }
 
 int TestPatientFile::storedCount() {
     QVariant value;
-    db::scalar(module_->con_vireon->handle(), "SELECT COUNT(*) FROM TB_PATIENT", {}, &value);
+    db::scalar(desk_.sql(), "SELECT COUNT(*) FROM TB_PATIENT", {}, &value);
     return value.toInt();
 }
 
@@ -191,7 +160,6 @@ void TestPatientFile::codeRule() {
     QFETCH(QString, error);
 
     Clock::set(QDateTime(today, QTime(10, 0)));
-    startModule();
     QList<Patient> list;
     for (const QString& existingCode : existing)
         list << Patient{existingCode, "NOM" + QString::number(list.size()), "PRENOM"};
@@ -201,25 +169,25 @@ void TestPatientFile::codeRule() {
     ModalAnswerer answers;
     if (!error.isEmpty())
         answers.answer("OK");
-    click("btnAdd_Patient");
-    auto* area = widget<QWidget>("dxLayoutControl_Fiche_Patient");
+    desk_.click("btnAdd_Patient");
+    auto* area = desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient");
     if (!error.isEmpty()) {
         QCOMPARE(answers.seen(), QStringList{ui::applicationTitle() + '|' + error});
         QCOMPARE(patients()->state(), db::DataSetState::Browse);
         QCOMPARE(patients()->recordCount(), existing.size());
         // Nothing to edit: typing must not reach the last patient's file.
         QVERIFY(!area->isEnabled());
-        QVERIFY(!widget<QWidget>("RzPanel_Antecedents")->isEnabled());
+        QVERIFY(!desk_.widget<QWidget>("RzPanel_Antecedents")->isEnabled());
         return;
     }
     QCOMPARE(patients()->state(), db::DataSetState::Insert);
-    auto* codeField = widget<QLineEdit>("cxdbtxtdt_CODE");
+    auto* codeField = desk_.widget<QLineEdit>("cxdbtxtdt_CODE");
     QCOMPARE(codeField->text(), code);
     QVERIFY(area->isEnabled());
-    QVERIFY(widget<QWidget>("RzPanel_Antecedents")->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("cxdbtxtdt_SEC_SOCIAL"));
-    QVERIFY(!widget<QToolButton>("btnDel_Patient")->isEnabled());
-    QVERIFY(!widget<QToolButton>("btnUpdate_Patient")->isEnabled());
+    QVERIFY(desk_.widget<QWidget>("RzPanel_Antecedents")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), desk_.widget<QWidget>("cxdbtxtdt_SEC_SOCIAL"));
+    QVERIFY(!desk_.widget<QToolButton>("btnDel_Patient")->isEnabled());
+    QVERIFY(!desk_.widget<QToolButton>("btnUpdate_Patient")->isEnabled());
     // The code is the program's: typing into it changes nothing.
     QVERIFY(codeField->isReadOnly());
     QTest::keyClicks(codeField, "99");
@@ -227,31 +195,30 @@ void TestPatientFile::codeRule() {
 }
 
 void TestPatientFile::addDropsTheSearchAndCancelLeavesNoTrace() {
-    startModule();
     addPatients(
         {{"1/2017", "DUPONT", "JEAN"}, {"2/2017", "MARTIN", "LUC"}, {"3/2017", "DURAND", "ANNE"}});
     logIn();
-    widget<QTabWidget>("RzPageControl_Fenetre_Patient")
+    desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient")
         ->setCurrentIndex(Tfm_Main::PageListePatient);
-    QTest::keyClicks(widget<QLineEdit>("RzEdit_Search"), "MAR");
+    QTest::keyClicks(desk_.widget<QLineEdit>("RzEdit_Search"), "MAR");
     QCOMPARE(patients()->recordCount(), 1);
 
-    click("btnAdd_Patient");
+    desk_.click("btnAdd_Patient");
     QCOMPARE(patients()->recordCount(), 3);
     QCOMPARE(patients()->state(), db::DataSetState::Insert);
-    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("4/2017"));
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "leroy");
+    QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("4/2017"));
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_NOM"), "leroy");
 
-    click("btnRzButton_Annuler");
+    desk_.click("btnRzButton_Annuler");
     QCOMPARE(patients()->state(), db::DataSetState::Browse);
     QCOMPARE(patients()->recordCount(), 3);
     QCOMPARE(storedCount(), 3);
-    QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
-    QVERIFY(!widget<QWidget>("RzPanel_Antecedents")->isEnabled());
+    QVERIFY(!desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QVERIFY(!desk_.widget<QWidget>("RzPanel_Antecedents")->isEnabled());
 
-    click("btnAdd_Patient");
-    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("4/2017"));
-    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString());
+    desk_.click("btnAdd_Patient");
+    QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("4/2017"));
+    QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString());
 }
 
 // Types text as keys, accents included (QTest::keyClicks takes ASCII only).
@@ -262,10 +229,9 @@ static void typeText(QWidget* widget, const QString& text) {
 }
 
 void TestPatientFile::newFileByKeyboard() {
-    startModule();
     logIn();
-    QApplication::setActiveWindow(window_.get());
-    click("btnAdd_Patient");
+    QApplication::setActiveWindow(desk_.window());
+    desk_.click("btnAdd_Patient");
     // Focus moves from field to field with Tab, as the user would do it.
     const auto typeHere = [](const QString& text) {
         QWidget* field = QApplication::focusWidget();
@@ -276,30 +242,30 @@ void TestPatientFile::newFileByKeyboard() {
     };
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("cxdbtxtdt_SEC_SOCIAL"));
     typeHere("180017512345");
-    widget<QWidget>("cxdbtxtdt_SEXE")->setFocus();
+    desk_.widget<QWidget>("cxdbtxtdt_SEXE")->setFocus();
     typeHere("m"); // completes MASCULIN
-    widget<QWidget>("cxDBComboBox1")->setFocus();
+    desk_.widget<QWidget>("cxDBComboBox1")->setFocus();
     typeHere("mme");
-    widget<QWidget>("cxdbtxtdt_NOM")->setFocus();
+    desk_.widget<QWidget>("cxdbtxtdt_NOM")->setFocus();
     typeHere("d'été");
-    widget<QWidget>("cxdbtxtdt_PRENOM")->setFocus();
+    desk_.widget<QWidget>("cxdbtxtdt_PRENOM")->setFocus();
     typeHere("élodie");
-    widget<QWidget>("cxDBTextEdit5")->setFocus();
+    desk_.widget<QWidget>("cxDBTextEdit5")->setFocus();
     typeHere("infirmière");
     pickBirthDate(QDate(1980, 5, 4));
-    widget<QWidget>("cxdbtxtdt2")->setFocus();
+    desk_.widget<QWidget>("cxdbtxtdt2")->setFocus();
     typeHere("o"); // completes OUI
-    widget<QWidget>("cxDBTextEdit1")->setFocus();
+    desk_.widget<QWidget>("cxDBTextEdit1")->setFocus();
     typeHere("n"); // completes NON
-    widget<QWidget>("cxDBTextEdit3")->setFocus();
+    desk_.widget<QWidget>("cxDBTextEdit3")->setFocus();
     typeHere("pollen");
-    auto* history = window_->findChild<QPlainTextEdit*>("cxDBMemo_Medicaux");
+    auto* history = desk_.widget<QPlainTextEdit>("cxDBMemo_Medicaux");
     history->setFocus();
     typeHere("Asthme");
 
-    click("btnRzButton_Valider");
+    desk_.click("btnRzButton_Valider");
     QCOMPARE(patients()->state(), db::DataSetState::Browse);
-    QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QVERIFY(!desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
     const QString code = "1/2017";
     QCOMPARE(stored(code, "NUM_SECURITE_SOCIAL").toString(), QString("180017512345"));
     QCOMPARE(stored(code, "SEXE").toString(), QString("MASCULIN"));
@@ -314,32 +280,31 @@ void TestPatientFile::newFileByKeyboard() {
     QCOMPARE(stored(code, "ANTECEDENT_MEDICAUX").toString(), QString("Asthme"));
     // What the database supplies is read back and shown.
     QVERIFY(!patients()->value("CODE_PATIENT_INT").isNull());
-    QCOMPARE(widget<QSpinBox>("cxDBSpinEdit_AGE")->value(), stored(code, "AGE").toInt());
-    QVERIFY(widget<QSpinBox>("cxDBSpinEdit_AGE")->value() > 0);
-    QCOMPARE(window_->findChild<QLabel*>("rzstspnSynch_enr")->text(), QString("1 patient inscrit"));
+    QCOMPARE(desk_.widget<QSpinBox>("cxDBSpinEdit_AGE")->value(), stored(code, "AGE").toInt());
+    QVERIFY(desk_.widget<QSpinBox>("cxDBSpinEdit_AGE")->value() > 0);
+    QCOMPARE(desk_.widget<QLabel>("rzstspnSynch_enr")->text(), QString("1 patient inscrit"));
 }
 
 void TestPatientFile::missingFirstNameIsRefusedAndKept() {
-    startModule();
     logIn();
-    click("btnAdd_Patient");
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_SEXE"), "FEMININ");
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "martin");
+    desk_.click("btnAdd_Patient");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_SEXE"), "FEMININ");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_NOM"), "martin");
     pickBirthDate(QDate(1990, 2, 1));
 
     ModalAnswerer answers;
     answers.answer("OK");
-    click("btnRzButton_Valider");
+    desk_.click("btnRzButton_Valider");
     QCOMPARE(answers.seen(), QStringList{ui::applicationTitle() +
                                          "|Le champ 'PRENOM_PATIENT' doit avoir une valeur."});
     QCOMPARE(patients()->state(), db::DataSetState::Insert);
-    QVERIFY(widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
-    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString("MARTIN"));
-    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_SEXE")->text(), QString("FEMININ"));
+    QVERIFY(desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString("MARTIN"));
+    QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_SEXE")->text(), QString("FEMININ"));
     QCOMPARE(storedCount(), 0);
 
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_PRENOM"), "lea");
-    click("btnRzButton_Valider");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_PRENOM"), "lea");
+    desk_.click("btnRzButton_Valider");
     QCOMPARE(storedCount(), 1);
     QCOMPARE(stored("1/2017", "PRENOM_PATIENT").toString(), QString("LEA"));
     QCOMPARE(stored("1/2017", "DATE_NAISSANCE").toDate(), QDate(1990, 2, 1));
@@ -348,56 +313,54 @@ void TestPatientFile::missingFirstNameIsRefusedAndKept() {
 // Whatever the database refuses must stay correctable: a history too long for its column is
 // in the history panel, which therefore comes back with the identity area.
 void TestPatientFile::refusedHistoryCanBeCorrected() {
-    startModule();
     addPatients({{"1/2017", "DUPONT", "JEAN"}});
     logIn();
-    click("btnDel_Patient"); // carries "&Modifier"
-    auto* history = window_->findChild<QPlainTextEdit*>("cxDBMemo_Chirurgicaux");
+    desk_.click("btnDel_Patient"); // carries "&Modifier"
+    auto* history = desk_.widget<QPlainTextEdit>("cxDBMemo_Chirurgicaux");
     QTest::keyClicks(history, QString(90, 'x'));
 
     ModalAnswerer answers;
     answers.answer("OK");
-    click("btnRzButton_Valider");
+    desk_.click("btnRzButton_Valider");
     QCOMPARE(answers.seen().size(), 1);
     QVERIFY2(answers.seen().value(0).contains("string right truncation"),
              qPrintable(answers.seen().value(0)));
     QCOMPARE(patients()->state(), db::DataSetState::Edit);
-    QVERIFY(widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
-    QVERIFY(widget<QWidget>("RzPanel_Antecedents")->isEnabled());
+    QVERIFY(desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QVERIFY(desk_.widget<QWidget>("RzPanel_Antecedents")->isEnabled());
 
     history->selectAll();
     QTest::keyClicks(history, "APPENDICECTOMIE");
-    click("btnRzButton_Valider");
+    desk_.click("btnRzButton_Valider");
     QCOMPARE(patients()->state(), db::DataSetState::Browse);
     QCOMPARE(stored("1/2017", "ANTECEDENT_CHIRURGICAUX").toString(), QString("APPENDICECTOMIE"));
 }
 
 void TestPatientFile::changeStoresAndReReads() {
-    startModule();
     addPatients({{"1/2017", "DUPONT", "JEAN"}, {"2/2017", "MARTIN", "LUC"}});
     logIn();
     QVERIFY(patients()->last());
-    auto* name = widget<QLineEdit>("cxdbtxtdt_NOM");
+    auto* name = desk_.widget<QLineEdit>("cxdbtxtdt_NOM");
     // "Cancel" gives a changed file back its stored values.
-    window_->action("Update_Patient")->trigger();
+    desk_.click("Update_Patient");
     QTest::keyClicks(name, "X");
     QCOMPARE(name->text(), QString("MARTINX"));
-    click("btnRzButton_Annuler");
+    desk_.click("btnRzButton_Annuler");
     QCOMPARE(name->text(), QString("MARTIN"));
-    QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QVERIFY(!desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
 
-    window_->action("Update_Patient")->trigger();
-    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("cxdbtxtdt_NOM"));
+    desk_.click("Update_Patient");
+    QCOMPARE(QApplication::focusWidget(), desk_.widget<QWidget>("cxdbtxtdt_NOM"));
     name->selectAll();
     QTest::keyClicks(name, "martineau");
     // Another workstation changes the birth date meanwhile; ours does not touch it.
-    VERIFY_SQL(module_->con_vireon->handle(),
+    VERIFY_SQL(desk_.sql(),
                "UPDATE TB_PATIENT SET DATE_NAISSANCE = '1950-01-01' WHERE CODE_PATIENT = '1/2017'");
-    click("btnRzButton_Valider");
+    desk_.click("btnRzButton_Valider");
     QCOMPARE(stored("2/2017", "NOM_PATIENT").toString(), QString("MARTINEAU"));
     QCOMPARE(patients()->value("CODE_PATIENT").toString(), QString("2/2017"));
     QVERIFY(patients()->first());
-    QCOMPARE(widget<QDateEdit>("cxDBDateEdit_DATE_NAI")->date(), QDate(1950, 1, 1));
+    QCOMPARE(desk_.widget<QDateEdit>("cxDBDateEdit_DATE_NAI")->date(), QDate(1950, 1, 1));
 }
 
 // --- deleting --------------------------------------------------------------------------
@@ -417,14 +380,12 @@ void TestPatientFile::deletion() {
     QFETCH(bool, consulted);
     QFETCH(bool, deleted);
 
-    startModule();
     addPatients({{"1/2017", "DUPONT", "JEAN"}, {"2/2017", "MARTIN", "LUC"}});
     if (consulted)
-        VERIFY_SQL(module_->con_vireon->handle(),
-                   "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
-                   "MOTIFS_CONSULTATION) VALUES (1, '2/2017', 'FIEVRE')");
+        VERIFY_SQL(desk_.sql(), "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                                "MOTIFS_CONSULTATION) VALUES (1, '2/2017', 'FIEVRE')");
     logIn();
-    widget<QTabWidget>("RzPageControl_Fenetre_Patient")
+    desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient")
         ->setCurrentIndex(Tfm_Main::PageListePatient);
     QVERIFY(patients()->locate("CODE_PATIENT", "2/2017"));
 
@@ -432,7 +393,7 @@ void TestPatientFile::deletion() {
     answers.answer(answer);
     if (consulted)
         answers.answer("OK");
-    click("btnUpdate_Patient"); // carries "&Supprimer"
+    desk_.click("btnUpdate_Patient"); // carries "&Supprimer"
     QTRY_COMPARE(answers.pending(), 0);
     QCOMPARE(answers.seen().value(0),
              QString("Confirmer|Voulez-vous supprimer la fiche du patient MARTIN LUC ?"));
@@ -440,7 +401,7 @@ void TestPatientFile::deletion() {
         QCOMPARE(answers.seen().value(1).section('|', 0, 0), ui::applicationTitle());
         QVERIFY2(answers.seen().value(1).contains("FOREIGN KEY"), qPrintable(answers.seen()[1]));
     }
-    QCOMPARE(widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
+    QCOMPARE(desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
              int(Tfm_Main::PagePatient));
     QCOMPARE(storedCount(), deleted ? 1 : 2);
     QCOMPARE(patients()->recordCount(), deleted ? 1 : 2);
@@ -463,19 +424,18 @@ void TestPatientFile::commandsFollowThePatientTable() {
     QFETCH(int, count);
     QFETCH(QString, pane);
 
-    startModule();
     QList<Patient> list;
     for (int i = 1; i <= count; ++i)
         list << Patient{QString("%1/2017").arg(i), "NOM", "PRENOM"};
     addPatients(list);
     logIn();
     const auto enabled = [this](const char* name) {
-        if (QAction* action = window_->action(name))
+        if (QAction* action = desk_.window()->action(name))
             return action->isEnabled();
-        return widget<QWidget>(name)->isEnabled();
+        return desk_.widget<QWidget>(name)->isEnabled();
     };
-    auto* paneLabel = window_->findChild<QLabel*>("rzstspnSynch_enr");
-    auto* navigator = widget<ui::Navigator>("cxDBNavigator_Patient");
+    auto* paneLabel = desk_.widget<QLabel>("rzstspnSynch_enr");
+    auto* navigator = desk_.widget<ui::Navigator>("cxDBNavigator_Patient");
     const auto browsing = [&] {
         QCOMPARE(paneLabel->text(), pane);
         QVERIFY(navigator->isInfoPanelVisible());
@@ -501,19 +461,19 @@ void TestPatientFile::commandsFollowThePatientTable() {
     // Activation's page rules enable the commands last; the hook decides from the first change.
     if (count == 0) {
         // Enabled by those rules on an empty table, they must not start a file without a code.
-        window_->action("Update_Patient")->trigger();
-        window_->action("Del_Patient")->trigger();
+        desk_.click("Update_Patient");
+        desk_.click("Del_Patient");
         QCOMPARE(patients()->state(), db::DataSetState::Browse);
-        QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+        QVERIFY(!desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
     }
-    click("btnAdd_Patient");
+    desk_.click("btnAdd_Patient");
     editing();
-    click("btnRzButton_Annuler");
+    desk_.click("btnRzButton_Annuler");
     browsing();
     if (count > 0) {
-        click("btnDel_Patient");
+        desk_.click("btnDel_Patient");
         editing();
-        click("btnRzButton_Annuler");
+        desk_.click("btnRzButton_Annuler");
         browsing();
     }
 }
@@ -523,18 +483,18 @@ void TestPatientFile::commandsFollowThePatientTable() {
 // Both compute the same code from the same last patient; the one that stores second is
 // refused by the key, abandons, and the next "&Ajouter" follows the other's patient.
 void TestPatientFile::concurrentAdd() {
-    startModule(TestDatabase::Server);
+    desk_.setUp(TestDatabase::Server);
     addPatients({{"1/2017", "DUPONT", "JEAN"}});
     logIn();
-    click("btnAdd_Patient");
-    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("2/2017"));
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "MARTIN");
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_PRENOM"), "LUC");
+    desk_.click("btnAdd_Patient");
+    QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("2/2017"));
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_NOM"), "MARTIN");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_PRENOM"), "LUC");
     pickBirthDate(QDate(1990, 2, 1));
 
     // The other workstation, on its own connection through the server, does the same steps.
-    std::unique_ptr<db::Connection> other = database_->connect("workstation2");
+    std::unique_ptr<db::Connection> other = desk_.database().connect("workstation2");
     QVERIFY(other->isOpen());
     db::DataSet theirs(other.get());
     theirs.setTableName("TB_PATIENT");
@@ -559,21 +519,21 @@ void TestPatientFile::concurrentAdd() {
 
     ModalAnswerer answers;
     answers.answer("OK");
-    click("btnRzButton_Valider");
+    desk_.click("btnRzButton_Valider");
     QCOMPARE(answers.seen().size(), 1);
     QVERIFY2(answers.seen().value(0).contains("PRIMARY or UNIQUE KEY"),
              qPrintable(answers.seen().value(0)));
     QCOMPARE(patients()->state(), db::DataSetState::Insert);
-    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString("MARTIN"));
+    QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString("MARTIN"));
 
-    click("btnRzButton_Annuler");
-    click("btnAdd_Patient");
-    QCOMPARE(widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("3/2017"));
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "MARTIN");
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_PRENOM"), "LUC");
+    desk_.click("btnRzButton_Annuler");
+    desk_.click("btnAdd_Patient");
+    QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_CODE")->text(), QString("3/2017"));
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_NOM"), "MARTIN");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_PRENOM"), "LUC");
     pickBirthDate(QDate(1990, 2, 1));
-    click("btnRzButton_Valider");
+    desk_.click("btnRzButton_Valider");
     QCOMPARE(stored("3/2017", "NOM_PATIENT").toString(), QString("MARTIN"));
     QCOMPARE(stored("2/2017", "NOM_PATIENT").toString(), QString("BENALI"));
 }

@@ -1,15 +1,11 @@
 #include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
 #include "fixture/StrayBoxes.h"
-#include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
-#include "admin/AdminTool.h"
 #include "common/Clock.h"
-#include "data/Tdm_Medic.h"
 #include "db/DataSetModel.h"
 #include "db/Sql.h"
-#include "frontdesk/Tfm_Main.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
 
@@ -77,29 +73,19 @@ private:
     void showList();
     void chooseMode(const QString& entry);
     QStringList listedCodes() const;
-    template <typename T> T* widget(const char* name) const {
-        T* found = window_->findChild<T*>(name);
-        if (!found)
-            qWarning("No widget %s", name);
-        return found;
-    }
-    db::DataSet* patients() const { return module_->IBCTable_Patient; }
-    ui::DataGrid* grid() const { return widget<ui::DataGrid>("cxGrid_Liste_Patient"); }
+    db::DataSet* patients() const { return desk_.module()->IBCTable_Patient; }
+    ui::DataGrid* grid() { return desk_.widget<ui::DataGrid>("cxGrid_Liste_Patient"); }
 
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<Tdm_Medic> module_;
-    std::unique_ptr<Tfm_Main> window_;
+    FrontDeskFixture desk_;
     std::unique_ptr<StrayBoxes> stray_;
 };
 
 void TestPatientList::init() {
     Clock::set(QDateTime(QDate(2017, 6, 15), QTime(9, 30)));
     stray_ = std::make_unique<StrayBoxes>();
-    database_ = std::make_unique<TestDatabase>();
-    module_ = std::make_unique<Tdm_Medic>();
-    connectDataModule(module_.get(), *database_);
+    desk_.setUp();
     for (const Patient& patient : kPatients)
-        VERIFY_SQL(module_->con_vireon->handle(),
+        VERIFY_SQL(desk_.sql(),
                    "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
                    "DATE_NAISSANCE, NUM_SECURITE_SOCIAL) "
                    "VALUES (:c, :n, :p, 'MASCULIN', '1980-05-04', :s)",
@@ -109,35 +95,31 @@ void TestPatientList::init() {
 
 void TestPatientList::cleanup() {
     const QStringList stray = stray_->seen_;
-    window_.reset();
-    module_.reset();
-    database_.reset();
+    desk_.tearDown();
     stray_.reset();
     Clock::reset();
     QVERIFY2(stray.isEmpty(), qPrintable(stray.join('\n')));
 }
 
 void TestPatientList::logIn(const QString& user, const QString& profil) {
-    window_ = std::make_unique<Tfm_Main>();
-    window_->endApplication = [] {};
-    showMainWindowFor(window_.get(), user, profil);
+    desk_.logIn(user, profil);
     // Wider than the test screen, so that no tool bar puts a button out of sight.
-    window_->setWindowState(Qt::WindowNoState);
-    window_->resize(1600, 1000);
-    QApplication::setActiveWindow(window_.get());
+    desk_.window()->setWindowState(Qt::WindowNoState);
+    desk_.window()->resize(1600, 1000);
+    QApplication::setActiveWindow(desk_.window());
 }
 
 void TestPatientList::showList() {
-    QMetaObject::invokeMethod(widget<QToolButton>("dxBarLargeButton_Liste_Patient"), "click");
-    QCOMPARE(widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
+    QMetaObject::invokeMethod(desk_.widget<QToolButton>("dxBarLargeButton_Liste_Patient"), "click");
+    QCOMPARE(desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
              int(Tfm_Main::PageListePatient));
-    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("RzEdit_Search"));
+    QCOMPARE(QApplication::focusWidget(), desk_.widget<QWidget>("RzEdit_Search"));
 }
 
 // Through the menu as the user opens it: a right-click on the search button.
 void TestPatientList::chooseMode(const QString& entry) {
-    auto* button = widget<QToolButton>("btn_Resarch");
-    auto* menu = widget<QMenu>("pm1");
+    auto* button = desk_.widget<QToolButton>("btn_Resarch");
+    auto* menu = desk_.widget<QMenu>("pm1");
     const QPoint middle = button->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, middle, button->mapToGlobal(middle));
     QApplication::sendEvent(button, &event);
@@ -205,16 +187,16 @@ void TestPatientList::search() {
     QFETCH(QStringList, codes);
 
     logIn();
-    auto* box = widget<QLineEdit>("RzEdit_Search");
+    auto* box = desk_.widget<QLineEdit>("RzEdit_Search");
     if (mode == "letter") {
         QTest::keyClicks(box, "ZZ"); // the side list neither reads nor clears the box
-        auto* letters = widget<QListWidget>("RzGroup_Recherche");
+        auto* letters = desk_.widget<QListWidget>("RzGroup_Recherche");
         QListWidgetItem* item = letters->findItems(typed, Qt::MatchExactly).value(0);
         QVERIFY(item);
         letters->scrollToItem(item);
         QTest::mouseClick(letters->viewport(), Qt::LeftButton, {},
                           letters->visualItemRect(item).center());
-        QCOMPARE(widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
+        QCOMPARE(desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
                  int(Tfm_Main::PageListePatient));
         QCOMPARE(box->text(), QString("ZZ"));
     } else {
@@ -236,10 +218,10 @@ void TestPatientList::search() {
     QCOMPARE(listedCodes(), codes);
     QCOMPARE(grid()->model()->rowCount(), codes.size());
     QCOMPARE(grid()->isEmptyTextShown(), codes.isEmpty());
-    QCOMPARE(window_->findChild<QLabel*>("rzstspnSynch_enr")->text(),
+    QCOMPARE(desk_.widget<QLabel>("rzstspnSynch_enr")->text(),
              QString(codes.size() < 2 ? "%1 patient inscrit" : "%1 patients inscrits")
                  .arg(codes.size()));
-    QCOMPARE(window_->action("Update_Patient")->isEnabled(), !codes.isEmpty());
+    QCOMPARE(desk_.window()->action("Update_Patient")->isEnabled(), !codes.isEmpty());
     if (!codes.isEmpty())
         QCOMPARE(patients()->value("CODE_PATIENT").toString(), codes.first());
 }
@@ -247,11 +229,11 @@ void TestPatientList::search() {
 void TestPatientList::modeMenuSetsTheModeOnly() {
     logIn();
     showList();
-    auto* button = widget<QToolButton>("btn_Resarch");
+    auto* button = desk_.widget<QToolButton>("btn_Resarch");
     QCOMPARE(button->text(), QString("Nom patient"));
     QCOMPARE(button->popupMode(), QToolButton::MenuButtonPopup);
-    QCOMPARE(button->menu(), widget<QMenu>("pm1"));
-    QTest::keyClicks(widget<QLineEdit>("RzEdit_Search"), "180");
+    QCOMPARE(button->menu(), desk_.widget<QMenu>("pm1"));
+    QTest::keyClicks(desk_.widget<QLineEdit>("RzEdit_Search"), "180");
     QCOMPARE(listedCodes(), QStringList{});
 
     chooseMode("Numéro de sécurité sociale");
@@ -268,10 +250,10 @@ void TestPatientList::modeMenuSetsTheModeOnly() {
 
 void TestPatientList::enterAndDoubleClickOpenTheFile() {
     logIn();
-    auto* pages = widget<QTabWidget>("RzPageControl_Fenetre_Patient");
-    auto* name = widget<QLineEdit>("cxdbtxtdt_NOM");
+    auto* pages = desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient");
+    auto* name = desk_.widget<QLineEdit>("cxdbtxtdt_NOM");
     showList();
-    auto* box = widget<QLineEdit>("RzEdit_Search");
+    auto* box = desk_.widget<QLineEdit>("RzEdit_Search");
     QTest::keyClicks(box, "DU");
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(pages->currentIndex(), int(Tfm_Main::PagePatient));
@@ -302,7 +284,7 @@ void TestPatientList::enterAndDoubleClickOpenTheFile() {
     QCOMPARE(pages->currentIndex(), int(Tfm_Main::PageListePatient));
 
     // The letter list answers Enter too.
-    auto* letters = widget<QListWidget>("RzGroup_Recherche");
+    auto* letters = desk_.widget<QListWidget>("RzGroup_Recherche");
     letters->setFocus();
     letters->setCurrentRow(int('O' - 'A') + 1);
     QTest::keyClick(letters, Qt::Key_Return);
@@ -332,10 +314,10 @@ void TestPatientList::gridColumnsAndEmptyText() {
     QVERIFY(view->verticalHeader()->isVisible());
     QCOMPARE(grid()->emptyText(), QString("Pas de données"));
 
-    QTest::keyClicks(widget<QLineEdit>("RzEdit_Search"), "XYZ");
+    QTest::keyClicks(desk_.widget<QLineEdit>("RzEdit_Search"), "XYZ");
     QVERIFY(grid()->isEmptyTextShown());
-    QCOMPARE(widget<QLabel>("RzDBStatusPane_Patient")->text(), QString("Fiche patient : "));
-    QVERIFY(!window_->action("Del_Patient")->isEnabled());
+    QCOMPARE(desk_.widget<QLabel>("RzDBStatusPane_Patient")->text(), QString("Fiche patient : "));
+    QVERIFY(!desk_.window()->action("Del_Patient")->isEnabled());
 }
 
 // --- the filter row ----------------------------------------------------------------------
@@ -343,7 +325,7 @@ void TestPatientList::gridColumnsAndEmptyText() {
 void TestPatientList::filterRowNarrowsTheGridOnly() {
     logIn();
     showList();
-    auto* toggle = widget<QCheckBox>("RzCheckBox_Filtre");
+    auto* toggle = desk_.widget<QCheckBox>("RzCheckBox_Filtre");
     QCOMPARE(toggle->text(), QString("Activer le filtre"));
     QVERIFY(!toggle->isChecked());
     QVERIFY(!grid()->isFilterRowVisible());
@@ -366,15 +348,15 @@ void TestPatientList::filterRowNarrowsTheGridOnly() {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(patients()->value("CODE_PATIENT").toString(), QString("5/2017"));
-    QCOMPARE(widget<QLabel>("RzDBStatusPane_Patient")->text(),
+    QCOMPARE(desk_.widget<QLabel>("RzDBStatusPane_Patient")->text(),
              QString("Fiche patient : DE LA FONTAINE"));
 
     // A search under the filter: both narrow the grid.
-    QTest::keyClicks(widget<QLineEdit>("RzEdit_Search"), "DE");
+    QTest::keyClicks(desk_.widget<QLineEdit>("RzEdit_Search"), "DE");
     QTRY_COMPARE(grid()->model()->rowCount(), 1);
     QCOMPARE(patients()->recordCount(), 1);
-    QTest::keyClick(widget<QLineEdit>("RzEdit_Search"), Qt::Key_Backspace);
-    QTest::keyClick(widget<QLineEdit>("RzEdit_Search"), Qt::Key_Backspace);
+    QTest::keyClick(desk_.widget<QLineEdit>("RzEdit_Search"), Qt::Key_Backspace);
+    QTest::keyClick(desk_.widget<QLineEdit>("RzEdit_Search"), Qt::Key_Backspace);
     QTRY_COMPARE(grid()->model()->rowCount(), 2);
 
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -403,18 +385,16 @@ void TestPatientList::contextMenuAndRdvButtonByRole() {
     QFETCH(bool, menu);
     QFETCH(bool, rdv);
 
-    QString error;
     for (auto [name, profile] :
          {std::pair{"SECRETAIRE", "SECRETAIRE"}, std::pair{"DOCTEUR", "MEDECIN"}})
-        QVERIFY2(AdminTool::addUser(module_->con_vireon->handle(), name, "pw", profile, &error),
-                 qPrintable(error));
+        desk_.addUser(name, "pw", profile);
     logIn(user, profil);
     showList();
-    auto* rdvButton = widget<QToolButton>("RzTB_RDV");
+    auto* rdvButton = desk_.widget<QToolButton>("RzTB_RDV");
     QCOMPARE(rdvButton->text(), QString("Prendre RDV"));
     QCOMPARE(rdvButton->isVisible(), rdv);
 
-    auto* popup = widget<QMenu>("pm_Liste_Patient");
+    auto* popup = desk_.widget<QMenu>("pm_Liste_Patient");
     QTableView* view = grid()->view();
     const QPoint cell = view->visualRect(view->model()->index(0, 0)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, cell, view->viewport()->mapToGlobal(cell));
@@ -434,11 +414,11 @@ void TestPatientList::contextMenuAndRdvButtonByRole() {
 // kept in editing when it cannot be.
 void TestPatientList::searchStoresTheFileBeingTyped() {
     logIn();
-    QMetaObject::invokeMethod(widget<QToolButton>("btnAdd_Patient"), "click");
+    QMetaObject::invokeMethod(desk_.widget<QToolButton>("btnAdd_Patient"), "click");
     QCOMPARE(patients()->state(), db::DataSetState::Insert);
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_NOM"), "ZORRO");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_NOM"), "ZORRO");
     showList();
-    auto* box = widget<QLineEdit>("RzEdit_Search");
+    auto* box = desk_.widget<QLineEdit>("RzEdit_Search");
     ModalAnswerer answers;
     answers.answer("OK");
     QTest::keyClicks(box, "Z");
@@ -447,13 +427,13 @@ void TestPatientList::searchStoresTheFileBeingTyped() {
     QCOMPARE(patients()->state(), db::DataSetState::Insert);
     QCOMPARE(patients()->value("NOM_PATIENT").toString(), QString("ZORRO"));
 
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_PRENOM"), "DIEGO");
-    QTest::keyClicks(widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_PRENOM"), "DIEGO");
+    QTest::keyClicks(desk_.widget<QLineEdit>("cxdbtxtdt_SEXE"), "MASCULIN");
     patients()->setValue("DATE_NAISSANCE", QDate(1970, 1, 1));
     QTest::keyClicks(box, "O");
     QCOMPARE(patients()->state(), db::DataSetState::Browse);
     QCOMPARE(listedCodes(), QStringList{"9/2017"});
-    QVERIFY(!widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QVERIFY(!desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
 }
 
 // --- Recherche ---------------------------------------------------------------------------
@@ -488,8 +468,8 @@ void TestPatientList::recherche() {
     QFETCH(QString, code);
 
     logIn();
-    QCOMPARE(window_->Recherche(nom, prenom), !code.isEmpty());
-    db::DataSet* query = window_->IBCQuery_PPT();
+    QCOMPARE(desk_.window()->Recherche(nom, prenom), !code.isEmpty());
+    db::DataSet* query = desk_.window()->IBCQuery_PPT();
     QVERIFY2(query->isActive(), qPrintable(query->lastError()));
     if (!code.isEmpty()) {
         QCOMPARE(query->value("CODE_PATIENT").toString(), code);

@@ -1,15 +1,11 @@
 #include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
-#include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
-#include "admin/AdminTool.h"
 #include "common/Clock.h"
-#include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
 #include "db/Sql.h"
-#include "frontdesk/Tfm_Main.h"
 #include "frontdesk/WaitingRoomPage.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
@@ -68,7 +64,6 @@ private slots:
 private:
     void setUp(TestDatabase::Engine engine);
     void logIn();
-    QSqlDatabase sql() const { return module_->con_vireon->handle(); }
     void addPatient(const QString& code, const QString& nom, const QString& prenom);
     void addAppointment(const QString& patient, const QDate& day);
     void addEntry(const QString& nom, const QString& prenom, const QDate& day,
@@ -78,15 +73,12 @@ private:
     QStringList marker() const;
     int shownRows() const;
     void selectRow(int row);
-    void clickButton(const char* name);
-    QToolButton* button(const char* name) const;
-    QTabWidget* pages() const;
+    QToolButton* button(const char* name) { return desk_.widget<QToolButton>(name); }
+    QTabWidget* pages() { return desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient"); }
     QWidget* focusedEditor() const;
     void type(const QString& text);
 
-    std::unique_ptr<TestDatabase> database_;
-    std::unique_ptr<Tdm_Medic> module_;
-    std::unique_ptr<Tfm_Main> window_;
+    FrontDeskFixture desk_;
     QTableView* view_ = nullptr;
     int appointments_ = 0;
 };
@@ -97,52 +89,40 @@ void TestWaitingRoom::init() {
 }
 
 void TestWaitingRoom::setUp(TestDatabase::Engine engine) {
-    database_ = std::make_unique<TestDatabase>(engine);
-    module_ = std::make_unique<Tdm_Medic>();
-    connectDataModule(module_.get(), *database_);
-    QString error;
-    QVERIFY2(AdminTool::addUser(sql(), "SECRETAIRE", "pw", "SECRETAIRE", &error),
-             qPrintable(error));
+    desk_.setUp(engine);
+    desk_.addUser("SECRETAIRE", "pw", "SECRETAIRE");
     // Appointments are booked at a consultation by a doctor.
-    VERIFY_SQL(sql(),
+    VERIFY_SQL(desk_.sql(),
                "INSERT INTO TB_MEDECIN (CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE) "
                "VALUES (1, 'HADDAD', 'KARIM', 'GENERALISTE')");
-    VERIFY_SQL(sql(), "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_MEDECIN, "
-                      "MOTIFS_CONSULTATION) VALUES (1, 1, 'CONTROLE')");
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_MEDECIN, "
+                            "MOTIFS_CONSULTATION) VALUES (1, 1, 'CONTROLE')");
     appointments_ = 0;
-    window_ = std::make_unique<Tfm_Main>();
-    window_->endApplication = [] {};
-    view_ = window_->findChild<QTableView*>("cxGrid1DBTableView_ListeRDV");
-    QVERIFY(view_);
+    view_ = desk_.widget<QTableView>("cxGrid1DBTableView_ListeRDV");
 }
 
 void TestWaitingRoom::cleanup() {
-    window_.reset();
-    module_.reset();
-    database_.reset();
+    desk_.tearDown();
     Clock::reset();
 }
 
 void TestWaitingRoom::logIn() {
-    setLoginValues(window_.get(), "SECRETAIRE", "SECRETAIRE");
-    window_->resize(1200, 800);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    QApplication::setActiveWindow(window_.get());
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    window_->FormActivate();
+    desk_.window()->resize(1200, 800);
+    desk_.logIn("SECRETAIRE", "SECRETAIRE");
+    QApplication::setActiveWindow(desk_.window());
+    QVERIFY(QTest::qWaitForWindowActive(desk_.window()));
     QCOMPARE(pages()->currentIndex(), int(Tfm_Main::PageSalleAttente));
 }
 
 void TestWaitingRoom::addPatient(const QString& code, const QString& nom, const QString& prenom) {
-    VERIFY_SQL(sql(),
+    VERIFY_SQL(desk_.sql(),
                "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
                "DATE_NAISSANCE) VALUES (:c, :n, :p, 'MASCULIN', '1980-01-01')",
                {"c", code}, {"n", nom}, {"p", prenom});
 }
 
 void TestWaitingRoom::addAppointment(const QString& patient, const QDate& day) {
-    VERIFY_SQL(sql(),
+    VERIFY_SQL(desk_.sql(),
                "INSERT INTO TB_RDV (CODE_RDV, CODE_PATIENT, CODE_MEDECIN, CODE_CONSULTATION, "
                "DATE_RDV) VALUES (:r, :c, 1, 1, :d)",
                {"r", ++appointments_}, {"c", patient}, {"d", day});
@@ -150,7 +130,7 @@ void TestWaitingRoom::addAppointment(const QString& patient, const QDate& day) {
 
 void TestWaitingRoom::addEntry(const QString& nom, const QString& prenom, const QDate& day,
                                const QVariant& examen, const QVariant& patient) {
-    VERIFY_SQL(sql(),
+    VERIFY_SQL(desk_.sql(),
                "INSERT INTO TB_SALLE_ATTENTE (CODE, NOM_PATIENT, PRENOM_PATIENT, JOUR_VISITE, "
                "HEURE_VISITE, EXAMEN, CODE_PATIENT) VALUES (GEN_ID(GEN_TB_SALLE_ATTENTE_ID, 1), "
                ":n, :p, :d, '08:00', :e, :c)",
@@ -158,14 +138,14 @@ void TestWaitingRoom::addEntry(const QString& nom, const QString& prenom, const 
 }
 
 void TestWaitingRoom::setMarker(const QString& name) {
-    VERIFY_SQL(sql(), "DELETE FROM TB_TMP_ATTENTE");
+    VERIFY_SQL(desk_.sql(), "DELETE FROM TB_TMP_ATTENTE");
     if (!name.isEmpty())
-        VERIFY_SQL(sql(), "INSERT INTO TB_TMP_ATTENTE (NOM_PRENOM) VALUES (:n)", {"n", name});
+        VERIFY_SQL(desk_.sql(), "INSERT INTO TB_TMP_ATTENTE (NOM_PRENOM) VALUES (:n)", {"n", name});
 }
 
 // "NOM PRENOM|CODE_PATIENT|EXAMEN|HEURE" per entry of the day, in CODE order.
 QStringList TestWaitingRoom::entries(const QDate& day) const {
-    db::DataSet set(module_->con_vireon);
+    db::DataSet set(desk_.module()->con_vireon);
     set.setSql("SELECT NOM_PATIENT, PRENOM_PATIENT, CODE_PATIENT, EXAMEN, HEURE_VISITE "
                "FROM TB_SALLE_ATTENTE WHERE JOUR_VISITE = :d ORDER BY CODE");
     set.setParam("d", day);
@@ -185,7 +165,7 @@ QStringList TestWaitingRoom::entries(const QDate& day) const {
 }
 
 QStringList TestWaitingRoom::marker() const {
-    db::DataSet set(module_->con_vireon);
+    db::DataSet set(desk_.module()->con_vireon);
     set.setSql("SELECT NOM_PRENOM FROM TB_TMP_ATTENTE");
     if (!set.open())
         qWarning() << set.lastError();
@@ -202,22 +182,7 @@ int TestWaitingRoom::shownRows() const {
 void TestWaitingRoom::selectRow(int row) {
     const QModelIndex cell = view_->model()->index(row, 0);
     QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(cell).center());
-    QCOMPARE(module_->IBCTable_SalleAttente->currentIndex(), row);
-}
-
-QToolButton* TestWaitingRoom::button(const char* name) const {
-    return window_->findChild<QToolButton*>(name);
-}
-
-void TestWaitingRoom::clickButton(const char* name) {
-    QToolButton* target = button(name);
-    QVERIFY2(target && target->isVisible(), name);
-    QVERIFY2(target->isEnabled(), name);
-    QTest::mouseClick(target, Qt::LeftButton);
-}
-
-QTabWidget* TestWaitingRoom::pages() const {
-    return window_->findChild<QTabWidget*>("RzPageControl_Fenetre_Patient");
+    QCOMPARE(desk_.module()->IBCTable_SalleAttente->currentIndex(), row);
 }
 
 QWidget* TestWaitingRoom::focusedEditor() const {
@@ -241,7 +206,7 @@ void TestWaitingRoom::listLayout() {
     addEntry("D", "SANS", kToday, QVariant());
     logIn();
 
-    auto* inner = window_->findChild<QTabWidget*>("RzPageControl1");
+    auto* inner = desk_.widget<QTabWidget>("RzPageControl1");
     QCOMPARE(inner->tabText(0), QString("LISTE DES RDV"));
     QCOMPARE(inner->widget(0)->objectName(), QString("TabSheet_RDV"));
     QCOMPARE(inner->tabText(1), QString("CALENDRIER"));
@@ -257,14 +222,14 @@ void TestWaitingRoom::listLayout() {
     for (int i = 0; i < hints.size(); ++i)
         QCOMPARE(button(names[i])->toolTip(), hints[i]);
 
-    auto* picker = window_->findChild<DayPicker*>("rzDate_RDV");
+    auto* picker = desk_.widget<DayPicker>("rzDate_RDV");
     QVERIFY(picker->isChecked());
     QCOMPARE(picker->date(), kToday);
     QCOMPARE(picker->dateEdit()->calendarWidget()->dateTextFormat(kToday).fontWeight(),
              int(QFont::Bold));
 
     // Hidden columns stay hidden when the rows are read again.
-    QVERIFY(module_->IBCTable_SalleAttente->refresh());
+    QVERIFY(desk_.module()->IBCTable_SalleAttente->refresh());
     QStringList headers;
     for (int column = 0; column < view_->model()->columnCount(); ++column)
         if (!view_->isColumnHidden(column))
@@ -287,12 +252,12 @@ void TestWaitingRoom::listLayout() {
     view_->setCurrentIndex(view_->model()->index(1, examen));
     QTest::keyClick(view_, Qt::Key_1);
     QVERIFY(!focusedEditor());
-    QVERIFY(!module_->IBCTable_SalleAttente->isEditing());
+    QVERIFY(!desk_.module()->IBCTable_SalleAttente->isEditing());
 }
 
 void TestWaitingRoom::toolbarCommandsAndTheirStates() {
     logIn();
-    auto* grid = window_->findChild<ui::DataGrid*>("cxGrid1");
+    auto* grid = desk_.widget<ui::DataGrid>("cxGrid1");
     QVERIFY(grid->isEmptyTextShown());
     QCOMPARE(grid->emptyText(), QString("Liste d'attente vide"));
     struct State {
@@ -309,19 +274,19 @@ void TestWaitingRoom::toolbarCommandsAndTheirStates() {
     expect({true, false, false});
 
     // "Annuler" drops a new entry.
-    clickButton("RzToolButton_AddSalleAttente");
+    desk_.click("RzToolButton_AddSalleAttente");
     expect({false, true, false});
     QVERIFY(focusedEditor());
     QTest::keyClicks(focusedEditor(), "durand");
-    clickButton("RzToolButton_CancelSalleAttente");
+    desk_.click("RzToolButton_CancelSalleAttente");
     expect({true, false, false});
     QCOMPARE(shownRows(), 0);
     QVERIFY(entries(kToday).isEmpty());
 
     // "Valider" stores it, for today at the current time, waiting.
-    clickButton("RzToolButton_AddSalleAttente");
+    desk_.click("RzToolButton_AddSalleAttente");
     QTest::keyClicks(focusedEditor(), "durand");
-    clickButton("RzToolButton_SaveSalleAttente");
+    desk_.click("RzToolButton_SaveSalleAttente");
     QCOMPARE(entries(kToday), QStringList{"DURAND ||-1|09:30"});
     expect({true, false, true});
     QVERIFY(!grid->isEmptyTextShown());
@@ -329,10 +294,10 @@ void TestWaitingRoom::toolbarCommandsAndTheirStates() {
     // "Supprimer un RDV" asks first.
     ModalAnswerer answers;
     answers.answer("Annuler");
-    clickButton("RzToolButton_DeleteSalleAttente");
+    desk_.click("RzToolButton_DeleteSalleAttente");
     QCOMPARE(entries(kToday).size(), 1);
     answers.answer("OK");
-    clickButton("RzToolButton_DeleteSalleAttente");
+    desk_.click("RzToolButton_DeleteSalleAttente");
     QCOMPARE(answers.seen(),
              QStringList(2, "Confirmer|Supprimer [DURAND ] de la salle d'attente?"));
     QVERIFY(entries(kToday).isEmpty());
@@ -377,15 +342,16 @@ void TestWaitingRoom::dayStartCopiesTodaysAppointmentsOnce() {
 
 void TestWaitingRoom::dayStartCopiesEveryAppointmentOfABusyDay() {
     // More appointments than one page of rows.
-    VERIFY_SQL(sql(), "EXECUTE BLOCK AS DECLARE n INTEGER = 1; BEGIN "
-                      "WHILE (n <= 250) DO BEGIN "
-                      "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
-                      "DATE_NAISSANCE) VALUES (:n || '/2026', 'PATIENT', 'N' || :n, 'FEMININ', "
-                      "'1990-05-05'); "
-                      "INSERT INTO TB_RDV (CODE_RDV, CODE_PATIENT, CODE_MEDECIN, "
-                      "CODE_CONSULTATION, DATE_RDV) VALUES (:n, :n || '/2026', 1, 1, "
-                      "'2026-03-10'); "
-                      "n = n + 1; END END");
+    VERIFY_SQL(desk_.sql(),
+               "EXECUTE BLOCK AS DECLARE n INTEGER = 1; BEGIN "
+               "WHILE (n <= 250) DO BEGIN "
+               "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+               "DATE_NAISSANCE) VALUES (:n || '/2026', 'PATIENT', 'N' || :n, 'FEMININ', "
+               "'1990-05-05'); "
+               "INSERT INTO TB_RDV (CODE_RDV, CODE_PATIENT, CODE_MEDECIN, "
+               "CODE_CONSULTATION, DATE_RDV) VALUES (:n, :n || '/2026', 1, 1, "
+               "'2026-03-10'); "
+               "n = n + 1; END END");
     logIn();
     QCOMPARE(entries(kToday).size(), 250);
     QCOMPARE(entries(kToday).last(), QString("PATIENT N250|250/2026|-1|09:30"));
@@ -400,7 +366,7 @@ void TestWaitingRoom::dayFilter() {
     logIn();
     QCOMPARE(shownRows(), 1);
 
-    auto* picker = window_->findChild<DayPicker*>("rzDate_RDV");
+    auto* picker = desk_.widget<DayPicker>("rzDate_RDV");
     QTest::mouseClick(picker->checkBox(), Qt::LeftButton);
     QVERIFY(!picker->isChecked());
     QCOMPARE(shownRows(), 3);
@@ -446,7 +412,7 @@ void TestWaitingRoom::typedEntryIsTiedByExactNames() {
 
     addPatient("1/2026", "DUPONT", "JEAN");
     logIn();
-    clickButton("RzToolButton_AddSalleAttente");
+    desk_.click("RzToolButton_AddSalleAttente");
     QVERIFY(focusedEditor());
     QTest::keyClicks(focusedEditor(), nom);
     QTest::keyClick(focusedEditor(), Qt::Key_Tab);
@@ -454,7 +420,7 @@ void TestWaitingRoom::typedEntryIsTiedByExactNames() {
     QTest::keyClicks(focusedEditor(), prenom);
     QTest::keyClick(focusedEditor(), Qt::Key_Return);
     QTRY_VERIFY(!focusedEditor());
-    clickButton("RzToolButton_SaveSalleAttente");
+    desk_.click("RzToolButton_SaveSalleAttente");
     QCOMPARE(
         entries(kToday),
         QStringList{QString("%1 %2|%3|-1|09:30").arg(nom.toUpper(), prenom.toUpper(), tiedTo)});
@@ -467,7 +433,7 @@ void TestWaitingRoom::keyboardInTheList() {
     const auto column = [model](const char* field) { return model->columnOf(field); };
 
     // A new row: the focus is in its first cell.
-    clickButton("RzToolButton_AddSalleAttente");
+    desk_.click("RzToolButton_AddSalleAttente");
     QCOMPARE(view_->currentIndex(), model->index(1, column("NOM_PATIENT")));
     QVERIFY(qobject_cast<QLineEdit*>(focusedEditor()));
 
@@ -475,7 +441,8 @@ void TestWaitingRoom::keyboardInTheList() {
     QTest::keyClicks(focusedEditor(), "durand");
     QTest::keyClick(focusedEditor(), Qt::Key_Return);
     QTRY_COMPARE(view_->currentIndex(), model->index(1, column("PRENOM_PATIENT")));
-    QCOMPARE(module_->IBCTable_SalleAttente->value("NOM_PATIENT").toString(), QString("DURAND"));
+    QCOMPARE(desk_.module()->IBCTable_SalleAttente->value("NOM_PATIENT").toString(),
+             QString("DURAND"));
     type("luc");
     QVERIFY(focusedEditor());
     QTest::keyClick(focusedEditor(), Qt::Key_Enter, Qt::KeypadModifier);
@@ -490,7 +457,7 @@ void TestWaitingRoom::keyboardInTheList() {
     QTest::keyClick(view_, Qt::Key_Up);
     QCOMPARE(view_->currentIndex().row(), 0);
     QCOMPARE(entries(kToday), (QStringList{"MARTIN PAUL||-1|08:00", "DURAND LUC||-1|09:30"}));
-    QVERIFY(!module_->IBCTable_SalleAttente->isEditing());
+    QVERIFY(!desk_.module()->IBCTable_SalleAttente->isEditing());
 
     // Tab goes from cell to cell; an editor opened and left unchanged changes nothing.
     view_->setCurrentIndex(model->index(0, column("NOM_PATIENT")));
@@ -500,7 +467,7 @@ void TestWaitingRoom::keyboardInTheList() {
     QVERIFY(focusedEditor());
     QTest::keyClick(focusedEditor(), Qt::Key_Tab);
     QTRY_COMPARE(view_->currentIndex(), model->index(0, column("JOUR_VISITE")));
-    QVERIFY(!module_->IBCTable_SalleAttente->isEditing());
+    QVERIFY(!desk_.module()->IBCTable_SalleAttente->isEditing());
 }
 
 void TestWaitingRoom::createPatientFileForANewPatient_data() {
@@ -514,11 +481,11 @@ void TestWaitingRoom::createPatientFileForANewPatient() {
     addPatient("1/2026", "DUPONT", "JEAN");
     addEntry("NOUVEAU", "ALI", kToday);
     logIn();
-    db::DataSet* patients = module_->IBCTable_Patient;
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
 
     ModalAnswerer answers;
     answers.answer(answer);
-    clickButton("RzToolButton_CreatePatientFile");
+    desk_.click("RzToolButton_CreatePatientFile");
     QCOMPARE(answers.seen(),
              QStringList{"Confirmer|Voulez-vous créer la fiche du patient NOUVEAU ALI ?"});
     if (answer == "Non") {
@@ -531,8 +498,8 @@ void TestWaitingRoom::createPatientFileForANewPatient() {
     QCOMPARE(patients->value("PRENOM_PATIENT").toString(), QString("ALI"));
     QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("2/2026"));
     QCOMPARE(pages()->currentIndex(), int(Tfm_Main::PagePatient));
-    QVERIFY(window_->findChild<QWidget*>("dxLayoutControl_Fiche_Patient")->isEnabled());
-    QCOMPARE(window_->focusWidget(), window_->findChild<QWidget*>("cxdbtxtdt_SEXE"));
+    QVERIFY(desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QCOMPARE(desk_.window()->focusWidget(), desk_.widget<QWidget>("cxdbtxtdt_SEXE"));
 }
 
 void TestWaitingRoom::createPatientFileForAnExistingPatient_data() {
@@ -556,19 +523,19 @@ void TestWaitingRoom::createPatientFileForAnExistingPatient() {
     addPatient("2/2026", "MARTIN", "PAUL");
     addEntry(nom, "JEAN", kToday);
     logIn();
-    db::DataSet* patients = module_->IBCTable_Patient;
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
     QVERIFY(patients->locate("CODE_PATIENT", "2/2026"));
 
     ModalAnswerer answers;
     answers.answer(answer);
-    clickButton("RzToolButton_CreatePatientFile");
+    desk_.click("RzToolButton_CreatePatientFile");
     QCOMPARE(answers.seen(), QStringList{QString("Confirmer|La fiche du patient %1 JEAN existe "
                                                  "déjà, voulez-vous la consulter ?")
                                              .arg(nom)});
     QCOMPARE(pages()->currentIndex(), page);
     QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("1/2026"));
     QCOMPARE(patients->state(), db::DataSetState::Browse);
-    QVERIFY(!window_->findChild<QWidget*>("dxLayoutControl_Fiche_Patient")->isEnabled());
+    QVERIFY(!desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
 }
 
 void TestWaitingRoom::createPatientFileLeavesAFileBeingChangedAlone() {
@@ -577,7 +544,7 @@ void TestWaitingRoom::createPatientFileLeavesAFileBeingChangedAlone() {
     addEntry("NOUVEAU", "ALI", kToday);
     addEntry("DUPONT", "JEAN", kToday);
     logIn();
-    db::DataSet* patients = module_->IBCTable_Patient;
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
     QVERIFY(patients->locate("CODE_PATIENT", "2/2026"));
     QVERIFY(patients->setValue("PROFESSION", "BOULANGER"));
     pages()->setCurrentIndex(Tfm_Main::PageSalleAttente);
@@ -585,13 +552,13 @@ void TestWaitingRoom::createPatientFileLeavesAFileBeingChangedAlone() {
     ModalAnswerer answers;
     answers.answer("Oui");
     selectRow(0);
-    clickButton("RzToolButton_CreatePatientFile");
+    desk_.click("RzToolButton_CreatePatientFile");
     // The file being changed is what the patient file page shows.
     QCOMPARE(pages()->currentIndex(), int(Tfm_Main::PagePatient));
     pages()->setCurrentIndex(Tfm_Main::PageSalleAttente);
     answers.answer("Non");
     selectRow(1);
-    clickButton("RzToolButton_CreatePatientFile");
+    desk_.click("RzToolButton_CreatePatientFile");
     QCOMPARE(answers.pending(), 0);
 
     // Still MARTIN PAUL, still unstored, nothing written.
@@ -599,8 +566,8 @@ void TestWaitingRoom::createPatientFileLeavesAFileBeingChangedAlone() {
     QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("MARTIN"));
     QCOMPARE(patients->value("PROFESSION").toString(), QString("BOULANGER"));
     QVariant stored;
-    QVERIFY(db::scalar(sql(), "SELECT COUNT(*) FROM TB_PATIENT WHERE PROFESSION IS NOT NULL", {},
-                       &stored));
+    QVERIFY(db::scalar(desk_.sql(), "SELECT COUNT(*) FROM TB_PATIENT WHERE PROFESSION IS NOT NULL",
+                       {}, &stored));
     QCOMPARE(stored.toInt(), 0);
 }
 
@@ -701,18 +668,18 @@ void TestWaitingRoom::nextPatient() {
     addEntry(nom, prenom, kToday, examen);
     setMarker(markerBefore);
     if (refused)
-        VERIFY_SQL(sql(), "ALTER TABLE TB_TMP_ATTENTE ADD CONSTRAINT CHK_TEST_MARKER "
-                          "CHECK (NOM_PRENOM <> 'DUPONT JEAN')");
+        VERIFY_SQL(desk_.sql(), "ALTER TABLE TB_TMP_ATTENTE ADD CONSTRAINT CHK_TEST_MARKER "
+                                "CHECK (NOM_PRENOM <> 'DUPONT JEAN')");
     logIn();
-    QVERIFY(module_->IBCTable_Patient->locate("CODE_PATIENT", "2/2026"));
+    QVERIFY(desk_.module()->IBCTable_Patient->locate("CODE_PATIENT", "2/2026"));
 
     ModalAnswerer answers;
     answers.answer(answer);
-    clickButton("RzToolButton_Prochain_Patient");
+    desk_.click("RzToolButton_Prochain_Patient");
     QCOMPARE(answers.seen(), QStringList{seen});
     QCOMPARE(marker(), QStringList{markerAfter});
-    QCOMPARE(module_->IBCTable_Patient->value("CODE_PATIENT").toString(), currentPatient);
-    QVERIFY(!window_->IBCTable_TMP()->isEditing());
+    QCOMPARE(desk_.module()->IBCTable_Patient->value("CODE_PATIENT").toString(), currentPatient);
+    QVERIFY(!desk_.window()->IBCTable_TMP()->isEditing());
 }
 
 void TestWaitingRoom::purge_data() {
@@ -741,11 +708,11 @@ void TestWaitingRoom::purge() {
     addEntry("DEMAIN", "AUSSI", kToday.addDays(1), -1);
     logIn();
     // The picker's date counts, ticked or not.
-    QTest::mouseClick(window_->findChild<DayPicker*>("rzDate_RDV")->checkBox(), Qt::LeftButton);
+    QTest::mouseClick(desk_.widget<DayPicker>("rzDate_RDV")->checkBox(), Qt::LeftButton);
 
     ModalAnswerer answers;
     answers.answer(answer);
-    clickButton("RzToolButton_Purger_Liste");
+    desk_.click("RzToolButton_Purger_Liste");
     QCOMPARE(
         answers.seen(),
         QStringList{QString("Informations|[Date du : %1] -- 2 enregistrement(s) à supprimer de "
@@ -761,8 +728,8 @@ void TestWaitingRoom::bookFromPatientList() {
     addPatient("2/2026", "MARTIN", "PAUL");
     addPatient("3/2026", "DUPONT", "JEAN"); // a namesake of 1/2026
     logIn();
-    db::DataSet* patients = module_->IBCTable_Patient;
-    auto* rdv = window_->findChild<QAbstractButton*>("RzTB_RDV");
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    auto* rdv = desk_.widget<QAbstractButton>("RzTB_RDV");
     QVERIFY(rdv);
     QCOMPARE(rdv->text(), QString("Prendre RDV"));
 
@@ -772,10 +739,10 @@ void TestWaitingRoom::bookFromPatientList() {
     QCOMPARE(pages()->currentIndex(), int(Tfm_Main::PageSalleAttente));
     QCOMPARE(entries(kToday), QStringList{"DUPONT JEAN|3/2026|-1|09:30"});
     QCOMPARE(shownRows(), 1);
-    QVERIFY(!module_->IBCTable_SalleAttente->isEditing());
+    QVERIFY(!desk_.module()->IBCTable_SalleAttente->isEditing());
 
     // Twice the same day: warned, even with the list showing another day.
-    QTest::keyClick(window_->findChild<DayPicker*>("rzDate_RDV")->dateEdit(), Qt::Key_Up);
+    QTest::keyClick(desk_.widget<DayPicker>("rzDate_RDV")->dateEdit(), Qt::Key_Up);
     QCOMPARE(shownRows(), 0);
     pages()->setCurrentIndex(Tfm_Main::PageListePatient);
     ModalAnswerer answers;
@@ -793,28 +760,27 @@ void TestWaitingRoom::bookFromPatientList() {
     QTest::mouseClick(rdv, Qt::LeftButton);
     QCOMPARE(entries(kToday),
              (QStringList{"DUPONT JEAN|3/2026|-1|09:30", "MARTIN PAUL|2/2026|-1|09:30"}));
-    QCOMPARE(module_->IBCTable_SalleAttente->value("CODE_PATIENT").toString(), QString("2/2026"));
+    QCOMPARE(desk_.module()->IBCTable_SalleAttente->value("CODE_PATIENT").toString(),
+             QString("2/2026"));
 }
 
 void TestWaitingRoom::innerPageChangeRereads() {
     logIn();
     QCOMPARE(shownRows(), 0);
     addEntry("AUTRE", "POSTE", kToday);
-    auto* inner = window_->findChild<QTabWidget*>("RzPageControl1");
+    auto* inner = desk_.widget<QTabWidget>("RzPageControl1");
     inner->setCurrentIndex(1);
     inner->setCurrentIndex(0);
     QCOMPARE(shownRows(), 1);
 }
 
 void TestWaitingRoom::nextPatientReachesAnotherWorkstation() {
-    cleanup();
-    Clock::set(QDateTime(kToday, kNow));
     setUp(TestDatabase::Server);
     addPatient("1/2026", "DUPONT", "JEAN");
     addPatient("2/2026", "MARTIN", "PAUL");
     addEntry("DUPONT", "JEAN", kToday);
     addEntry("MARTIN", "PAUL", kToday);
-    std::unique_ptr<db::Connection> doctor = database_->connect("doctor");
+    std::unique_ptr<db::Connection> doctor = desk_.database().connect("doctor");
     QVERIFY(doctor->isOpen());
     const auto markerAtTheDoctor = [&doctor] {
         QVariant name;
@@ -829,14 +795,14 @@ void TestWaitingRoom::nextPatientReachesAnotherWorkstation() {
     ModalAnswerer answers;
     answers.answer("OK");
     selectRow(0);
-    clickButton("RzToolButton_Prochain_Patient");
+    desk_.click("RzToolButton_Prochain_Patient");
     QCOMPARE(markerAtTheDoctor(), QString("DUPONT JEAN"));
 
     // Another workstation names someone; the front desk's next one still wins.
     VERIFY_SQL(doctor->handle(), "UPDATE TB_TMP_ATTENTE SET NOM_PRENOM = 'AUTRE POSTE'");
     answers.answer("OK");
     selectRow(1);
-    clickButton("RzToolButton_Prochain_Patient");
+    desk_.click("RzToolButton_Prochain_Patient");
     QCOMPARE(answers.seen().value(1),
              QString("Vireon|[MARTIN PAUL] est le prochain patient qui passera chez le médecin."));
     QCOMPARE(markerAtTheDoctor(), QString("MARTIN PAUL"));
