@@ -292,7 +292,7 @@ void TestDataSet::largeTableCountsAndPages() {
     addPatients(connection_->handle(), 2500);
     auto patients = patientTable(connection_.get());
     QVERIFY(patients->open());
-    QCOMPARE(patients->recordCount(), 2500);
+    QTRY_COMPARE(patients->recordCount(), 2500);
     QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("1/2026"));
     QVERIFY(patients->last());
     QVERIFY(patients->eof());
@@ -448,7 +448,7 @@ void TestDataSet::replacedStatementKeepsItsOrder() {
     patients->setParam("nom", "NOM2");
     QVERIFY2(patients->open(), qPrintable(patients->lastError()));
     // NOM2, NOM20..NOM29, NOM200..NOM299
-    QCOMPARE(patients->recordCount(), 111);
+    QTRY_COMPARE(patients->recordCount(), 111);
     QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("NOM2"));
     QVERIFY(patients->last());
     QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("NOM299"));
@@ -594,7 +594,7 @@ void TestDataSet::modelFollowsSetAndPassesTester() {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(patients->open());
-    QCOMPARE(model.rowCount(), 250);
+    QTRY_COMPARE(model.rowCount(), 250);
     QCOMPARE(model.data(model.index(249, model.columnOf("CODE_PATIENT"))).toString(),
              QString("250/2026"));
 

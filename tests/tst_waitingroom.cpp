@@ -149,7 +149,7 @@ QStringList TestWaitingRoom::entries(const QDate& day) const {
     set.setSql("SELECT NOM_PATIENT, PRENOM_PATIENT, CODE_PATIENT, EXAMEN, HEURE_VISITE "
                "FROM TB_SALLE_ATTENTE WHERE JOUR_VISITE = :d ORDER BY CODE");
     set.setParam("d", day);
-    if (!set.open())
+    if (!set.open() || !set.countNow())
         qWarning() << set.lastError();
     QStringList rows;
     for (int row = 0; row < set.recordCount(); ++row)
@@ -355,7 +355,7 @@ void TestWaitingRoom::dayStartCopiesEveryAppointmentOfABusyDay() {
     logIn();
     QCOMPARE(entries(kToday).size(), 250);
     QCOMPARE(entries(kToday).last(), QString("PATIENT N250|250/2026|-1|09:30"));
-    QCOMPARE(shownRows(), 250);
+    QTRY_COMPARE(shownRows(), 250);
 }
 
 void TestWaitingRoom::dayFilter() {

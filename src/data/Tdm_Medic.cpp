@@ -108,8 +108,11 @@ PatientCommands Tdm_Medic::patientCommands() const {
     commands.addEnabled = !editing;
     commands.changeEnabled = count >= 1 && !editing;
     commands.sideEnabled = count >= 1;
-    commands.pane = count < 2 ? QStringLiteral("%1 patient inscrit").arg(count)
-                              : QStringLiteral("%1 patients inscrits").arg(count);
+    // Until the table is counted, what is known so far: "100+ patients inscrits".
+    const QString number =
+        QString::number(count) + (IBCTable_Patient->isCountPartial() ? QStringLiteral("+") : "");
+    commands.pane = count < 2 ? QStringLiteral("%1 patient inscrit").arg(number)
+                              : QStringLiteral("%1 patients inscrits").arg(number);
     return commands;
 }
 

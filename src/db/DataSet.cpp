@@ -1,5 +1,6 @@
 #include "db/DataSet.h"
 
+#include "db/RowCounter.h"
 #include "db/SelectBuilder.h"
 #include "db/Sql.h"
 #include "db/TableMetadata.h"
@@ -32,7 +33,9 @@ DataSet::DataSet(Connection* connection, QObject* parent)
     });
 }
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet() {
+    dropCountRequest();
+}
 
 QString DataSet::requiredFieldMessage(const QString& field) {
     return QStringLiteral("Le champ '%1' doit avoir une valeur").arg(field);
@@ -182,6 +185,139 @@ bool DataSet::countRows() {
     return true;
 }
 
+// The count of a large result comes later, from the connection's counter, so that the first
+// screen never waits for it. Inside the shared transaction the counter, on an attachment of
+// its own, would not see this window's uncommitted rows: count here.
+void DataSet::requestCount() {
+    if (sharedTransaction_ && connection_->inTransaction()) {
+        countNow();
+        return;
+    }
+    if (!counter_) {
+        counter_ = RowCounter::of(connection_);
+        connect(counter_, &RowCounter::counted, this, &DataSet::countArrived);
+    }
+    QVariantMap params;
+    const QString base = selectBuilder().base(&params);
+    countTicket_ = counter_->request(this, base, params);
+}
+
+void DataSet::dropCountRequest() {
+    countTicket_ = 0;
+    if (counter_)
+        counter_->forget(this);
+}
+
+void DataSet::countArrived(quint64 ticket, int count) {
+    if (ticket != countTicket_ || countKnown_ || !isActive())
+        return;
+    countTicket_ = 0;
+    applyCount(count);
+}
+
+void DataSet::applyCount(int count) {
+    const int previous = count_;
+    count_ = count;
+    countKnown_ = true;
+    countPartial_ = false;
+    // A row being appended stays after the last one.
+    if (state_ == DataSetState::Insert && insertAt_ >= previous)
+        insertAt_ = count_;
+    const bool moved = current_ >= count_;
+    if (moved)
+        current_ = count_ - 1;
+    emit countChanged(previous);
+    if (moved)
+        emit currentChanged();
+}
+
+bool DataSet::countNow() {
+    if (refuseIfClosed())
+        return false;
+    if (countKnown_)
+        return true;
+    dropCountRequest();
+    const int known = count_;
+    if (!countRows()) {
+        count_ = known;
+        return false;
+    }
+    const int counted = count_;
+    count_ = known;
+    applyCount(counted);
+    return true;
+}
+
+bool DataSet::readFirstRows(const QString& select, const QVariantMap& params, int from, int rows,
+                            std::vector<Row>* into, QSqlRecord* record) const {
+    QSqlQuery query(connection_->handle());
+    if (!exec(query, select + QStringLiteral(" ROWS %1 TO %2").arg(from).arg(from + rows - 1),
+              params))
+        return false;
+    const int columns = query.record().count();
+    if (record)
+        *record = query.record();
+    while (query.next()) {
+        Row row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = query.value(c);
+        into->push_back(std::move(row));
+    }
+    return true;
+}
+
+bool DataSet::fetchMore() {
+    if (!isActive() || countKnown_)
+        return false;
+    // The page holding the first unknown row, and one row more to tell whether more follow.
+    const int page = pages_.pageOf(count_);
+    const int start = page * pages_.pageSize();
+    const SelectBuilder select = selectBuilder();
+    QVariantMap params;
+    const QString sql = select.base(&params) + select.orderClause(false);
+    std::vector<Row> rows;
+    if (!readFirstRows(sql, params, start + 1, pages_.pageSize() + 1, &rows))
+        return fail(readError_);
+    const bool more = static_cast<int>(rows.size()) > pages_.pageSize();
+    if (more)
+        rows.resize(pages_.pageSize());
+    const int known = start + static_cast<int>(rows.size());
+    pages_.put(page, std::move(rows), currentPage());
+    if (!more) {
+        dropCountRequest();
+        applyCount(known);
+        return known > start;
+    }
+    const int previous = count_;
+    count_ = std::max(count_, known);
+    emit countChanged(previous);
+    return true;
+}
+
+bool DataSet::lastValue(const QString& field, QVariant* value) {
+    *value = QVariant();
+    if (refuseIfClosed())
+        return false;
+    const int column = columnOf(field.toUpper());
+    if (column < 0 || column >= dbFieldCount_)
+        return fail(QStringLiteral("Champ inconnu : %1").arg(field));
+    if (countKnown_ || !orderIsUnique_) {
+        if (!countNow())
+            return false;
+        if (const Row* row = rowAt(count_ - 1))
+            *value = (*row)[column];
+        return true;
+    }
+    const SelectBuilder select = selectBuilder();
+    QVariantMap params;
+    std::vector<Row> rows;
+    if (!readFirstRows(select.base(&params) + select.orderClause(true), params, 1, 1, &rows))
+        return fail(readError_);
+    if (!rows.empty())
+        *value = rows.front()[column];
+    return true;
+}
+
 bool DataSet::loadPage(int page) const {
     if (pages_.contains(page))
         return true;
@@ -192,7 +328,9 @@ bool DataSet::loadPage(int page) const {
     const SelectBuilder select = selectBuilder();
     QVariantMap params;
     const QString base = select.base(&params);
-    const bool reversed = orderIsUnique_ && count_ > kReverseThreshold && start >= count_ / 2;
+    // Backwards from the end needs to know where the end is.
+    const bool reversed =
+        countKnown_ && orderIsUnique_ && count_ > kReverseThreshold && start >= count_ / 2;
     const int from = reversed ? count_ - start - size + 1 : start + 1;
     const QString sql = base + select.orderClause(reversed) +
                         QStringLiteral(" ROWS %1 TO %2").arg(from).arg(from + size - 1);
@@ -261,25 +399,20 @@ bool DataSet::open() {
     if (!loadMetadata())
         return fail(readError_);
 
-    // The first page gives the column names (a replaced statement has its own) and, when it
-    // is not full, the count too: a narrow search costs one statement.
+    // The first page gives the column names (a replaced statement has its own); one row more
+    // tells whether more follow. A narrow search costs this one statement; a large result is
+    // counted after the first screen shows.
+    dropCountRequest();
     const SelectBuilder select = selectBuilder();
     QVariantMap params;
-    QSqlQuery probe(connection_->handle());
-    if (!exec(probe,
-              select.base(&params) + select.orderClause(false) +
-                  QStringLiteral(" ROWS 1 TO %1").arg(pages_.pageSize()),
-              params))
-        return fail(readError_);
-    const QSqlRecord record = probe.record();
+    QSqlRecord record;
     std::vector<Row> firstPage;
-    while (probe.next()) {
-        Row row(record.count());
-        for (int c = 0; c < record.count(); ++c)
-            row[c] = probe.value(c);
-        firstPage.push_back(std::move(row));
-    }
-    probe.finish();
+    if (!readFirstRows(select.base(&params) + select.orderClause(false), params, 1,
+                       pages_.pageSize() + 1, &firstPage, &record))
+        return fail(readError_);
+    const bool more = static_cast<int>(firstPage.size()) > pages_.pageSize();
+    if (more)
+        firstPage.resize(pages_.pageSize());
     fields_.clear();
     for (int c = 0; c < record.count(); ++c) {
         Field field;
@@ -295,10 +428,9 @@ bool DataSet::open() {
     for (const LookupField& lookup : lookups_)
         fields_.push_back({lookup.name, false, false, true});
     dropPages();
-    if (static_cast<int>(firstPage.size()) < pages_.pageSize())
-        count_ = static_cast<int>(firstPage.size());
-    else if (!countRows())
-        return false;
+    count_ = static_cast<int>(firstPage.size());
+    countKnown_ = !more;
+    countPartial_ = more;
     pages_.put(0, std::move(firstPage), 0);
     lastMaster_ = masterValues();
     state_ = DataSetState::Browse;
@@ -310,6 +442,8 @@ bool DataSet::open() {
     emit currentChanged();
     emit afterOpen();
     emit afterScroll();
+    if (!countKnown_)
+        requestCount();
     return true;
 }
 
@@ -317,6 +451,9 @@ void DataSet::close() {
     if (!isActive())
         return;
     emit beforeClose();
+    dropCountRequest();
+    countKnown_ = true;
+    countPartial_ = false;
     buffer_.clear();
     insertAt_ = -1;
     dropPages();
@@ -361,7 +498,7 @@ bool DataSet::first() {
 }
 
 bool DataSet::last() {
-    if (refuseIfClosed() || !leaveEditing())
+    if (refuseIfClosed() || !leaveEditing() || !countNow())
         return false;
     setCurrent(count_ - 1);
     eof_ = true;
@@ -371,6 +508,8 @@ bool DataSet::last() {
 
 bool DataSet::next() {
     if (refuseIfClosed() || !leaveEditing())
+        return false;
+    if (current_ >= count_ - 1 && !countKnown_ && !fetchMore() && !lastError_.isEmpty())
         return false;
     if (current_ >= count_ - 1) {
         eof_ = true;
@@ -440,7 +579,10 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
             }
     }
 
-    // Elsewhere: count the rows before it in the set's order, then look around there.
+    // Elsewhere: count the rows before it in the set's order, then look around there. That
+    // needs to know where the end is.
+    if (!countKnown_ && !countNow())
+        return false;
     const SelectBuilder select = selectBuilder();
     const OrderItems order = select.orderItems();
     QVariantMap params;
@@ -937,13 +1079,29 @@ bool DataSet::remove() {
 
 bool DataSet::resync(const QVariantMap& key, int hint) {
     dropPages();
-    if (!countRows()) {
+    dropCountRequest();
+    // The first rows again: a small result is counted by them; a large one keeps its former
+    // count until it is counted anew, so that nothing shown jumps meanwhile.
+    const SelectBuilder select = selectBuilder();
+    QVariantMap params;
+    std::vector<Row> firstPage;
+    if (!readFirstRows(select.base(&params) + select.orderClause(false), params, 1,
+                       pages_.pageSize() + 1, &firstPage)) {
         count_ = 0;
         current_ = -1;
+        countKnown_ = true;
+        countPartial_ = false;
         emit rowsReset();
         emit currentChanged();
         return false;
     }
+    const bool more = static_cast<int>(firstPage.size()) > pages_.pageSize();
+    if (more)
+        firstPage.resize(pages_.pageSize());
+    countKnown_ = !more;
+    countPartial_ = false;
+    count_ = more ? std::max(count_, pages_.pageSize()) : static_cast<int>(firstPage.size());
+    pages_.put(0, std::move(firstPage), 0);
     int index = -1;
     if (!findPosition(key, hint, &index))
         index = hint;
@@ -953,6 +1111,8 @@ bool DataSet::resync(const QVariantMap& key, int hint) {
     emit rowsReset();
     emit currentChanged();
     emit afterScroll();
+    if (!countKnown_)
+        requestCount();
     return true;
 }
 
@@ -964,11 +1124,25 @@ bool DataSet::refresh() {
         // Another workstation's change must not throw away what is being typed here: the
         // rows are read again, the record being edited stays as it is.
         dropPages();
-        if (!countRows())
-            return false;
+        dropCountRequest();
+        const SelectBuilder select = selectBuilder();
+        QVariantMap params;
+        std::vector<Row> firstPage;
+        if (!readFirstRows(select.base(&params) + select.orderClause(false), params, 1,
+                           pages_.pageSize() + 1, &firstPage))
+            return fail(readError_);
+        const bool more = static_cast<int>(firstPage.size()) > pages_.pageSize();
+        if (more)
+            firstPage.resize(pages_.pageSize());
+        countKnown_ = !more;
+        countPartial_ = false;
+        count_ = more ? std::max(count_, pages_.pageSize()) : static_cast<int>(firstPage.size());
+        pages_.put(0, std::move(firstPage), currentPage());
         if (state_ == DataSetState::Insert)
             insertAt_ = std::min(insertAt_, count_);
         emit rowsReset();
+        if (more)
+            requestCount();
         emit afterRefresh();
         return true;
     }
@@ -995,6 +1169,10 @@ void DataSet::followMaster() {
         return;
     lastMaster_ = values;
     dropPages();
+    // Details are few: counted at once.
+    dropCountRequest();
+    countKnown_ = true;
+    countPartial_ = false;
     if (!countRows())
         count_ = 0;
     current_ = count_ > 0 ? 0 : -1;
@@ -1023,6 +1201,9 @@ void DataSource::setDataSet(DataSet* dataSet) {
         connect(dataSet_, &DataSet::currentChanged, this, [this] { emit dataChange(QString()); }));
     links_.push_back(connect(dataSet_, &DataSet::fieldChanged, this,
                              [this](const QString& field) { emit dataChange(field); }));
+    // A count that arrives changes what the panes say.
+    links_.push_back(
+        connect(dataSet_, &DataSet::countChanged, this, [this] { emit dataChange(QString()); }));
     links_.push_back(connect(dataSet_, &DataSet::stateChanged, this, [this] {
         emit stateChange();
         emit dataChange(QString());

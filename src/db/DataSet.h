@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -42,6 +43,8 @@ struct LookupField {
 //
 // Failures return false and leave the text for the error box in lastError(); a record that
 // fails to store stays in editing.
+class RowCounter;
+
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -112,7 +115,21 @@ public:
     bool locate(const QString& field, const QVariant& value) {
         return locate(QStringList{field}, QVariantList{value});
     }
+    // The rows known to exist. A large result shows its first screen before it is counted:
+    // until the count arrives (countChanged), this is how many rows are known so far.
     int recordCount() const;
+    bool isCountKnown() const { return countKnown_; }
+    // Whether recordCount() is only the rows read so far, more following ("1 sur 100+");
+    // otherwise an unknown count is the former one, standing until the set is counted anew.
+    bool isCountPartial() const { return countPartial_; }
+    // Counts at once what has not been counted yet, for a move that needs the end.
+    bool countNow();
+    // While the count is unknown, reads the next page after the known rows; false when no
+    // row followed.
+    bool fetchMore();
+    // A value of the last row in the set's order, read through the order's index without
+    // moving and without counting; invalid when the set is empty.
+    bool lastValue(const QString& field, QVariant* value);
     // The row shown as current: the row being inserted while there is one.
     int currentIndex() const { return state_ == DataSetState::Insert ? insertAt_ : current_; }
     bool isEmpty() const { return recordCount() == 0; }
@@ -166,6 +183,8 @@ signals:
     void beforeDelete();
     void afterDelete();
     void afterRefresh();
+    // The count became known, or more rows became known; previous is the count before.
+    void countChanged(int previous);
 
 public:
     using Metadata = TableMetadata;
@@ -183,6 +202,12 @@ private:
     bool loadMetadata();
     SelectBuilder selectBuilder() const;
     bool countRows();
+    void requestCount();
+    void dropCountRequest();
+    void countArrived(quint64 ticket, int count);
+    void applyCount(int count);
+    bool readFirstRows(const QString& select, const QVariantMap& params, int from, int rows,
+                       std::vector<Row>* into, QSqlRecord* record = nullptr) const;
     int currentPage() const;
     const Row* rowAt(int index) const;
     bool loadPage(int page) const;
@@ -236,6 +261,10 @@ private:
     int dbFieldCount_ = 0;
     bool orderIsUnique_ = false;
     int count_ = 0;
+    bool countKnown_ = true;
+    bool countPartial_ = false;
+    quint64 countTicket_ = 0;
+    QPointer<RowCounter> counter_;
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;

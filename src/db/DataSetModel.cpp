@@ -26,7 +26,42 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent)
         if (row >= 0 && row < shownRows_ && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
+    // Rows that become known come after those shown (a row being appended moves down with
+    // them): what is under the pointer stays.
+    connect(dataSet_, &DataSet::countChanged, this, [this] {
+        const int rows = dataSet_->rowCountForView();
+        if (rows < shownRows_) {
+            reset();
+        } else if (rows > shownRows_) {
+            const bool appending = dataSet_->state() == DataSetState::Insert &&
+                                   dataSet_->currentIndex() == dataSet_->recordCount();
+            const int first = appending ? shownRows_ - 1 : shownRows_;
+            beginInsertRows({}, first, first + rows - shownRows_ - 1);
+            shownRows_ = rows;
+            endInsertRows();
+        }
+    });
     shownRows_ = dataSet_->rowCountForView();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && dataSet_->isActive() && !dataSet_->isCountKnown();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent) {
+    // Views ask while they handle another change of this model (a reset): the rows come
+    // once that change is over.
+    if (!parent.isValid() && !fetchQueued_) {
+        fetchQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fetchQueued_ = false;
+                if (dataSet_->isActive() && !dataSet_->isCountKnown())
+                    dataSet_->fetchMore();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DataSetModel::setColumns(const QStringList& fields, const QStringList& captions) {

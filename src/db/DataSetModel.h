@@ -25,6 +25,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // While the set is not counted yet, scrolling to the bottom reads the next page.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // Moves the set to the row and changes the value there; the row is stored when the
     // grid leaves it (or by the window's own store command).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -37,6 +40,7 @@ private:
     QStringList fields_;
     QStringList captions_;
     int shownRows_ = 0;
+    bool fetchQueued_ = false;
 };
 
 } // namespace db

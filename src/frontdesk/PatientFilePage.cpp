@@ -253,9 +253,19 @@ void PatientFilePage::Add_PatientExecute() {
         ui::showError(this, patients->lastError());
         return;
     }
-    QString last;
-    if (!patients->isEmpty() && patients->last())
-        last = patients->value("CODE_PATIENT").toString();
+    // The last patient's code, through the index: a practice of a million patients is not
+    // counted for it.
+    QVariant lastCode;
+    if (!patients->lastValue("CODE_PATIENT", &lastCode)) {
+        setAreasEnabled(false, false);
+        ui::showError(this, patients->lastError());
+        return;
+    }
+    const QString last = lastCode.toString();
+    // Cancelling the new file shows the last patient; a table not counted yet is not
+    // counted for it.
+    if (patients->isCountKnown() && !patients->isEmpty())
+        patients->last();
     QString code;
     QString error;
     if (!nextCode(last, Clock::today().year(), &code, &error)) {

@@ -245,8 +245,9 @@ void Navigator::updateState() {
     const std::map<Button, bool> enabled{
         {First, hasRecord && index > 0},
         {Prior, hasRecord && index > 0},
-        {Next, hasRecord && index < count - 1},
-        {Last, hasRecord && index < count - 1},
+        // More rows follow those read so far.
+        {Next, hasRecord && (index < count - 1 || !set->isCountKnown())},
+        {Last, hasRecord && (index < count - 1 || !set->isCountKnown())},
         {Insert, canModify},
         {Append, canModify},
         {Delete, canModify && hasRecord && !editing},
@@ -260,7 +261,9 @@ void Navigator::updateState() {
     for (const auto& [which, on] : enabled)
         buttons_.at(which)->setEnabled(on);
 
-    info_->setText(active ? QStringLiteral("%1 sur %2").arg(hasRecord ? index + 1 : 0).arg(count)
+    // Until the set is counted, what is known so far: "1 sur 100+".
+    const QString total = QString::number(count) + (active && set->isCountPartial() ? "+" : "");
+    info_->setText(active ? QStringLiteral("%1 sur %2").arg(hasRecord ? index + 1 : 0).arg(total)
                           : QString());
 }
 
