@@ -4,11 +4,13 @@
 #include "admin/AdminTool.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
+#include "data/DatabaseLogin.h"
 #include "data/PracticeSchema.h"
 #include "db/FirebirdFile.h"
 #include "db/Sql.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -23,12 +25,21 @@ struct Outcome {
     QString err;
 };
 
-// The tool as the command line runs it, its two streams caught.
-Outcome admin(const QStringList& args) {
+const QStringList kPasswordVariables{"VIREON_ADMIN_PASSWORD", "VIREON_SECRETARY_PASSWORD",
+                                     "VIREON_DOCTOR_PASSWORD", "VIREON_DB_PASSWORD"};
+
+// The tool as the command line runs it, its two streams caught; input holds the lines of its
+// standard input.
+Outcome admin(const QStringList& args, QStringList input = {}) {
     Outcome outcome;
     QTextStream out(&outcome.out);
     QTextStream err(&outcome.err);
-    AdminTool tool(out, err);
+    AdminTool tool(out, err, [&input](const QString&, QString* line) {
+        if (input.isEmpty())
+            return false;
+        *line = input.takeFirst();
+        return true;
+    });
     outcome.code = tool.run(args);
     out.flush();
     err.flush();
@@ -125,14 +136,31 @@ QStringList expand(const QStringList& ranges) {
     return codes;
 }
 
+db::ConnectionParams embedded(const QString& path) {
+    return AdminTool::parseDatabase(path, {});
+}
+
+// What a folder holds, hidden files included: what a command left behind.
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace
 
 class TestAdmin : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Clock::reset(); }
+    void init();
+    void cleanup();
     void refusals_data();
     void refusals();
+    void badCommandLines_data();
+    void badCommandLines();
+    void passwordSources_data();
+    void passwordSources();
+    void databasePasswordSources_data();
+    void databasePasswordSources();
     void serverPractice();
     void demo_data();
     void demo();
@@ -142,6 +170,17 @@ private slots:
     void generate_data();
     void generate();
 };
+
+// No password of the developer's environment reaches a test.
+void TestAdmin::init() {
+    for (const QString& variable : kPasswordVariables)
+        qunsetenv(qPrintable(variable));
+}
+
+void TestAdmin::cleanup() {
+    Clock::reset();
+    init();
+}
 
 void TestAdmin::upgradeKeepsACurrentDatabase() {
     TestDatabase database;
@@ -215,6 +254,7 @@ void TestAdmin::refusals() {
             .replace("{text}", text)
             .replace("{empty}", empty);
     const QByteArray before = checksum(existing.path());
+    const QStringList left = entries(dir.path());
 
     const Outcome outcome = admin(args);
     QCOMPARE(outcome.code, code);
@@ -229,7 +269,8 @@ void TestAdmin::refusals() {
     QVERIFY(outcome.out.isEmpty());
     QVERIFY(!(outcome.out + outcome.err).contains(kPassword));
     QCOMPARE(checksum(existing.path()), before);
-    QVERIFY(!QFile::exists(absent));
+    QCOMPARE(entries(dir.path()), left);
+    QCOMPARE(entries(QFileInfo(existing.path()).path()), QStringList{"vireon.fdb"});
 }
 
 // The whole life of a practice on the server: created by path on 127.0.0.1, loaded, grown,
@@ -494,6 +535,173 @@ void TestAdmin::generate() {
                              .value(0);
     QCOMPARE(last, expand(added.filter(QString::number(today.year()))).constLast());
     verifyNothingWrong(db, kPatientsHoldTogether, today);
+}
+
+void TestAdmin::badCommandLines_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("says");
+
+    const QString pw = kPassword;
+    QTest::newRow("nothing at all") << QStringList{} << "";
+    QTest::newRow("an option where the database goes")
+        << QStringList{"create", "--admin-password", pw} << "create attend DATABASE";
+    QTest::newRow("the next option taken as a value")
+        << QStringList{"create", "{new}", "--admin-password", "--db-password", pw}
+        << "--admin-password attend une valeur";
+    QTest::newRow("a value missing at the end")
+        << QStringList{"create", "{new}", "--admin-password"} << "attend une valeur";
+    QTest::newRow("an empty value")
+        << QStringList{"create", "{new}", "--admin-password", ""} << "attend une valeur";
+    QTest::newRow("an empty argument") << QStringList{"upgrade", ""} << "argument vide";
+    QTest::newRow("an option of another command")
+        << QStringList{"create", "{new}", "--admin-password", pw, "--patients", "5"}
+        << "--patients ne s'applique pas à create";
+    QTest::newRow("an unknown option")
+        << QStringList{"create", "{new}", "--admin-passwd", pw} << "option inconnue";
+    QTest::newRow("a single-dash option")
+        << QStringList{"create", "{new}", "-p", pw} << "option inconnue : -p";
+    QTest::newRow("an option given twice")
+        << QStringList{"create", "{new}", "--admin-password", pw, "--admin-password", "autre"}
+        << "donné deux fois";
+    QTest::newRow("one database too many")
+        << QStringList{"create", "{new}", "{other}", "--admin-password", pw} << "argument en trop";
+    QTest::newRow("no password on standard input")
+        << QStringList{"create", "{new}", "--admin-password", "-"} << "entrée standard";
+    QTest::newRow("demo given the administrator's password") << QStringList{"demo",
+                                                                            "{new}",
+                                                                            "--secretary-password",
+                                                                            pw,
+                                                                            "--doctor-password",
+                                                                            pw,
+                                                                            "--admin-password",
+                                                                            pw}
+                                                             << "ne s'applique pas à demo";
+    QTest::newRow("generate's number taken from the next option")
+        << QStringList{"generate", "{new}", "--patients", "--db-password", pw}
+        << "--patients attend une valeur";
+    QTest::newRow("upgrade of two databases")
+        << QStringList{"upgrade", "{new}", "{other}"} << "argument en trop";
+}
+
+// A command line the tool does not understand stops it before it touches anything: usage,
+// exit 2, not a file created, not even one named after a misplaced option in the current
+// folder.
+void TestAdmin::badCommandLines() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    for (QString& arg : args)
+        arg.replace("{new}", dir.filePath("nouveau.fdb"))
+            .replace("{other}", dir.filePath("autre.fbk"));
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const Outcome outcome = admin(args);
+    QDir::setCurrent(current);
+
+    QCOMPARE(outcome.code, int(AdminTool::Usage));
+    QVERIFY2(outcome.err.contains("usage:"), qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
+    QVERIFY(outcome.out.isEmpty());
+    QVERIFY(!outcome.err.contains(kPassword));
+    QCOMPARE(entries(dir.path()), QStringList{});
+}
+
+void TestAdmin::passwordSources_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QVariantMap>("environment");
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QVariantMap>("users");
+
+    const QStringList create{"create", "{new}"};
+    QTest::newRow("create, from the environment")
+        << create << QVariantMap{{"VIREON_ADMIN_PASSWORD", "Env-Pw 1"}} << QStringList{}
+        << QVariantMap{{"ADMINISTRATEUR", "Env-Pw 1"}};
+    QTest::newRow("create, from standard input")
+        << create + QStringList{"--admin-password", "-"} << QVariantMap{}
+        << QStringList{"Tapé au clavier ;'\""}
+        << QVariantMap{{"ADMINISTRATEUR", "Tapé au clavier ;'\""}};
+    QTest::newRow("create, standard input before the environment")
+        << create + QStringList{"--admin-password", "-"}
+        << QVariantMap{{"VIREON_ADMIN_PASSWORD", "Env-Pw 1"}} << QStringList{"Stdin-Pw 2"}
+        << QVariantMap{{"ADMINISTRATEUR", "Stdin-Pw 2"}};
+    QTest::newRow("create, the option before the environment")
+        << create + QStringList{"--admin-password", "Opt-Pw 3"}
+        << QVariantMap{{"VIREON_ADMIN_PASSWORD", "Env-Pw 1"}} << QStringList{}
+        << QVariantMap{{"ADMINISTRATEUR", "Opt-Pw 3"}};
+    QTest::newRow("demo, two lines read in command-line order")
+        << QStringList{"demo", "{existing}", "--doctor-password", "-", "--secretary-password", "-"}
+        << QVariantMap{} << QStringList{"doc-line", "sec-line"}
+        << QVariantMap{{"DOCTEUR", "doc-line"}, {"SECRETAIRE", "sec-line"}};
+    QTest::newRow("demo, one typed, one from the environment")
+        << QStringList{"demo", "{existing}", "--secretary-password", "-"}
+        << QVariantMap{{"VIREON_DOCTOR_PASSWORD", "doc-env"}} << QStringList{"sec-line"}
+        << QVariantMap{{"DOCTEUR", "doc-env"}, {"SECRETAIRE", "sec-line"}};
+}
+
+// A password comes from the command line, standard input ("-") or the environment, and the
+// user's row holds its hash.
+void TestAdmin::passwordSources() {
+    QFETCH(QStringList, args);
+    QFETCH(QVariantMap, environment);
+    QFETCH(QStringList, input);
+    QFETCH(QVariantMap, users);
+    TestDatabase existing;
+    QTemporaryDir dir;
+    const QString path = args.contains("{new}") ? dir.filePath("nouveau.fdb") : existing.path();
+    for (QString& arg : args)
+        arg.replace("{new}", path).replace("{existing}", existing.path());
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        qputenv(qPrintable(it.key()), it.value().toString().toUtf8());
+
+    const Outcome outcome = admin(args, input);
+    QVERIFY2(outcome.code == AdminTool::Ok, qPrintable(outcome.err));
+    for (const QVariant& password : std::as_const(users))
+        QVERIFY(!(outcome.out + outcome.err).contains(password.toString()));
+
+    db::Connection connection("check");
+    const db::ConnectionParams params = embedded(path);
+    connection.setDatabase(params.database);
+    connection.setLogin(params.user, params.password);
+    QVERIFY2(connection.open(), qPrintable(connection.lastError()));
+    for (auto it = users.cbegin(); it != users.cend(); ++it) {
+        const QString stored =
+            value(connection.handle(), "SELECT MDP FROM TB_UTILISATEURS WHERE NOM_UTILISATEUR = :n",
+                  {{"n", it.key()}})
+                .toString();
+        QVERIFY2(PasswordHash::verify(it.value().toString(), stored), qPrintable(it.key()));
+    }
+}
+
+void TestAdmin::databasePasswordSources_data() {
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<int>("code");
+
+    const QString right = DatabaseLogin::password();
+    QTest::newRow("wrong one in the environment")
+        << "faux-Pw" << QStringList{} << QStringList{} << int(AdminTool::Failed);
+    QTest::newRow("right one in the environment")
+        << right << QStringList{} << QStringList{} << int(AdminTool::Ok);
+    QTest::newRow("standard input before a wrong environment")
+        << "faux-Pw" << QStringList{"--db-password", "-"} << QStringList{right}
+        << int(AdminTool::Ok);
+}
+
+// The server checks the database login's password: it is the one the tool was given.
+void TestAdmin::databasePasswordSources() {
+    QFETCH(QString, environment);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, input);
+    QFETCH(int, code);
+    TestDatabase database(TestDatabase::Server);
+    qputenv("VIREON_DB_PASSWORD", environment.toUtf8());
+
+    const Outcome outcome =
+        admin(QStringList{"upgrade", "127.0.0.1:" + database.path()} + options, input);
+    QCOMPARE(outcome.code, code);
+    QVERIFY2(code == AdminTool::Ok || outcome.err.contains("password"), qPrintable(outcome.err));
+    QVERIFY(!(outcome.out + outcome.err).contains(environment));
 }
 
 VIREON_TEST_MAIN(TestAdmin)
