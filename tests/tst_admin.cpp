@@ -2,6 +2,7 @@
 #include "fixture/TestMain.h"
 
 #include "admin/AdminTool.h"
+#include "admin/Backup.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "data/DatabaseLogin.h"
@@ -12,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -136,6 +138,14 @@ QStringList expand(const QStringList& ranges) {
     return codes;
 }
 
+Backup::Contents contents(const db::ConnectionParams& params) {
+    Backup::Contents read;
+    QString error;
+    if (!Backup::readContents(params, &read, &error))
+        qWarning("%s", qPrintable(error));
+    return read;
+}
+
 db::ConnectionParams embedded(const QString& path) {
     return AdminTool::parseDatabase(path, {});
 }
@@ -146,7 +156,47 @@ QStringList entries(const QString& folder) {
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+bool ownerOnly(const QString& path) {
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    return !(permissions & others) &&
+           permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Another program holding a database file through its own embedded engine, as Vireon does on
+// a single workstation.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString& path) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ISC_USER", DatabaseLogin::user());
+        isql_.setProcessEnvironment(environment);
+        isql_.setProcessChannelMode(QProcess::MergedChannels);
+        isql_.start("isql-fb", {"-q", path});
+        isql_.write("SELECT 'ouvert' FROM RDB$DATABASE;\n");
+        while (!output_.contains("ouvert") && isql_.waitForReadyRead(30000))
+            output_ += isql_.readAll();
+    }
+    ~OtherProgram() {
+        isql_.closeWriteChannel();
+        if (!isql_.waitForFinished(30000))
+            isql_.kill();
+    }
+    bool holds() const { return output_.contains("ouvert"); }
+    QByteArray output() const { return output_; }
+
+private:
+    QProcess isql_;
+    QByteArray output_;
+};
+
+enum Holder { Nobody, ThisProgram, AnotherProgram };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TestDatabase::Engine)
 
 class TestAdmin : public QObject {
     Q_OBJECT
@@ -161,6 +211,12 @@ private slots:
     void passwordSources();
     void databasePasswordSources_data();
     void databasePasswordSources();
+    void backupProvesItself_data();
+    void backupProvesItself();
+    void backupThatDoesNotRestoreIsRemoved();
+    void backupOfAFileHeldElsewhere();
+    void restoreOver_data();
+    void restoreOver();
     void serverPractice();
     void demo_data();
     void demo();
@@ -223,8 +279,18 @@ void TestAdmin::refusals_data() {
         << QStringList{"generate", "{existing}", "--patients", "many"} << 2 << "--patients";
     QTest::newRow("generate no patient")
         << QStringList{"generate", "{existing}", "--patients", "0"} << 2 << "--patients";
+    QTest::newRow("backup of a missing database")
+        << QStringList{"backup", "{absent}", "{backup}"} << 1 << "n'existe pas";
+    QTest::newRow("backup into a missing folder")
+        << QStringList{"backup", "{existing}", "{missing}"} << 1 << "n'existe pas";
+    QTest::newRow("backup over the database itself")
+        << QStringList{"backup", "{existing}", "{existing}"} << 1 << "elle-même";
+    QTest::newRow("restore of a missing backup")
+        << QStringList{"restore", "{backup}", "{absent}"} << 1 << "n'existe pas";
+    QTest::newRow("restore of a file that is no backup")
+        << QStringList{"restore", "{text}", "{absent}"} << 1 << "gbak";
     QTest::newRow("unknown command")
-        << QStringList{"restore", "{existing}"} << 2 << "commande inconnue";
+        << QStringList{"restaurer", "{existing}"} << 2 << "commande inconnue";
     QTest::newRow("no database") << QStringList{"demo"} << 2 << "usage";
 }
 
@@ -252,7 +318,8 @@ void TestAdmin::refusals() {
             .replace("{missing}", dir.filePath("nowhere/cabinet.fdb"))
             .replace("{absent}", absent)
             .replace("{text}", text)
-            .replace("{empty}", empty);
+            .replace("{empty}", empty)
+            .replace("{backup}", dir.filePath("sauvegarde.fbk"));
     const QByteArray before = checksum(existing.path());
     const QStringList left = entries(dir.path());
 
@@ -556,6 +623,9 @@ void TestAdmin::badCommandLines_data() {
     QTest::newRow("an option of another command")
         << QStringList{"create", "{new}", "--admin-password", pw, "--patients", "5"}
         << "--patients ne s'applique pas à create";
+    QTest::newRow("a flag of another command")
+        << QStringList{"create", "{new}", "--replace", "--admin-password", pw}
+        << "--replace ne s'applique pas à create";
     QTest::newRow("an unknown option")
         << QStringList{"create", "{new}", "--admin-passwd", pw} << "option inconnue";
     QTest::newRow("a single-dash option")
@@ -581,6 +651,13 @@ void TestAdmin::badCommandLines_data() {
         << "--patients attend une valeur";
     QTest::newRow("upgrade of two databases")
         << QStringList{"upgrade", "{new}", "{other}"} << "argument en trop";
+    QTest::newRow("backup without its file") << QStringList{"backup", "{new}"} << "FILE";
+    QTest::newRow("backup told to replace")
+        << QStringList{"backup", "{new}", "{other}", "--replace"} << "ne s'applique pas";
+    QTest::newRow("restore without its database")
+        << QStringList{"restore", "{other}"} << "restore attend FILE DATABASE";
+    QTest::newRow("restore's flag given a value")
+        << QStringList{"restore", "{other}", "{new}", "--replace", "oui"} << "argument en trop";
 }
 
 // A command line the tool does not understand stops it before it touches anything: usage,
@@ -702,6 +779,168 @@ void TestAdmin::databasePasswordSources() {
     QCOMPARE(outcome.code, code);
     QVERIFY2(code == AdminTool::Ok || outcome.err.contains("password"), qPrintable(outcome.err));
     QVERIFY(!(outcome.out + outcome.err).contains(environment));
+}
+
+void TestAdmin::backupProvesItself_data() {
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("olderBackupThere");
+    QTest::newRow("embedded file") << TestDatabase::Embedded << false;
+    QTest::newRow("embedded file, over an older backup") << TestDatabase::Embedded << true;
+    QTest::newRow("served, a workstation connected") << TestDatabase::Server << false;
+}
+
+// A backup is announced only once a restore of it holds every row and generator value of the
+// database; it is its owner's alone, and the restore of it into a new file holds the same.
+void TestAdmin::backupProvesItself() {
+    QFETCH(TestDatabase::Engine, engine);
+    QFETCH(bool, olderBackupThere);
+    TestDatabase database(engine);
+    {
+        auto connection = database.connect("setup");
+        QString error;
+        QVERIFY2(registerPatients(connection->handle(), expand({"1-25/2026", "1-7/2025"}), &error),
+                 qPrintable(error));
+    }
+    // Online: a workstation stays connected through the backup.
+    std::unique_ptr<db::Connection> workstation;
+    if (engine == TestDatabase::Server)
+        workstation = database.connect("workstation");
+    const QString target =
+        engine == TestDatabase::Server ? "127.0.0.1:" + database.path() : database.path();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cabinet.fbk");
+    if (olderBackupThere) {
+        QFile older(file);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("sauvegarde de la semaine dernière\n");
+        older.close();
+        QVERIFY(older.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+
+    const Outcome backedUp = admin({"backup", target, file});
+    QVERIFY2(backedUp.code == AdminTool::Ok, qPrintable(backedUp.err));
+    QVERIFY2(backedUp.out.startsWith("Sauvegarde vérifiée : " + file), qPrintable(backedUp.out));
+    QCOMPARE(backedUp.out.count('\n'), 1);
+    QVERIFY(backedUp.err.isEmpty());
+    QVERIFY(ownerOnly(file));
+    QCOMPARE(entries(dir.path()), QStringList{"cabinet.fbk"});
+
+    const QString copy = dir.filePath("copie.fdb");
+    const Outcome restored = admin({"restore", file, copy});
+    QVERIFY2(restored.code == AdminTool::Ok, qPrintable(restored.err));
+    QVERIFY2(restored.out.startsWith("Base restaurée : " + copy), qPrintable(restored.out));
+    const Backup::Contents source = contents(database.params());
+    QCOMPARE(source.rows.value("TB_PATIENT"), 32);
+    QVERIFY(source.generators.value("GEN_TB_PATIENT_ID") >= 32);
+    QCOMPARE(contents(embedded(copy)), source);
+}
+
+// A backup whose restore misses rows (gbak told to leave a table's rows out) is refused and
+// removed, and the last good backup stays.
+void TestAdmin::backupThatDoesNotRestoreIsRemoved() {
+    TestDatabase database;
+    {
+        auto connection = database.connect("setup");
+        QString error;
+        QVERIFY2(registerPatients(connection->handle(), {"1/2026", "2/2026"}, &error),
+                 qPrintable(error));
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cabinet.fbk");
+    QCOMPARE(admin({"backup", database.path(), file}).code, int(AdminTool::Ok));
+    const QByteArray good = checksum(file);
+
+    Backup::Contents proved;
+    QString error;
+    QVERIFY(!Backup::backup(database.params(), file, &proved, &error, {"-skip_d", "TB_PATIENT"}));
+    QVERIFY2(error.contains("TB_PATIENT : 0 lignes au lieu de 2"), qPrintable(error));
+    QCOMPARE(checksum(file), good);
+    QCOMPARE(entries(dir.path()), QStringList{"cabinet.fbk"});
+}
+
+// An embedded file that another program holds cannot be backed up from outside it.
+void TestAdmin::backupOfAFileHeldElsewhere() {
+    TestDatabase database;
+    QTemporaryDir dir;
+    const OtherProgram vireon(database.path());
+    QVERIFY2(vireon.holds(), vireon.output().constData());
+    const Outcome outcome = admin({"backup", database.path(), dir.filePath("cabinet.fbk")});
+    QCOMPARE(outcome.code, int(AdminTool::Failed));
+    QVERIFY2(outcome.err.contains("ouverte par un autre programme"), qPrintable(outcome.err));
+    QCOMPARE(entries(dir.path()), QStringList{});
+}
+
+void TestAdmin::restoreOver_data() {
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("existing, without --replace")
+        << TestDatabase::Embedded << int(Nobody) << false << "existe déjà";
+    QTest::newRow("existing, with --replace")
+        << TestDatabase::Embedded << int(Nobody) << true << "";
+    QTest::newRow("held by a connection")
+        << TestDatabase::Embedded << int(ThisProgram) << true << "est utilisée";
+    QTest::newRow("held by another program")
+        << TestDatabase::Embedded << int(AnotherProgram) << true << "est utilisée";
+    QTest::newRow("served, without --replace")
+        << TestDatabase::Server << int(Nobody) << false << "existe déjà";
+    QTest::newRow("served, with --replace") << TestDatabase::Server << int(Nobody) << true << "";
+    QTest::newRow("served, a workstation connected")
+        << TestDatabase::Server << int(ThisProgram) << true << "est utilisée";
+}
+
+// A restore replaces an existing database only when told to, and never one that anyone has
+// open; a refused restore leaves the database as it was.
+void TestAdmin::restoreOver() {
+    QFETCH(TestDatabase::Engine, engine);
+    QFETCH(int, holder);
+    QFETCH(bool, replace);
+    QFETCH(QString, says);
+    TestDatabase database(engine);
+    const QString target =
+        engine == TestDatabase::Server ? "127.0.0.1:" + database.path() : database.path();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cabinet.fbk");
+    const Outcome backedUp = admin({"backup", target, file});
+    QVERIFY2(backedUp.code == AdminTool::Ok, qPrintable(backedUp.err));
+    const Backup::Contents backup = contents(database.params());
+    {
+        // Registered after the backup: a restore takes it away.
+        auto connection = database.connect("later");
+        QString error;
+        QVERIFY2(registerPatients(connection->handle(), {"1/2026"}, &error), qPrintable(error));
+    }
+    const Backup::Contents later = contents(database.params());
+    const QFileDevice::Permissions mode = QFile::permissions(database.path());
+
+    Outcome outcome;
+    {
+        std::unique_ptr<db::Connection> workstation;
+        std::unique_ptr<OtherProgram> vireon;
+        if (holder == ThisProgram)
+            workstation = database.connect("workstation");
+        if (holder == AnotherProgram) {
+            vireon = std::make_unique<OtherProgram>(database.path());
+            QVERIFY2(vireon->holds(), vireon->output().constData());
+        }
+        outcome = admin(QStringList{"restore", file, target} +
+                        (replace ? QStringList{"--replace"} : QStringList{}));
+    }
+    if (says.isEmpty()) {
+        QVERIFY2(outcome.code == AdminTool::Ok, qPrintable(outcome.err));
+        QCOMPARE(contents(database.params()), backup);
+        if (engine == TestDatabase::Embedded)
+            QCOMPARE(QFile::permissions(database.path()), mode);
+    } else {
+        QCOMPARE(outcome.code, int(AdminTool::Failed));
+        QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
+        // Every attachment moves the session generator: rows tell the databases apart.
+        QCOMPARE(contents(database.params()).rows, later.rows);
+    }
+    QCOMPARE(entries(QFileInfo(database.path()).path()), QStringList{"vireon.fdb"});
 }
 
 VIREON_TEST_MAIN(TestAdmin)

@@ -1,5 +1,6 @@
 #include "admin/AdminTool.h"
 
+#include "admin/Backup.h"
 #include "admin/DemoData.h"
 #include "admin/PatientGenerator.h"
 #include "common/Clock.h"
@@ -21,6 +22,12 @@ const char* const kUsage =
     "  vireon-admin demo DATABASE [--secretary-password PW] [--doctor-password PW]\n"
     "  vireon-admin generate DATABASE --patients N\n"
     "  vireon-admin upgrade DATABASE   (brings an older practice database up to date)\n"
+    "  vireon-admin backup DATABASE FILE\n"
+    "      online backup into FILE (0600), proved by a trial restore; a FILE already there\n"
+    "      is replaced only by a proved backup\n"
+    "  vireon-admin restore FILE DATABASE [--replace]\n"
+    "      refuses a database that anyone has open; replaces an existing one only with\n"
+    "      --replace\n"
     "Every command also takes --db-password PW, the database login's password (default: the\n"
     "setting MotDePasseBD).\n"
     "DATABASE is a file path (embedded engine) or HOST:PATH-OR-ALIAS (Firebird server).\n"
@@ -44,6 +51,8 @@ const QList<Grammar>& grammars() {
         {"demo", {"DATABASE"}, {"--secretary-password", "--doctor-password", "--db-password"}, {}},
         {"generate", {"DATABASE"}, {"--patients", "--db-password"}, {}},
         {"upgrade", {"DATABASE"}, {"--db-password"}, {}},
+        {"backup", {"DATABASE", "FILE"}, {"--db-password"}, {}},
+        {"restore", {"FILE", "DATABASE"}, {"--db-password"}, {"--replace"}},
     };
     return all;
 }
@@ -349,6 +358,26 @@ int AdminTool::run(const QStringList& args) {
                                      : QStringLiteral("Base mise à jour : version %1 -> %2\n")
                                            .arg(before)
                                            .arg(after));
+    } else if (command == "backup") {
+        const QString file = QFileInfo(call.positional("FILE")).absoluteFilePath();
+        Backup::Contents proved;
+        ok = Backup::backup(params, file, &proved, &error);
+        if (ok)
+            out_ << QStringLiteral("Sauvegarde vérifiée : %1 (%2 tables, %3 lignes, "
+                                   "%4 générateurs)\n")
+                        .arg(file)
+                        .arg(proved.rows.size())
+                        .arg(proved.totalRows())
+                        .arg(proved.generators.size());
+    } else if (command == "restore") {
+        Backup::Contents restored;
+        ok = Backup::restore(QFileInfo(call.positional("FILE")).absoluteFilePath(), params,
+                             call.flags.contains("--replace"), &restored, &error);
+        if (ok)
+            out_ << QStringLiteral("Base restaurée : %1 (%2 tables, %3 lignes)\n")
+                        .arg(db::connectionString(params))
+                        .arg(restored.rows.size())
+                        .arg(restored.totalRows());
     }
 
     out_.flush();
