@@ -20,9 +20,10 @@ if [ ! -e "$database" ]; then
   mkdir -p "$data_dir"
   # A half-made database would be taken for a finished one at the next run.
   trap 'rm -f "$database"' EXIT
-  build/vireon-admin create "$database" --admin-password "$admin_password"
-  build/vireon-admin demo "$database" \
-    --secretary-password "$secretary_password" --doctor-password "$doctor_password"
+  # Passwords through the environment: a command line is anyone's to read in ps.
+  VIREON_ADMIN_PASSWORD=$admin_password build/vireon-admin create "$database"
+  VIREON_SECRETARY_PASSWORD=$secretary_password VIREON_DOCTOR_PASSWORD=$doctor_password \
+    build/vireon-admin demo "$database"
   trap - EXIT
   echo "Base de démonstration créée : $database"
 fi

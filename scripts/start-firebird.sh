@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the Firebird server on 127.0.0.1:3050 when it is not running (there is no
 # systemd on these machines), creates the database login VIREON and registers the
-# alias bd_Vireon for the practice database that this server serves.
-# Usage: start-firebird.sh [--vireon-password PW]
+# alias bd_Vireon for the practice database that this server serves. Idempotent.
+# The VIREON password comes from VIREON_DB_PASSWORD (default qotsu). The option
+# --vireon-password PW is kept for older scripts: every user of the machine sees it in ps.
+# Usage: [VIREON_DB_PASSWORD=PW] start-firebird.sh [--vireon-password PW]
 set -euo pipefail
 
 vireon_password=${VIREON_DB_PASSWORD:-qotsu}
@@ -34,19 +36,15 @@ ISC_USER=SYSDBA
 ISC_PASSWORD=$($SUDO sh -c ". $conf_dir/SYSDBA.password && printf %s \"\$ISC_PASSWORD\"")
 export ISC_USER ISC_PASSWORD
 
-# The login every workstation uses; its password is a setting of the application.
-# gsec goes through the services manager: the security database refuses remote SQL.
-if gsec -display VIREON 2>/dev/null | grep -q '^VIREON'; then
-  gsec -modify VIREON -pw "$vireon_password"
-else
-  gsec -add VIREON -pw "$vireon_password"
-fi
-
-# VIREON owns the practice databases it creates (vireon-admin, the tests), so it may
-# create them. The grant needs a database connection: a throwaway one serves.
-scratch=$data_dir/.grant-scratch.fdb
-printf "create database '127.0.0.1:%s';\ngrant create database to user VIREON;\ncommit;\ndrop database;\n" "$scratch" |
-  isql-fb -q >/dev/null
+# The login every workstation uses; its password is a setting of the application. SQL on
+# isql's standard input creates or changes it, and lets VIREON create the practice databases
+# it owns (vireon-admin, the tests); user management needs a database connection, and a
+# throwaway one serves. The password reaches no command line, and isql does not repeat a
+# failing statement.
+scratch=$data_dir/.vireon-scratch-$$.fdb
+quoted_password=${vireon_password//\'/\'\'}
+printf "create database '127.0.0.1:%s';\ncreate or alter user VIREON password '%s';\ngrant create database to user VIREON;\ncommit;\ndrop database;\n" \
+  "$scratch" "$quoted_password" | isql-fb -q >/dev/null
 
 # Remote workstations name the practice database by its alias.
 if ! grep -q '^bd_Vireon' "$conf_dir/databases.conf"; then

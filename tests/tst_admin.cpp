@@ -2,14 +2,18 @@
 #include "fixture/TestMain.h"
 
 #include "admin/AdminTool.h"
+#include "admin/Backup.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
+#include "data/DatabaseLogin.h"
 #include "data/PracticeSchema.h"
 #include "db/FirebirdFile.h"
 #include "db/Sql.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -23,12 +27,21 @@ struct Outcome {
     QString err;
 };
 
-// The tool as the command line runs it, its two streams caught.
-Outcome admin(const QStringList& args) {
+const QStringList kPasswordVariables{"VIREON_ADMIN_PASSWORD", "VIREON_SECRETARY_PASSWORD",
+                                     "VIREON_DOCTOR_PASSWORD", "VIREON_DB_PASSWORD"};
+
+// The tool as the command line runs it, its two streams caught; input holds the lines of its
+// standard input.
+Outcome admin(const QStringList& args, QStringList input = {}) {
     Outcome outcome;
     QTextStream out(&outcome.out);
     QTextStream err(&outcome.err);
-    AdminTool tool(out, err);
+    AdminTool tool(out, err, [&input](const QString&, QString* line) {
+        if (input.isEmpty())
+            return false;
+        *line = input.takeFirst();
+        return true;
+    });
     outcome.code = tool.run(args);
     out.flush();
     err.flush();
@@ -125,14 +138,85 @@ QStringList expand(const QStringList& ranges) {
     return codes;
 }
 
+Backup::Contents contents(const db::ConnectionParams& params) {
+    Backup::Contents read;
+    QString error;
+    if (!Backup::readContents(params, &read, &error))
+        qWarning("%s", qPrintable(error));
+    return read;
+}
+
+db::ConnectionParams embedded(const QString& path) {
+    return AdminTool::parseDatabase(path, {});
+}
+
+// What a folder holds, hidden files included: what a command left behind.
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool ownerOnly(const QString& path) {
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    return !(permissions & others) &&
+           permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Another program holding a database file through its own embedded engine, as Vireon does on
+// a single workstation.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString& path) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ISC_USER", DatabaseLogin::user());
+        isql_.setProcessEnvironment(environment);
+        isql_.setProcessChannelMode(QProcess::MergedChannels);
+        isql_.start("isql-fb", {"-q", path});
+        isql_.write("SELECT 'ouvert' FROM RDB$DATABASE;\n");
+        while (!output_.contains("ouvert") && isql_.waitForReadyRead(30000))
+            output_ += isql_.readAll();
+    }
+    ~OtherProgram() {
+        isql_.closeWriteChannel();
+        if (!isql_.waitForFinished(30000))
+            isql_.kill();
+    }
+    bool holds() const { return output_.contains("ouvert"); }
+    QByteArray output() const { return output_; }
+
+private:
+    QProcess isql_;
+    QByteArray output_;
+};
+
+enum Holder { Nobody, ThisProgram, AnotherProgram };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TestDatabase::Engine)
 
 class TestAdmin : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Clock::reset(); }
+    void init();
+    void cleanup();
     void refusals_data();
     void refusals();
+    void badCommandLines_data();
+    void badCommandLines();
+    void passwordSources_data();
+    void passwordSources();
+    void databasePasswordSources_data();
+    void databasePasswordSources();
+    void backupProvesItself_data();
+    void backupProvesItself();
+    void backupThatDoesNotRestoreIsRemoved();
+    void backupOfAFileHeldElsewhere();
+    void restoreOver_data();
+    void restoreOver();
     void serverPractice();
     void demo_data();
     void demo();
@@ -142,6 +226,17 @@ private slots:
     void generate_data();
     void generate();
 };
+
+// No password of the developer's environment reaches a test.
+void TestAdmin::init() {
+    for (const QString& variable : kPasswordVariables)
+        qunsetenv(qPrintable(variable));
+}
+
+void TestAdmin::cleanup() {
+    Clock::reset();
+    init();
+}
 
 void TestAdmin::upgradeKeepsACurrentDatabase() {
     TestDatabase database;
@@ -184,8 +279,18 @@ void TestAdmin::refusals_data() {
         << QStringList{"generate", "{existing}", "--patients", "many"} << 2 << "--patients";
     QTest::newRow("generate no patient")
         << QStringList{"generate", "{existing}", "--patients", "0"} << 2 << "--patients";
+    QTest::newRow("backup of a missing database")
+        << QStringList{"backup", "{absent}", "{backup}"} << 1 << "n'existe pas";
+    QTest::newRow("backup into a missing folder")
+        << QStringList{"backup", "{existing}", "{missing}"} << 1 << "n'existe pas";
+    QTest::newRow("backup over the database itself")
+        << QStringList{"backup", "{existing}", "{existing}"} << 1 << "elle-même";
+    QTest::newRow("restore of a missing backup")
+        << QStringList{"restore", "{backup}", "{absent}"} << 1 << "n'existe pas";
+    QTest::newRow("restore of a file that is no backup")
+        << QStringList{"restore", "{text}", "{absent}"} << 1 << "gbak";
     QTest::newRow("unknown command")
-        << QStringList{"restore", "{existing}"} << 2 << "commande inconnue";
+        << QStringList{"restaurer", "{existing}"} << 2 << "commande inconnue";
     QTest::newRow("no database") << QStringList{"demo"} << 2 << "usage";
 }
 
@@ -213,8 +318,10 @@ void TestAdmin::refusals() {
             .replace("{missing}", dir.filePath("nowhere/cabinet.fdb"))
             .replace("{absent}", absent)
             .replace("{text}", text)
-            .replace("{empty}", empty);
+            .replace("{empty}", empty)
+            .replace("{backup}", dir.filePath("sauvegarde.fbk"));
     const QByteArray before = checksum(existing.path());
+    const QStringList left = entries(dir.path());
 
     const Outcome outcome = admin(args);
     QCOMPARE(outcome.code, code);
@@ -229,7 +336,8 @@ void TestAdmin::refusals() {
     QVERIFY(outcome.out.isEmpty());
     QVERIFY(!(outcome.out + outcome.err).contains(kPassword));
     QCOMPARE(checksum(existing.path()), before);
-    QVERIFY(!QFile::exists(absent));
+    QCOMPARE(entries(dir.path()), left);
+    QCOMPARE(entries(QFileInfo(existing.path()).path()), QStringList{"vireon.fdb"});
 }
 
 // The whole life of a practice on the server: created by path on 127.0.0.1, loaded, grown,
@@ -494,6 +602,345 @@ void TestAdmin::generate() {
                              .value(0);
     QCOMPARE(last, expand(added.filter(QString::number(today.year()))).constLast());
     verifyNothingWrong(db, kPatientsHoldTogether, today);
+}
+
+void TestAdmin::badCommandLines_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("says");
+
+    const QString pw = kPassword;
+    QTest::newRow("nothing at all") << QStringList{} << "";
+    QTest::newRow("an option where the database goes")
+        << QStringList{"create", "--admin-password", pw} << "create attend DATABASE";
+    QTest::newRow("the next option taken as a value")
+        << QStringList{"create", "{new}", "--admin-password", "--db-password", pw}
+        << "--admin-password attend une valeur";
+    QTest::newRow("a value missing at the end")
+        << QStringList{"create", "{new}", "--admin-password"} << "attend une valeur";
+    QTest::newRow("an empty value")
+        << QStringList{"create", "{new}", "--admin-password", ""} << "attend une valeur";
+    QTest::newRow("an empty argument") << QStringList{"upgrade", ""} << "argument vide";
+    QTest::newRow("an option of another command")
+        << QStringList{"create", "{new}", "--admin-password", pw, "--patients", "5"}
+        << "--patients ne s'applique pas à create";
+    QTest::newRow("a flag of another command")
+        << QStringList{"create", "{new}", "--replace", "--admin-password", pw}
+        << "--replace ne s'applique pas à create";
+    QTest::newRow("an unknown option")
+        << QStringList{"create", "{new}", "--admin-passwd", pw} << "option inconnue";
+    QTest::newRow("a single-dash option")
+        << QStringList{"create", "{new}", "-p", pw} << "option inconnue : -p";
+    QTest::newRow("an option given twice")
+        << QStringList{"create", "{new}", "--admin-password", pw, "--admin-password", "autre"}
+        << "donné deux fois";
+    QTest::newRow("one database too many")
+        << QStringList{"create", "{new}", "{other}", "--admin-password", pw} << "argument en trop";
+    QTest::newRow("no password on standard input")
+        << QStringList{"create", "{new}", "--admin-password", "-"} << "entrée standard";
+    QTest::newRow("demo given the administrator's password") << QStringList{"demo",
+                                                                            "{new}",
+                                                                            "--secretary-password",
+                                                                            pw,
+                                                                            "--doctor-password",
+                                                                            pw,
+                                                                            "--admin-password",
+                                                                            pw}
+                                                             << "ne s'applique pas à demo";
+    QTest::newRow("generate's number taken from the next option")
+        << QStringList{"generate", "{new}", "--patients", "--db-password", pw}
+        << "--patients attend une valeur";
+    QTest::newRow("upgrade of two databases")
+        << QStringList{"upgrade", "{new}", "{other}"} << "argument en trop";
+    QTest::newRow("backup without its file") << QStringList{"backup", "{new}"} << "FILE";
+    QTest::newRow("backup told to replace")
+        << QStringList{"backup", "{new}", "{other}", "--replace"} << "ne s'applique pas";
+    QTest::newRow("restore without its database")
+        << QStringList{"restore", "{other}"} << "restore attend FILE DATABASE";
+    QTest::newRow("restore's flag given a value")
+        << QStringList{"restore", "{other}", "{new}", "--replace", "oui"} << "argument en trop";
+}
+
+// A command line the tool does not understand stops it before it touches anything: usage,
+// exit 2, not a file created, not even one named after a misplaced option in the current
+// folder.
+void TestAdmin::badCommandLines() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    for (QString& arg : args)
+        arg.replace("{new}", dir.filePath("nouveau.fdb"))
+            .replace("{other}", dir.filePath("autre.fbk"));
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const Outcome outcome = admin(args);
+    QDir::setCurrent(current);
+
+    QCOMPARE(outcome.code, int(AdminTool::Usage));
+    QVERIFY2(outcome.err.contains("usage:"), qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
+    QVERIFY(outcome.out.isEmpty());
+    QVERIFY(!outcome.err.contains(kPassword));
+    QCOMPARE(entries(dir.path()), QStringList{});
+}
+
+void TestAdmin::passwordSources_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QVariantMap>("environment");
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QVariantMap>("users");
+
+    const QStringList create{"create", "{new}"};
+    QTest::newRow("create, from the environment")
+        << create << QVariantMap{{"VIREON_ADMIN_PASSWORD", "Env-Pw 1"}} << QStringList{}
+        << QVariantMap{{"ADMINISTRATEUR", "Env-Pw 1"}};
+    QTest::newRow("create, from standard input")
+        << create + QStringList{"--admin-password", "-"} << QVariantMap{}
+        << QStringList{"Tapé au clavier ;'\""}
+        << QVariantMap{{"ADMINISTRATEUR", "Tapé au clavier ;'\""}};
+    QTest::newRow("create, standard input before the environment")
+        << create + QStringList{"--admin-password", "-"}
+        << QVariantMap{{"VIREON_ADMIN_PASSWORD", "Env-Pw 1"}} << QStringList{"Stdin-Pw 2"}
+        << QVariantMap{{"ADMINISTRATEUR", "Stdin-Pw 2"}};
+    QTest::newRow("create, the option before the environment")
+        << create + QStringList{"--admin-password", "Opt-Pw 3"}
+        << QVariantMap{{"VIREON_ADMIN_PASSWORD", "Env-Pw 1"}} << QStringList{}
+        << QVariantMap{{"ADMINISTRATEUR", "Opt-Pw 3"}};
+    QTest::newRow("demo, two lines read in command-line order")
+        << QStringList{"demo", "{existing}", "--doctor-password", "-", "--secretary-password", "-"}
+        << QVariantMap{} << QStringList{"doc-line", "sec-line"}
+        << QVariantMap{{"DOCTEUR", "doc-line"}, {"SECRETAIRE", "sec-line"}};
+    QTest::newRow("demo, one typed, one from the environment")
+        << QStringList{"demo", "{existing}", "--secretary-password", "-"}
+        << QVariantMap{{"VIREON_DOCTOR_PASSWORD", "doc-env"}} << QStringList{"sec-line"}
+        << QVariantMap{{"DOCTEUR", "doc-env"}, {"SECRETAIRE", "sec-line"}};
+}
+
+// A password comes from the command line, standard input ("-") or the environment, and the
+// user's row holds its hash.
+void TestAdmin::passwordSources() {
+    QFETCH(QStringList, args);
+    QFETCH(QVariantMap, environment);
+    QFETCH(QStringList, input);
+    QFETCH(QVariantMap, users);
+    TestDatabase existing;
+    QTemporaryDir dir;
+    const QString path = args.contains("{new}") ? dir.filePath("nouveau.fdb") : existing.path();
+    for (QString& arg : args)
+        arg.replace("{new}", path).replace("{existing}", existing.path());
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+        qputenv(qPrintable(it.key()), it.value().toString().toUtf8());
+
+    const Outcome outcome = admin(args, input);
+    QVERIFY2(outcome.code == AdminTool::Ok, qPrintable(outcome.err));
+    for (const QVariant& password : std::as_const(users))
+        QVERIFY(!(outcome.out + outcome.err).contains(password.toString()));
+
+    db::Connection connection("check");
+    const db::ConnectionParams params = embedded(path);
+    connection.setDatabase(params.database);
+    connection.setLogin(params.user, params.password);
+    QVERIFY2(connection.open(), qPrintable(connection.lastError()));
+    for (auto it = users.cbegin(); it != users.cend(); ++it) {
+        const QString stored =
+            value(connection.handle(), "SELECT MDP FROM TB_UTILISATEURS WHERE NOM_UTILISATEUR = :n",
+                  {{"n", it.key()}})
+                .toString();
+        QVERIFY2(PasswordHash::verify(it.value().toString(), stored), qPrintable(it.key()));
+    }
+}
+
+void TestAdmin::databasePasswordSources_data() {
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<int>("code");
+
+    const QString right = DatabaseLogin::password();
+    QTest::newRow("wrong one in the environment")
+        << "faux-Pw" << QStringList{} << QStringList{} << int(AdminTool::Failed);
+    QTest::newRow("right one in the environment")
+        << right << QStringList{} << QStringList{} << int(AdminTool::Ok);
+    QTest::newRow("standard input before a wrong environment")
+        << "faux-Pw" << QStringList{"--db-password", "-"} << QStringList{right}
+        << int(AdminTool::Ok);
+}
+
+// The server checks the database login's password: it is the one the tool was given.
+void TestAdmin::databasePasswordSources() {
+    QFETCH(QString, environment);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, input);
+    QFETCH(int, code);
+    TestDatabase database(TestDatabase::Server);
+    qputenv("VIREON_DB_PASSWORD", environment.toUtf8());
+
+    const Outcome outcome =
+        admin(QStringList{"upgrade", "127.0.0.1:" + database.path()} + options, input);
+    QCOMPARE(outcome.code, code);
+    QVERIFY2(code == AdminTool::Ok || outcome.err.contains("password"), qPrintable(outcome.err));
+    QVERIFY(!(outcome.out + outcome.err).contains(environment));
+}
+
+void TestAdmin::backupProvesItself_data() {
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<bool>("olderBackupThere");
+    QTest::newRow("embedded file") << TestDatabase::Embedded << false;
+    QTest::newRow("embedded file, over an older backup") << TestDatabase::Embedded << true;
+    QTest::newRow("served, a workstation connected") << TestDatabase::Server << false;
+}
+
+// A backup is announced only once a restore of it holds every row and generator value of the
+// database; it is its owner's alone, and the restore of it into a new file holds the same.
+void TestAdmin::backupProvesItself() {
+    QFETCH(TestDatabase::Engine, engine);
+    QFETCH(bool, olderBackupThere);
+    TestDatabase database(engine);
+    {
+        auto connection = database.connect("setup");
+        QString error;
+        QVERIFY2(registerPatients(connection->handle(), expand({"1-25/2026", "1-7/2025"}), &error),
+                 qPrintable(error));
+    }
+    // Online: a workstation stays connected through the backup.
+    std::unique_ptr<db::Connection> workstation;
+    if (engine == TestDatabase::Server)
+        workstation = database.connect("workstation");
+    const QString target =
+        engine == TestDatabase::Server ? "127.0.0.1:" + database.path() : database.path();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cabinet.fbk");
+    if (olderBackupThere) {
+        QFile older(file);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("sauvegarde de la semaine dernière\n");
+        older.close();
+        QVERIFY(older.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+
+    const Outcome backedUp = admin({"backup", target, file});
+    QVERIFY2(backedUp.code == AdminTool::Ok, qPrintable(backedUp.err));
+    QVERIFY2(backedUp.out.startsWith("Sauvegarde vérifiée : " + file), qPrintable(backedUp.out));
+    QCOMPARE(backedUp.out.count('\n'), 1);
+    QVERIFY(backedUp.err.isEmpty());
+    QVERIFY(ownerOnly(file));
+    QCOMPARE(entries(dir.path()), QStringList{"cabinet.fbk"});
+
+    const QString copy = dir.filePath("copie.fdb");
+    const Outcome restored = admin({"restore", file, copy});
+    QVERIFY2(restored.code == AdminTool::Ok, qPrintable(restored.err));
+    QVERIFY2(restored.out.startsWith("Base restaurée : " + copy), qPrintable(restored.out));
+    const Backup::Contents source = contents(database.params());
+    QCOMPARE(source.rows.value("TB_PATIENT"), 32);
+    QVERIFY(source.generators.value("GEN_TB_PATIENT_ID") >= 32);
+    QCOMPARE(contents(embedded(copy)), source);
+}
+
+// A backup whose restore misses rows (gbak told to leave a table's rows out) is refused and
+// removed, and the last good backup stays.
+void TestAdmin::backupThatDoesNotRestoreIsRemoved() {
+    TestDatabase database;
+    {
+        auto connection = database.connect("setup");
+        QString error;
+        QVERIFY2(registerPatients(connection->handle(), {"1/2026", "2/2026"}, &error),
+                 qPrintable(error));
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cabinet.fbk");
+    QCOMPARE(admin({"backup", database.path(), file}).code, int(AdminTool::Ok));
+    const QByteArray good = checksum(file);
+
+    Backup::Contents proved;
+    QString error;
+    QVERIFY(!Backup::backup(database.params(), file, &proved, &error, {"-skip_d", "TB_PATIENT"}));
+    QVERIFY2(error.contains("TB_PATIENT : 0 lignes au lieu de 2"), qPrintable(error));
+    QCOMPARE(checksum(file), good);
+    QCOMPARE(entries(dir.path()), QStringList{"cabinet.fbk"});
+}
+
+// An embedded file that another program holds cannot be backed up from outside it.
+void TestAdmin::backupOfAFileHeldElsewhere() {
+    TestDatabase database;
+    QTemporaryDir dir;
+    const OtherProgram vireon(database.path());
+    QVERIFY2(vireon.holds(), vireon.output().constData());
+    const Outcome outcome = admin({"backup", database.path(), dir.filePath("cabinet.fbk")});
+    QCOMPARE(outcome.code, int(AdminTool::Failed));
+    QVERIFY2(outcome.err.contains("ouverte par un autre programme"), qPrintable(outcome.err));
+    QCOMPARE(entries(dir.path()), QStringList{});
+}
+
+void TestAdmin::restoreOver_data() {
+    QTest::addColumn<TestDatabase::Engine>("engine");
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("existing, without --replace")
+        << TestDatabase::Embedded << int(Nobody) << false << "existe déjà";
+    QTest::newRow("existing, with --replace")
+        << TestDatabase::Embedded << int(Nobody) << true << "";
+    QTest::newRow("held by a connection")
+        << TestDatabase::Embedded << int(ThisProgram) << true << "est utilisée";
+    QTest::newRow("held by another program")
+        << TestDatabase::Embedded << int(AnotherProgram) << true << "est utilisée";
+    QTest::newRow("served, without --replace")
+        << TestDatabase::Server << int(Nobody) << false << "existe déjà";
+    QTest::newRow("served, with --replace") << TestDatabase::Server << int(Nobody) << true << "";
+    QTest::newRow("served, a workstation connected")
+        << TestDatabase::Server << int(ThisProgram) << true << "est utilisée";
+}
+
+// A restore replaces an existing database only when told to, and never one that anyone has
+// open; a refused restore leaves the database as it was.
+void TestAdmin::restoreOver() {
+    QFETCH(TestDatabase::Engine, engine);
+    QFETCH(int, holder);
+    QFETCH(bool, replace);
+    QFETCH(QString, says);
+    TestDatabase database(engine);
+    const QString target =
+        engine == TestDatabase::Server ? "127.0.0.1:" + database.path() : database.path();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cabinet.fbk");
+    const Outcome backedUp = admin({"backup", target, file});
+    QVERIFY2(backedUp.code == AdminTool::Ok, qPrintable(backedUp.err));
+    const Backup::Contents backup = contents(database.params());
+    {
+        // Registered after the backup: a restore takes it away.
+        auto connection = database.connect("later");
+        QString error;
+        QVERIFY2(registerPatients(connection->handle(), {"1/2026"}, &error), qPrintable(error));
+    }
+    const Backup::Contents later = contents(database.params());
+    const QFileDevice::Permissions mode = QFile::permissions(database.path());
+
+    Outcome outcome;
+    {
+        std::unique_ptr<db::Connection> workstation;
+        std::unique_ptr<OtherProgram> vireon;
+        if (holder == ThisProgram)
+            workstation = database.connect("workstation");
+        if (holder == AnotherProgram) {
+            vireon = std::make_unique<OtherProgram>(database.path());
+            QVERIFY2(vireon->holds(), vireon->output().constData());
+        }
+        outcome = admin(QStringList{"restore", file, target} +
+                        (replace ? QStringList{"--replace"} : QStringList{}));
+    }
+    if (says.isEmpty()) {
+        QVERIFY2(outcome.code == AdminTool::Ok, qPrintable(outcome.err));
+        QCOMPARE(contents(database.params()), backup);
+        if (engine == TestDatabase::Embedded)
+            QCOMPARE(QFile::permissions(database.path()), mode);
+    } else {
+        QCOMPARE(outcome.code, int(AdminTool::Failed));
+        QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
+        // Every attachment moves the session generator: rows tell the databases apart.
+        QCOMPARE(contents(database.params()).rows, later.rows);
+    }
+    QCOMPARE(entries(QFileInfo(database.path()).path()), QStringList{"vireon.fdb"});
 }
 
 VIREON_TEST_MAIN(TestAdmin)

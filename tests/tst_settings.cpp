@@ -2,6 +2,7 @@
 #include "fixture/SettingsFile.h"
 #include "fixture/TestMain.h"
 
+#include "data/DatabaseLogin.h"
 #include "startup/SecretStore.h"
 #include "startup/SettingsStore.h"
 
@@ -64,6 +65,8 @@ private slots:
     void profilFromPane();
     void rememberClearedKeepsProfil();
     void passwordNeverInFile();
+    void databasePasswordKeepsFileOwnerOnly_data();
+    void databasePasswordKeepsFileOwnerOnly();
     void storeFailure_data();
     void storeFailure();
     void noKeyringRemembersUserOnly();
@@ -304,6 +307,62 @@ void TestSettings::passwordNeverInFile() {
     // However QSettings escapes it, a distinctive part would still show.
     for (const char* piece : {"ouvre-toi", "ouvre", "42"})
         QVERIFY2(!bytes.contains(piece), bytes.constData());
+}
+
+void TestSettings::databasePasswordKeepsFileOwnerOnly_data() {
+    QTest::addColumn<int>("routine");
+    QTest::newRow("the database login reads it") << 0;
+    QTest::newRow("LireParametres") << 1;
+    QTest::newRow("LireConnexion") << 2;
+    QTest::newRow("EcrireConnexion") << 3;
+    QTest::newRow("EcrireParametres") << 4;
+    QTest::newRow("EcrireMemorisation") << 5;
+}
+
+// The database password was put in by hand, with an editor that left the file readable by
+// all: whatever touches the store leaves it its user's alone.
+void TestSettings::databasePasswordKeepsFileOwnerOnly() {
+    QFETCH(int, routine);
+    QVariantMap values = remembered();
+    values.insert("MotDePasseBD", "Base-Secrete;42");
+    fillStore(values);
+    const QString path = raw().fileName();
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    QString error;
+    QString address, mode, chemin;
+    LoginValues read;
+    bool ok = true;
+    switch (routine) {
+    case 0:
+        QCOMPARE(DatabaseLogin::password(), QString("Base-Secrete;42"));
+        break;
+    case 1:
+        ok = SettingsStore::LireParametres(&read, &error);
+        break;
+    case 2:
+        ok = SettingsStore::LireConnexion(&address, &mode, &chemin, &error);
+        break;
+    case 3:
+        ok = SettingsStore::EcrireConnexion("bd_Vireon", "Distante", "10.0.0.5", &error);
+        break;
+    case 4:
+        ok = SettingsStore::EcrireParametres("bd_Vireon", "Distante", "10.0.0.5", "DOCTEUR",
+                                             "docteur", false, &error);
+        break;
+    case 5:
+        ok = SettingsStore::EcrireMemorisation("DOCTEUR", "docteur", "Profil : MEDECIN", &error);
+        break;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    QVERIFY2(!(permissions & others), qPrintable(QString::number(permissions, 16)));
+    QVERIFY(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(raw().value("MotDePasseBD").toString(), QString("Base-Secrete;42"));
 }
 
 void TestSettings::storeFailure_data() {

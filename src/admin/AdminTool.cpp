@@ -1,5 +1,6 @@
 #include "admin/AdminTool.h"
 
+#include "admin/Backup.h"
 #include "admin/DemoData.h"
 #include "admin/PatientGenerator.h"
 #include "common/Clock.h"
@@ -17,12 +18,149 @@ namespace {
 
 const char* const kUsage =
     "usage:\n"
-    "  vireon-admin create DATABASE --admin-password PW\n"
-    "  vireon-admin demo DATABASE --secretary-password PW --doctor-password PW\n"
+    "  vireon-admin create DATABASE [--admin-password PW]\n"
+    "  vireon-admin demo DATABASE [--secretary-password PW] [--doctor-password PW]\n"
     "  vireon-admin generate DATABASE --patients N\n"
     "  vireon-admin upgrade DATABASE   (brings an older practice database up to date)\n"
+    "  vireon-admin backup DATABASE FILE\n"
+    "      online backup into FILE (0600), proved by a trial restore; a FILE already there\n"
+    "      is replaced only by a proved backup\n"
+    "  vireon-admin restore FILE DATABASE [--replace]\n"
+    "      refuses a database that anyone has open; replaces an existing one only with\n"
+    "      --replace\n"
+    "Every command also takes --db-password PW, the database login's password (default: the\n"
+    "setting MotDePasseBD).\n"
     "DATABASE is a file path (embedded engine) or HOST:PATH-OR-ALIAS (Firebird server).\n"
-    "--db-password PW overrides the database login's password setting.\n";
+    "Passwords come from the environment: VIREON_ADMIN_PASSWORD, VIREON_SECRETARY_PASSWORD,\n"
+    "VIREON_DOCTOR_PASSWORD, VIREON_DB_PASSWORD. An option given \"-\" reads its password\n"
+    "from one line of standard input. A password written on the command line is visible to\n"
+    "every user of the machine (ps, /proc): prefer the environment or standard input.\n";
+
+// What each command takes: its positional arguments, its options (one value each) and its
+// flags. Anything else on the command line is refused before any work starts.
+struct Grammar {
+    QString command;
+    QStringList positionals;
+    QStringList options;
+    QStringList flags;
+};
+
+const QList<Grammar>& grammars() {
+    static const QList<Grammar> all{
+        {"create", {"DATABASE"}, {"--admin-password", "--db-password"}, {}},
+        {"demo", {"DATABASE"}, {"--secretary-password", "--doctor-password", "--db-password"}, {}},
+        {"generate", {"DATABASE"}, {"--patients", "--db-password"}, {}},
+        {"upgrade", {"DATABASE"}, {"--db-password"}, {}},
+        {"backup", {"DATABASE", "FILE"}, {"--db-password"}, {}},
+        {"restore", {"FILE", "DATABASE"}, {"--db-password"}, {"--replace"}},
+    };
+    return all;
+}
+
+// The environment variable that a password option falls back on; empty for other options.
+QString passwordVariable(const QString& option) {
+    static const QMap<QString, QString> variables{
+        {"--admin-password", "VIREON_ADMIN_PASSWORD"},
+        {"--secretary-password", "VIREON_SECRETARY_PASSWORD"},
+        {"--doctor-password", "VIREON_DOCTOR_PASSWORD"},
+        {"--db-password", "VIREON_DB_PASSWORD"},
+    };
+    return variables.value(option);
+}
+
+struct Invocation {
+    const Grammar* grammar = nullptr;
+    QStringList positionals;
+    QMap<QString, QString> values;
+    // Options in command-line order: standard input is read in that order.
+    QStringList given;
+    QStringList flags;
+
+    QString value(const QString& option) const {
+        if (values.contains(option))
+            return values.value(option);
+        const QString variable = passwordVariable(option);
+        return variable.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(variable));
+    }
+    QString positional(const QString& name) const {
+        return positionals.value(grammar->positionals.indexOf(name));
+    }
+};
+
+bool refuse(QString* problem, const QString& text) {
+    *problem = text;
+    return false;
+}
+
+bool parse(const QStringList& args, Invocation* call, QString* problem) {
+    if (args.isEmpty())
+        return false;
+    for (const Grammar& grammar : grammars())
+        if (grammar.command == args.first())
+            call->grammar = &grammar;
+    if (!call->grammar)
+        return refuse(problem, QStringLiteral("commande inconnue : %1").arg(args.first()));
+    const Grammar& grammar = *call->grammar;
+    auto knownElsewhere = [](const QString& option) {
+        for (const Grammar& other : grammars())
+            if (other.options.contains(option) || other.flags.contains(option))
+                return true;
+        return false;
+    };
+
+    for (int at = 1; at < args.size(); ++at) {
+        const QString& arg = args.at(at);
+        if (arg.isEmpty())
+            return refuse(problem, QStringLiteral("argument vide"));
+        if (!arg.startsWith('-')) {
+            if (call->positionals.size() == grammar.positionals.size())
+                return refuse(problem, QStringLiteral("argument en trop : %1").arg(arg));
+            call->positionals << arg;
+            continue;
+        }
+        if (!grammar.options.contains(arg) && !grammar.flags.contains(arg))
+            return refuse(
+                problem, knownElsewhere(arg)
+                             ? QStringLiteral("%1 ne s'applique pas à %2").arg(arg, grammar.command)
+                             : QStringLiteral("option inconnue : %1").arg(arg));
+        if (call->given.contains(arg))
+            return refuse(problem, QStringLiteral("%1 donné deux fois").arg(arg));
+        call->given << arg;
+        if (grammar.flags.contains(arg)) {
+            call->flags << arg;
+            continue;
+        }
+        // A value starting with "--" is the next option: the value itself was forgotten.
+        if (at + 1 >= args.size() || args.at(at + 1).isEmpty() || args.at(at + 1).startsWith("--"))
+            return refuse(problem, QStringLiteral("%1 attend une valeur").arg(arg));
+        call->values.insert(arg, args.at(++at));
+    }
+    if (call->positionals.size() < grammar.positionals.size())
+        return refuse(
+            problem,
+            QStringLiteral("%1 attend %2").arg(grammar.command, grammar.positionals.join(' ')));
+    return true;
+}
+
+// "-" as a password reads it from standard input, one line per option, in command-line order.
+bool readPasswords(const AdminTool::LineReader& readLine, Invocation* call, QString* problem) {
+    for (const QString& option : std::as_const(call->given)) {
+        if (passwordVariable(option).isEmpty() || call->values.value(option) != "-")
+            continue;
+        QString line;
+        if (!readLine || !readLine(option, &line) || line.isEmpty())
+            return refuse(
+                problem,
+                QStringLiteral("%1 : aucun mot de passe lu sur l'entrée standard").arg(option));
+        call->values.insert(option, line);
+    }
+    return true;
+}
+
+// A missing password names both of its sources.
+QString missing(const QString& option) {
+    return QStringLiteral("%1 manquant (ou %2)").arg(option, passwordVariable(option));
+}
 
 // More would reach back past a century of registrations, at 9999 codes a year.
 constexpr int kMaxGenerated = 1000000;
@@ -58,9 +196,10 @@ bool openPractice(db::Connection& connection, const db::ConnectionParams& params
 
 } // namespace
 
-AdminTool::AdminTool(QTextStream& out, QTextStream& err)
+AdminTool::AdminTool(QTextStream& out, QTextStream& err, LineReader readLine)
     : out_(out)
-    , err_(err) {}
+    , err_(err)
+    , readLine_(std::move(readLine)) {}
 
 db::ConnectionParams AdminTool::parseDatabase(const QString& target, const QString& password) {
     db::ConnectionParams params;
@@ -137,11 +276,6 @@ bool AdminTool::create(const db::ConnectionParams& params, const QString& adminP
     return ok;
 }
 
-QString AdminTool::option(const QStringList& args, const QString& name) const {
-    const int at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
-}
-
 int AdminTool::usage(const QString& problem) {
     if (!problem.isEmpty())
         err_ << "vireon-admin: " << problem << "\n";
@@ -151,27 +285,30 @@ int AdminTool::usage(const QString& problem) {
 }
 
 int AdminTool::run(const QStringList& args) {
-    if (args.size() < 2)
-        return usage({});
-    const QString command = args.at(0);
-    const db::ConnectionParams params = parseDatabase(args.at(1), option(args, "--db-password"));
+    Invocation call;
+    QString problem;
+    if (!parse(args, &call, &problem) || !readPasswords(readLine_, &call, &problem))
+        return usage(problem);
+    const QString& command = call.grammar->command;
+    const db::ConnectionParams params =
+        parseDatabase(call.positional("DATABASE"), call.value("--db-password"));
     QString error;
     bool ok = false;
 
     if (command == "create") {
-        const QString adminPassword = option(args, "--admin-password");
+        const QString adminPassword = call.value("--admin-password");
         if (adminPassword.isEmpty())
-            return usage("--admin-password manquant");
+            return usage(missing("--admin-password"));
         ok = create(params, adminPassword, &error);
         if (ok)
             out_ << "Base créée : " << db::connectionString(params) << "\n";
     } else if (command == "demo") {
-        const QString secretaryPassword = option(args, "--secretary-password");
-        const QString doctorPassword = option(args, "--doctor-password");
+        const QString secretaryPassword = call.value("--secretary-password");
+        const QString doctorPassword = call.value("--doctor-password");
         if (secretaryPassword.isEmpty())
-            return usage("--secretary-password manquant");
+            return usage(missing("--secretary-password"));
         if (doctorPassword.isEmpty())
-            return usage("--doctor-password manquant");
+            return usage(missing("--doctor-password"));
         db::Connection connection(QUuid::createUuid().toString());
         DemoData::Summary loaded;
         ok = openPractice(connection, params, &error) &&
@@ -190,7 +327,7 @@ int AdminTool::run(const QStringList& args) {
                         .arg(loaded.appointmentsToday);
     } else if (command == "generate") {
         bool isNumber = false;
-        const int count = option(args, "--patients").toInt(&isNumber);
+        const int count = call.value("--patients").toInt(&isNumber);
         if (!isNumber || count < 1 || count > kMaxGenerated)
             return usage(
                 QStringLiteral("--patients attend un nombre de 1 à %1").arg(kMaxGenerated));
@@ -221,8 +358,26 @@ int AdminTool::run(const QStringList& args) {
                                      : QStringLiteral("Base mise à jour : version %1 -> %2\n")
                                            .arg(before)
                                            .arg(after));
-    } else {
-        return usage(QStringLiteral("commande inconnue : %1").arg(command));
+    } else if (command == "backup") {
+        const QString file = QFileInfo(call.positional("FILE")).absoluteFilePath();
+        Backup::Contents proved;
+        ok = Backup::backup(params, file, &proved, &error);
+        if (ok)
+            out_ << QStringLiteral("Sauvegarde vérifiée : %1 (%2 tables, %3 lignes, "
+                                   "%4 générateurs)\n")
+                        .arg(file)
+                        .arg(proved.rows.size())
+                        .arg(proved.totalRows())
+                        .arg(proved.generators.size());
+    } else if (command == "restore") {
+        Backup::Contents restored;
+        ok = Backup::restore(QFileInfo(call.positional("FILE")).absoluteFilePath(), params,
+                             call.flags.contains("--replace"), &restored, &error);
+        if (ok)
+            out_ << QStringLiteral("Base restaurée : %1 (%2 tables, %3 lignes)\n")
+                        .arg(db::connectionString(params))
+                        .arg(restored.rows.size())
+                        .arg(restored.totalRows());
     }
 
     out_.flush();

@@ -5,15 +5,22 @@
 #include <QStringList>
 #include <QTextStream>
 
-// vireon-admin: creates practice databases, loads the demo practice, generates patients.
-// Lives in the core library so that the tests drive it like the command line does.
+#include <functional>
+
+// vireon-admin: creates practice databases, loads the demo practice, generates patients,
+// upgrades, backs up and restores. Lives in the core library so that the tests drive it like
+// the command line does.
 class AdminTool {
 public:
     enum ExitCode { Ok = 0, Failed = 1, Usage = 2 };
 
-    AdminTool(QTextStream& out, QTextStream& err);
+    // Reads one line of standard input for an option given "-" (its name in option); false
+    // when there is none.
+    using LineReader = std::function<bool(const QString& option, QString* line)>;
 
-    // args without the program name, e.g. {"create", "/tmp/a.fdb", "--admin-password", "x"}.
+    AdminTool(QTextStream& out, QTextStream& err, LineReader readLine = {});
+
+    // args without the program name, e.g. {"create", "/tmp/a.fdb", "--admin-password", "-"}.
     int run(const QStringList& args);
 
     // "host:path-or-alias" goes through that server; anything else is a file, embedded.
@@ -27,8 +34,8 @@ public:
 
 private:
     int usage(const QString& problem);
-    QString option(const QStringList& args, const QString& name) const;
 
     QTextStream& out_;
     QTextStream& err_;
+    LineReader readLine_;
 };

@@ -2,11 +2,46 @@
 
 #include <QCoreApplication>
 
-int main(int argc, char* argv[])
-{
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// One line of standard input; a person typing it is asked for it and does not see it echoed.
+bool readSecretLine(QTextStream& err, const QString& option, QString* line) {
+    const bool typed = isatty(STDIN_FILENO);
+    termios saved{};
+    if (typed) {
+        err << "Mot de passe (" << option << ") : ";
+        err.flush();
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string text;
+    const bool read = static_cast<bool>(std::getline(std::cin, text));
+    if (typed) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err << "\n";
+        err.flush();
+    }
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    *line = QString::fromLocal8Bit(text);
+    return read;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    AdminTool tool(out, err);
+    AdminTool tool(out, err, [&err](const QString& option, QString* line) {
+        return readSecretLine(err, option, line);
+    });
     return tool.run(app.arguments().mid(1));
 }

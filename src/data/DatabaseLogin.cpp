@@ -1,8 +1,12 @@
 #include "data/DatabaseLogin.h"
 
-#include <QSettings>
+#include <QFile>
 
 namespace DatabaseLogin {
+
+namespace {
+const QString kPasswordSetting = QStringLiteral("MotDePasseBD");
+}
 
 QString user() {
     return QStringLiteral("VIREON");
@@ -10,7 +14,19 @@ QString user() {
 
 QString password() {
     QSettings settings(QStringLiteral("Vireon"), QStringLiteral("Vireon"));
-    return settings.value(QStringLiteral("MotDePasseBD"), QStringLiteral("qotsu")).toString();
+    guardSettingsFile(settings);
+    return settings.value(kPasswordSetting, QStringLiteral("qotsu")).toString();
+}
+
+bool guardSettingsFile(const QSettings& settings) {
+    QFile file(settings.fileName());
+    if (!settings.contains(kPasswordSetting) || !file.exists())
+        return true;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return !(file.permissions() & others) ||
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace DatabaseLogin

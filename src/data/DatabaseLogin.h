@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
 
 // The database login that every workstation uses. The password is a setting, kept beside
@@ -9,5 +10,10 @@ namespace DatabaseLogin {
 
 QString user();
 QString password();
+
+// A settings file that holds the database password is its user's alone (0600). Run wherever
+// the file is read or written: an editor may have made it readable by all. False when the
+// file holds the password and stays open to others.
+bool guardSettingsFile(const QSettings& settings);
 
 } // namespace DatabaseLogin

@@ -1,5 +1,6 @@
 #include "startup/SettingsStore.h"
 
+#include "data/DatabaseLogin.h"
 #include "startup/SecretStore.h"
 
 #include <QSettings>
@@ -39,6 +40,8 @@ bool open(const QSettings& settings, QString* error) {
                         .arg(settings.fileName()));
         return false;
     }
+    // Reading is no reason to refuse; a write that cannot close the file says so.
+    DatabaseLogin::guardSettingsFile(settings);
     return true;
 }
 
@@ -46,7 +49,12 @@ bool flush(QSettings& settings, QString* error) {
     settings.sync();
     switch (settings.status()) {
     case QSettings::NoError:
-        return true;
+        if (DatabaseLogin::guardSettingsFile(settings))
+            return true;
+        fail(error, QStringLiteral("Le fichier de paramètres \"%1\" contient le mot de passe de "
+                                   "la base et reste lisible par d'autres utilisateurs")
+                        .arg(settings.fileName()));
+        return false;
     case QSettings::AccessError:
         fail(error, QStringLiteral("Impossible d'enregistrer les paramètres dans \"%1\"")
                         .arg(settings.fileName()));
