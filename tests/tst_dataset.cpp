@@ -4,6 +4,7 @@
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
 #include "db/Sql.h"
+#include "ui/Navigator.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -49,6 +50,10 @@ private slots:
     void requiredColumnRefusedBeforeSending();
     void databaseRefusalKeepsEditing();
     void largeTableCountsAndPages();
+    void firstScreenComesBeforeTheCount();
+    void overtakenCountIsDropped();
+    void readingOnBeforeTheCount();
+    void refreshKeepsTheRecordWhileCounting();
     void locateFindsFarRowsAndKeepsPositionOnMiss();
     void refreshKeepsRecordOrGoesToNearest();
     void refreshWhileEditingKeepsTheEdit();
@@ -305,6 +310,99 @@ void TestDataSet::largeTableCountsAndPages() {
     QVERIFY(patients->next());
     QVERIFY(patients->eof());
     QCOMPARE(patients->currentIndex(), 2499);
+}
+
+void TestDataSet::firstScreenComesBeforeTheCount() {
+    addPatients(connection_->handle(), 250);
+    auto patients = patientTable(connection_.get());
+    db::DataSource source(patients.get());
+    ui::Navigator navigator;
+    navigator.setDataSource(&source);
+    navigator.setInfoPanelVisible(true);
+    QSignalSpy counted(patients.get(), &DataSet::countChanged);
+
+    QVERIFY(patients->open());
+    // The count is delivered to the event loop, never in the middle of the open.
+    QVERIFY(!patients->isCountKnown());
+    QVERIFY(patients->isCountPartial());
+    QCOMPARE(patients->recordCount(), 100);
+    QCOMPARE(patients->valueAt(99, "CODE_PATIENT").toString(), QString("100/2026"));
+    QCOMPARE(navigator.infoText(), QString("1 sur 100+"));
+
+    QVERIFY(counted.wait());
+    QVERIFY(patients->isCountKnown());
+    QCOMPARE(patients->recordCount(), 250);
+    QCOMPARE(counted.first().first().toInt(), 100);
+    QCOMPARE(navigator.infoText(), QString("1 sur 250"));
+    QCOMPARE(patients->currentIndex(), 0);
+}
+
+void TestDataSet::overtakenCountIsDropped() {
+    addPatients(connection_->handle(), 250);
+    auto patients = patientTable(connection_.get());
+    QSignalSpy counted(patients.get(), &DataSet::countChanged);
+    // A fast typist: three statements before the first count can arrive.
+    for (int above : {0, 50, 120}) {
+        patients->close();
+        patients->setSql("SELECT * FROM TB_PATIENT WHERE CODE_PATIENT_INT > :n");
+        patients->setParam("n", above);
+        QVERIFY(patients->open());
+        QCOMPARE(patients->recordCount(), 100);
+    }
+    QVERIFY(counted.wait());
+    QCOMPARE(patients->recordCount(), 130);
+    QTest::qWait(200);
+    QCOMPARE(counted.count(), 1);
+    QCOMPARE(patients->recordCount(), 130);
+}
+
+void TestDataSet::readingOnBeforeTheCount() {
+    addPatients(connection_->handle(), 250);
+    auto patients = patientTable(connection_.get());
+    QVERIFY(patients->open());
+    for (int row = 1; row <= 120; ++row)
+        QVERIFY(patients->next());
+    QCOMPARE(patients->currentIndex(), 120);
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("121/2026"));
+    QCOMPARE(patients->recordCount(), 200);
+    QVERIFY(!patients->isCountKnown());
+    // Reading the last page learns the count on the way.
+    QVERIFY(patients->fetchMore());
+    QVERIFY(patients->isCountKnown());
+    QCOMPARE(patients->recordCount(), 250);
+    QVERIFY(!patients->fetchMore());
+    // The end needs the count: "last" counts at once rather than guess.
+    patients->close();
+    QVERIFY(patients->open());
+    QVERIFY(patients->last());
+    QCOMPARE(patients->currentIndex(), 249);
+    QVariant code;
+    QVERIFY(patients->lastValue("CODE_PATIENT", &code));
+    QCOMPARE(code.toString(), QString("250/2026"));
+}
+
+void TestDataSet::refreshKeepsTheRecordWhileCounting() {
+    addPatients(connection_->handle(), 250);
+    auto patients = patientTable(connection_.get());
+    QVERIFY(patients->open());
+    QVERIFY(patients->locate("CODE_PATIENT", "150/2026"));
+    QCOMPARE(patients->currentIndex(), 149);
+    // Another workstation registers a patient who sorts first.
+    auto other = database_->connect("other");
+    VERIFY_SQL(other->handle(),
+               "INSERT INTO TB_PATIENT (CODE_PATIENT, CODE_PATIENT_INT, NOM_PATIENT, "
+               "PRENOM_PATIENT, SEXE, DATE_NAISSANCE) VALUES ('0/2026', 0, 'A', 'B', 'FEMININ', "
+               "DATE '1990-01-01')");
+    QSignalSpy counted(patients.get(), &DataSet::countChanged);
+    QVERIFY(patients->refresh());
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("150/2026"));
+    QCOMPARE(patients->currentIndex(), 150);
+    // The former count stands until the new one comes; neither says "+".
+    QCOMPARE(patients->recordCount(), 250);
+    QVERIFY(!patients->isCountPartial());
+    QVERIFY(counted.wait());
+    QCOMPARE(patients->recordCount(), 251);
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("150/2026"));
 }
 
 void TestDataSet::locateFindsFarRowsAndKeepsPositionOnMiss() {
