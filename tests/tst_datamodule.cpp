@@ -81,7 +81,7 @@ void TestDataModule::sharedObjectsClosedAtCreation() {
     for (auto* set : module_->findChildren<db::DataSet*>())
         QVERIFY2(!set->isActive(), qPrintable(set->objectName()));
     QCOMPARE(module_->IBCAlerter1->names(),
-             QStringList({"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES"}));
+             QStringList({"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES", "SALLE_ATTENTE"}));
     QVERIFY(!module_->IBCAlerter1->isListening());
     QVERIFY(openModule());
     QVERIFY(module_->IBCAlerter1->isListening());
@@ -296,6 +296,16 @@ void TestDataModule::notificationsBetweenWorkstations() {
                                     "MOTIFS_CONSULTATION) VALUES (1, '1/2026', 'X')");
     QTRY_COMPARE_WITH_TIMEOUT(consultations.recordCount(), 1, 5000);
     module_->unlinkConsultationWindow();
+
+    // Another front desk's entry, then the doctor's tick, show in the open waiting list.
+    db::DataSet* waiting = module_->IBCTable_SalleAttente;
+    QVERIFY(waiting->open());
+    VERIFY_SQL(frontDesk->handle(),
+               "INSERT INTO TB_SALLE_ATTENTE (CODE, NOM_PATIENT, PRENOM_PATIENT, JOUR_VISITE, "
+               "EXAMEN) VALUES (1, 'KACI', 'LINA', CURRENT_DATE, -1)");
+    QTRY_COMPARE_WITH_TIMEOUT(waiting->recordCount(), 1, 5000);
+    VERIFY_SQL(frontDesk->handle(), "UPDATE TB_SALLE_ATTENTE SET EXAMEN = 1 WHERE CODE = 1");
+    QTRY_COMPARE_WITH_TIMEOUT(waiting->value("EXAMEN").toInt(), 1, 5000);
 }
 
 void TestDataModule::ignoredNotifications() {

@@ -371,9 +371,19 @@ void TestSchema::eventReachesOtherWorkstation_data() {
         << QStringList{"INSERT INTO TB_REGLEMENT (CODE_REGLEMENT, CODE_SUIVI_REG, DESIGNATION, "
                        "MONTANT_REGLE) VALUES (1, 1, 'ECHO', 3000)"}
         << "FACTURE";
+    const QString entry = "INSERT INTO TB_SALLE_ATTENTE (CODE, CODE_PATIENT, NOM_PATIENT, "
+                          "PRENOM_PATIENT, JOUR_VISITE) VALUES (1, :patient, 'A', 'B', "
+                          "CURRENT_DATE)";
+    QTest::newRow("waiting-room entry added")
+        << QStringList{} << QStringList{entry} << "SALLE_ATTENTE";
+    QTest::newRow("waiting-room entry examined")
+        << QStringList{entry} << QStringList{"UPDATE TB_SALLE_ATTENTE SET EXAMEN = 1"}
+        << "SALLE_ATTENTE";
+    QTest::newRow("waiting room purged")
+        << QStringList{entry} << QStringList{"DELETE FROM TB_SALLE_ATTENTE"} << "SALLE_ATTENTE";
 }
 
-// One workstation changes a table; another, listening to all four events, hears that
+// One workstation changes a table; another, listening to every event, hears that
 // table's event and no other.
 void TestSchema::eventReachesOtherWorkstation() {
     QFETCH(QStringList, before);
@@ -392,7 +402,7 @@ void TestSchema::eventReachesOtherWorkstation() {
     QSignalSpy heard(driver,
                      qOverload<const QString&, QSqlDriver::NotificationSource, const QVariant&>(
                          &QSqlDriver::notification));
-    const QStringList all{"ANALYSES", "CONSULTATION", "FACTURE", "PATIENT"};
+    const QStringList all{"ANALYSES", "CONSULTATION", "FACTURE", "PATIENT", "SALLE_ATTENTE"};
     for (const QString& name : all)
         QVERIFY(driver->subscribeToNotification(name));
     auto names = [&heard] {
@@ -408,7 +418,7 @@ void TestSchema::eventReachesOtherWorkstation() {
     for (int round = 0; round < 50 && names() != all; ++round) {
         VERIFY_SQL(writer->handle(), "EXECUTE BLOCK AS BEGIN POST_EVENT 'PATIENT'; "
                                      "POST_EVENT 'CONSULTATION'; POST_EVENT 'ANALYSES'; "
-                                     "POST_EVENT 'FACTURE'; END");
+                                     "POST_EVENT 'FACTURE'; POST_EVENT 'SALLE_ATTENTE'; END");
         QTest::qWait(100);
     }
     QCOMPARE(names(), all);

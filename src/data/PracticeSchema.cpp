@@ -16,6 +16,7 @@ namespace {
 // One script per version, each ending by recording its version.
 const char* const kScripts[] = {
     ":/schema/001_base.sql",
+    ":/schema/002_waiting_room_event.sql",
 };
 } // namespace
 

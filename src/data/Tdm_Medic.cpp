@@ -50,6 +50,19 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
             &Tdm_Medic::ds_SalleAttenteDataChange);
     connect(IBCTable_SalleAttente, &db::DataSet::beforePost, this,
             &Tdm_Medic::IBCTable_SalleAttenteBeforePost);
+    connect(IBCTable_SalleAttente, &db::DataSet::stateChanged, this, [this] {
+        if (!waitingRoomStale_ || IBCTable_SalleAttente->isEditing())
+            return;
+        waitingRoomStale_ = false;
+        // After the store or the cancel has run to its end.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (IBCTable_SalleAttente->isActive() && !IBCTable_SalleAttente->isEditing())
+                    reread(IBCTable_SalleAttente);
+            },
+            Qt::QueuedConnection);
+    });
 
     // Firebird says nothing when the server goes away; the first statement that fails does.
     connect(con_vireon, &db::Connection::lost, this, [this](const QString& reason) {
@@ -58,7 +71,7 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     });
 
     IBCAlerter1 = new db::NotificationListener(
-        con_vireon, {"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES"}, this);
+        con_vireon, {"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES", "SALLE_ATTENTE"}, this);
     connect(IBCAlerter1, &db::NotificationListener::event, this, &Tdm_Medic::IBCAlerter1Event);
 }
 
@@ -195,5 +208,12 @@ void Tdm_Medic::IBCAlerter1Event(const QString& name, int /*count*/) {
     } else if (name == "ANALYSES") {
         if (analyses_ && analyses_->isActive())
             reread(analyses_);
+    } else if (name == "SALLE_ATTENTE") {
+        // Another front desk's entry, or the doctor's "Examiné ?". An entry being typed here
+        // is not disturbed: the list is read again once it is stored or abandoned.
+        if (IBCTable_SalleAttente->isEditing())
+            waitingRoomStale_ = true;
+        else if (IBCTable_SalleAttente->isActive())
+            reread(IBCTable_SalleAttente);
     }
 }

@@ -106,6 +106,8 @@ private:
     void reread(db::DataSet* table);
 
     bool waitingListShown_ = false;
+    // Another workstation changed the waiting room while an entry was being edited here.
+    bool waitingRoomStale_ = false;
     std::optional<QVariant> pinnedPatient_;
     db::DataSet* consultations_ = nullptr;
     db::DataSet* consultationPatient_ = nullptr;
