@@ -18,6 +18,7 @@ private slots:
     void profileOfUser();
     void loginRow();
     void passwordHashAndWorkstationLabel();
+    void deadWorkstationsAreRemoved();
 
 private:
     QSqlDatabase sql() const { return connection_->handle(); }
@@ -109,6 +110,24 @@ void TestUserQueries::passwordHashAndWorkstationLabel() {
                                        "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')")
                  .toString(),
              QString("SECRETAIRE"));
+}
+
+void TestUserQueries::deadWorkstationsAreRemoved() {
+    // A row left by a connection that died with the server, beside two live ones.
+    auto other = database_->connect("other workstation");
+    VERIFY_SQL(sql(), "INSERT INTO TB_INFO_PC (ID, UTILISATEUR, ATTACHMENT) "
+                      "VALUES (GEN_ID(GEN_TB_INFO_PC_ID, 1), 'FANTOME', 987654321)");
+    const QString live = "SELECT COUNT(*) FROM TB_INFO_PC WHERE ATTACHMENT = :a";
+    const QVariant mine = sqlValue(sql(), "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    const QVariant theirs =
+        sqlValue(other->handle(), "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    QString error;
+    QVERIFY2(UserQueries::removeDeadWorkstations(connection_.get(), &error), qPrintable(error));
+    QCOMPARE(
+        sqlValue(sql(), "SELECT COUNT(*) FROM TB_INFO_PC WHERE UTILISATEUR = 'FANTOME'").toInt(),
+        0);
+    QCOMPARE(sqlValue(sql(), live, {{"a", mine}}).toInt(), 1);
+    QCOMPARE(sqlValue(sql(), live, {{"a", theirs}}).toInt(), 1);
 }
 
 VIREON_TEST_MAIN(TestUserQueries)

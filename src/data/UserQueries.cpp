@@ -56,4 +56,12 @@ bool labelWorkstation(db::Connection* connection, const QString& user, QString* 
                             {{"vutilisateur", user}}, error);
 }
 
+bool removeDeadWorkstations(db::Connection* connection, QString* error) {
+    // The database's owner, the login every workstation uses, sees every attachment.
+    return connection->exec("DELETE FROM TB_INFO_PC I WHERE I.ATTACHMENT IS NOT NULL AND "
+                            "NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
+                            "WHERE A.MON$ATTACHMENT_ID = I.ATTACHMENT)",
+                            {}, error);
+}
+
 } // namespace UserQueries

@@ -32,4 +32,8 @@ bool storePasswordHash(db::Connection* connection, const QVariant& codeUtilisate
 // Puts the user's name on this connection's workstation row of TB_INFO_PC.
 bool labelWorkstation(db::Connection* connection, const QString& user, QString* error);
 
+// Removes the workstation rows of connections that no longer exist: a server that died, or
+// a workstation switched off, never ran their disconnection.
+bool removeDeadWorkstations(db::Connection* connection, QString* error);
+
 } // namespace UserQueries

@@ -430,7 +430,8 @@ void TFm_Identifiez_Vous::BOKClick() {
 
     // This connection's workstation row, found through the context its ON CONNECT trigger
     // set, takes the user's name. A plain statement: the search query object only reads.
-    if (!UserQueries::labelWorkstation(dm_Medic->con_vireon, User_name, &error))
+    if (!UserQueries::removeDeadWorkstations(dm_Medic->con_vireon, &error) ||
+        !UserQueries::labelWorkstation(dm_Medic->con_vireon, User_name, &error))
         ui::showError(this, error);
 
     RzCheckBox_MemoClick();
