@@ -2,6 +2,7 @@
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
+#include "common/Clock.h"
 #include "data/Tdm_Medic.h"
 #include "db/Sql.h"
 
@@ -41,6 +42,8 @@ private slots:
     void patientHook();
     void waitingRoomHook();
     void hooksWaitForTheMainWindow();
+    void patientFileInput_data();
+    void patientFileInput();
     void typedEntryTiedToExactNames_data();
     void typedEntryTiedToExactNames();
     void namesakeKeepsItsTie();
@@ -169,6 +172,74 @@ void TestDataModule::hooksWaitForTheMainWindow() {
     waiting->setValue("PRENOM_PATIENT", "AMINE");
     QVERIFY(waiting->post());
     QVERIFY(waiting->value("CODE_PATIENT").isNull());
+}
+
+void TestDataModule::patientFileInput_data() {
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("adresse");
+    QTest::addColumn<QString>("antecedents");
+    QTest::addColumn<int>("bornDaysFromToday");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QStringList>("stored"); // nom, adresse, antecedents
+
+    QTest::newRow("names trimmed") << "  KACI  "
+                                   << "ORAN"
+                                   << "" << -9000 << "" << QStringList{"KACI", "ORAN", ""};
+    QTest::newRow("a name of blanks is no name")
+        << "   "
+        << "ORAN"
+        << "" << -9000 << "Le champ 'NOM_PATIENT' doit avoir une valeur" << QStringList{};
+    QTest::newRow("control characters removed")
+        << "KA\x1b"
+           "CI"
+        << "12 RUE\tDES PINS\n"
+        << "ASTHME\nDIABETE\x07" << -9000 << ""
+        << QStringList{"KACI", "12 RUEDES PINS", "ASTHME\nDIABETE"};
+    QTest::newRow("born today") << "KACI"
+                                << ""
+                                << "" << 0 << "" << QStringList{"KACI", "", ""};
+    QTest::newRow("born tomorrow")
+        << "KACI"
+        << ""
+        << "" << 1 << "La date de naissance ne peut pas être postérieure à la date du jour"
+        << QStringList{};
+}
+
+void TestDataModule::patientFileInput() {
+    QFETCH(QString, nom);
+    QFETCH(QString, adresse);
+    QFETCH(QString, antecedents);
+    QFETCH(int, bornDaysFromToday);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, stored);
+
+    Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    QVERIFY(openModule());
+    db::DataSet* patients = module_->IBCTable_Patient;
+    QVERIFY(patients->open());
+    QVERIFY(patients->append());
+    const auto text = [](const QString& value) { return value.isEmpty() ? QVariant() : value; };
+    QVERIFY(patients->setValue("CODE_PATIENT", "1/2026"));
+    QVERIFY(patients->setValue("NOM_PATIENT", text(nom)));
+    QVERIFY(patients->setValue("PRENOM_PATIENT", "LINA"));
+    QVERIFY(patients->setValue("SEXE", "FEMININ"));
+    QVERIFY(patients->setValue("ADRESSE", text(adresse)));
+    QVERIFY(patients->setValue("ANTECEDENT_MEDICAUX", text(antecedents)));
+    QVERIFY(patients->setValue("DATE_NAISSANCE", Clock::today().addDays(bornDaysFromToday)));
+
+    const bool ok = patients->post();
+    Clock::set(QDateTime());
+    if (!refusal.isEmpty()) {
+        QVERIFY(!ok);
+        QCOMPARE(patients->lastError(), refusal);
+        QCOMPARE(patients->state(), db::DataSetState::Insert);
+        return;
+    }
+    QVERIFY2(ok, qPrintable(patients->lastError()));
+    const QSqlDatabase handle = module_->con_vireon->handle();
+    QCOMPARE(sqlValue(handle, "SELECT NOM_PATIENT FROM TB_PATIENT").toString(), stored[0]);
+    QCOMPARE(sqlValue(handle, "SELECT ADRESSE FROM TB_PATIENT").toString(), stored[1]);
+    QCOMPARE(sqlValue(handle, "SELECT ANTECEDENT_MEDICAUX FROM TB_PATIENT").toString(), stored[2]);
 }
 
 void TestDataModule::typedEntryTiedToExactNames_data() {

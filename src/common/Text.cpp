@@ -13,4 +13,15 @@ QString trimmed(const QString& text) {
     return text.mid(first, last - first);
 }
 
+QString withoutControls(const QString& text, bool keepLineBreaks) {
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        const bool lineBreak = c == '\n' || c == '\r';
+        if (c.category() != QChar::Other_Control || (keepLineBreaks && lineBreak))
+            kept += c;
+    }
+    return kept;
+}
+
 } // namespace Text

@@ -1,5 +1,7 @@
 #include "data/Tdm_Medic.h"
 
+#include "common/Clock.h"
+#include "common/Text.h"
 #include "data/DatabaseLogin.h"
 #include "data/PatientQueries.h"
 
@@ -50,6 +52,8 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
             &Tdm_Medic::ds_SalleAttenteDataChange);
     connect(IBCTable_SalleAttente, &db::DataSet::beforePost, this,
             &Tdm_Medic::IBCTable_SalleAttenteBeforePost);
+    connect(IBCTable_Patient, &db::DataSet::beforePost, this,
+            &Tdm_Medic::IBCTable_PatientBeforePost);
     connect(IBCTable_SalleAttente, &db::DataSet::stateChanged, this, [this] {
         if (!waitingRoomStale_ || IBCTable_SalleAttente->isEditing())
             return;
@@ -180,6 +184,29 @@ void Tdm_Medic::IBCTable_SalleAttenteBeforePost() {
         return;
     matches.first();
     entry->setValue("CODE_PATIENT", matches.value("CODE_PATIENT"));
+}
+
+// What a patient file may hold, whichever window stores it: names without blanks around them
+// (a name of blanks is no name), no control characters, no birth after today.
+void Tdm_Medic::IBCTable_PatientBeforePost() {
+    db::DataSet* patient = IBCTable_Patient;
+    static const QStringList memos{"ANTECEDENT_MEDICAUX", "ANTECEDENT_CHIRURGICAUX",
+                                   "ANTECEDENT_FAMILIAUX", "AUTRES_ANTECEDENTS"};
+    for (const QString& field : patient->fieldNames()) {
+        const QVariant value = patient->value(field);
+        if (value.isNull() || value.typeId() != QMetaType::QString ||
+            patient->isReadOnlyField(field))
+            continue;
+        QString text = Text::withoutControls(value.toString(), memos.contains(field));
+        if (field == "NOM_PATIENT" || field == "PRENOM_PATIENT")
+            text = Text::trimmed(text);
+        if (text != value.toString())
+            patient->setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
+    }
+    const QVariant born = patient->value("DATE_NAISSANCE");
+    if (!born.isNull() && born.toDate() > Clock::today())
+        patient->abortPost(
+            QStringLiteral("La date de naissance ne peut pas être postérieure à la date du jour"));
 }
 
 // --- notifications ---------------------------------------------------------------------

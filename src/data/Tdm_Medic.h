@@ -101,6 +101,7 @@ private:
     void ds_patientDataChange();
     void ds_SalleAttenteDataChange();
     void IBCTable_SalleAttenteBeforePost();
+    void IBCTable_PatientBeforePost();
     db::DataSet* table(const QString& name, const QString& order = {}, const QString& keyField = {},
                        const QString& generator = {});
     void reread(db::DataSet* table);
