@@ -58,6 +58,8 @@ private slots:
     void refreshKeepsRecordOrGoesToNearest();
     void refreshWhileEditingKeepsTheEdit();
     void storeOfARowDeletedElsewhereIsRefused();
+    void storeAfterAnotherWorkstation_data();
+    void storeAfterAnotherWorkstation();
     void masterDetailFollowsAndFillsNewRows();
     void linkAndUnlinkWhileOpen();
     void replacedStatementKeepsItsOrder();
@@ -476,6 +478,74 @@ void TestDataSet::storeOfARowDeletedElsewhereIsRefused() {
              QString("L'enregistrement a été modifié ou supprimé par un autre poste"));
     QCOMPARE(patients->state(), DataSetState::Edit);
     QCOMPARE(patients->value("PROFESSION").toString(), QString("BOULANGER"));
+}
+
+void TestDataSet::storeAfterAnotherWorkstation_data() {
+    QTest::addColumn<QString>("before");    // the row as both workstations read it
+    QTest::addColumn<QString>("elsewhere"); // what the other workstation stores meanwhile
+    QTest::addColumn<bool>("stored");       // whether this workstation's store goes through
+    QTest::addColumn<QString>("adresse");   // the row afterwards
+    QTest::addColumn<QString>("profession");
+    // This workstation changes the profession to BOULANGER.
+    QTest::newRow("another column") << ""
+                                    << "ADRESSE = '2 RUE B'" << true << "2 RUE B"
+                                    << "BOULANGER";
+    QTest::newRow("same column, read empty") << ""
+                                             << "PROFESSION = 'MACON'" << false << ""
+                                             << "MACON";
+    QTest::newRow("same column, read filled") << "PROFESSION = 'INFIRMIERE'"
+                                              << "PROFESSION = 'MACON'" << false << ""
+                                              << "MACON";
+    QTest::newRow("same column emptied") << "PROFESSION = 'INFIRMIERE'"
+                                         << "PROFESSION = NULL" << false << ""
+                                         << "";
+    QTest::newRow("both columns, then ours")
+        << ""
+        << "ADRESSE = '2 RUE B', PROFESSION = 'MACON'" << false << "2 RUE B"
+        << "MACON";
+}
+
+// Two workstations through the server: a store never overwrites what the other stored after
+// this one read the row.
+void TestDataSet::storeAfterAnotherWorkstation() {
+    QFETCH(QString, before);
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, stored);
+    QFETCH(QString, adresse);
+    QFETCH(QString, profession);
+    connection_.reset();
+    database_ = std::make_unique<TestDatabase>(TestDatabase::Server);
+    connection_ = database_->connect("work");
+    addPatients(connection_->handle(), 2);
+    if (!before.isEmpty())
+        VERIFY_SQL(connection_->handle(),
+                   "UPDATE TB_PATIENT SET " + before + " WHERE CODE_PATIENT = '1/2026'");
+    auto patients = patientTable(connection_.get());
+    QVERIFY(patients->open());
+    QVERIFY(patients->setValue("PROFESSION", "BOULANGER"));
+    auto other = database_->connect("other");
+    VERIFY_SQL(other->handle(),
+               "UPDATE TB_PATIENT SET " + elsewhere + " WHERE CODE_PATIENT = '1/2026'");
+
+    QCOMPARE(patients->post(), stored);
+    QCOMPARE(patients->isPostConflict(), !stored);
+    if (!stored) {
+        QCOMPARE(patients->lastError(),
+                 QString("L'enregistrement a été modifié ou supprimé par un autre poste"));
+        QCOMPARE(patients->state(), DataSetState::Edit);
+        QCOMPARE(patients->value("PROFESSION").toString(), QString("BOULANGER"));
+        // Re-reading drops the edit and shows the row as the other workstation left it.
+        QVERIFY2(patients->reread(), qPrintable(patients->lastError()));
+        QCOMPARE(patients->state(), DataSetState::Browse);
+        QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("1/2026"));
+    }
+    QCOMPARE(patients->value("PROFESSION").toString(), profession);
+    QCOMPARE(patients->value("ADRESSE").toString(), adresse);
+    QVariant inBase;
+    QVERIFY(db::scalar(other->handle(),
+                       "SELECT PROFESSION FROM TB_PATIENT WHERE CODE_PATIENT = '1/2026'", {},
+                       &inBase));
+    QCOMPARE(inBase.toString(), profession);
 }
 
 void TestDataSet::masterDetailFollowsAndFillsNewRows() {

@@ -48,6 +48,8 @@ private slots:
     void commandsFollowThePatientTable_data();
     void commandsFollowThePatientTable();
     void concurrentAdd();
+    void concurrentChangeOffersReread_data();
+    void concurrentChangeOffersReread();
 
 private:
     void addPatients(const QList<Patient>& patients);
@@ -536,6 +538,45 @@ void TestPatientFile::concurrentAdd() {
     desk_.click("btnRzButton_Valider");
     QCOMPARE(stored("3/2017", "NOM_PATIENT").toString(), QString("MARTIN"));
     QCOMPARE(stored("2/2017", "NOM_PATIENT").toString(), QString("BENALI"));
+}
+
+void TestPatientFile::concurrentChangeOffersReread_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("shown"); // the name field afterwards
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("re-read") << "Oui"
+                             << "MARTINEZ" << false;
+    QTest::newRow("keep what was typed") << "Non"
+                                         << "MARTINEAU" << true;
+}
+
+// The other workstation stored a new name after this one opened the file for a change.
+void TestPatientFile::concurrentChangeOffersReread() {
+    QFETCH(QString, answer);
+    QFETCH(QString, shown);
+    QFETCH(bool, editing);
+    desk_.setUp(TestDatabase::Server);
+    addPatients({{"1/2017", "MARTIN", "LUC"}});
+    logIn();
+    desk_.click("Update_Patient");
+    auto* name = desk_.widget<QLineEdit>("cxdbtxtdt_NOM");
+    name->selectAll();
+    QTest::keyClicks(name, "MARTINEAU");
+    std::unique_ptr<db::Connection> other = desk_.database().connect("workstation2");
+    VERIFY_SQL(other->handle(),
+               "UPDATE TB_PATIENT SET NOM_PATIENT = 'MARTINEZ' WHERE CODE_PATIENT = '1/2017'");
+
+    ModalAnswerer answers;
+    answers.answer(answer);
+    desk_.click("btnRzButton_Valider");
+    QCOMPARE(answers.seen().size(), 1);
+    QVERIFY2(answers.seen().value(0).contains(
+                 "L'enregistrement a été modifié ou supprimé par un autre poste.\n\nRelire"),
+             qPrintable(answers.seen().value(0)));
+    QCOMPARE(name->text(), shown);
+    QCOMPARE(patients()->isEditing(), editing);
+    QCOMPARE(desk_.widget<QWidget>("btnRzButton_Valider")->isEnabled(), editing);
+    QCOMPARE(stored("1/2017", "NOM_PATIENT").toString(), QString("MARTINEZ"));
 }
 
 VIREON_TEST_MAIN(TestPatientFile)

@@ -968,26 +968,36 @@ bool DataSet::writeInsert() {
 bool DataSet::writeUpdate() {
     QStringList assignments;
     QVariantMap params;
+    QStringList changed;
+    QVariantList readValues;
     for (int c = 0; c < dbFieldCount_; ++c) {
         if (fields_[c].computed || sameValue(buffer_[c], original_[c]))
             continue;
         const QString name = QStringLiteral("v_%1").arg(c);
         assignments << fields_[c].name + " = :" + name;
         params[name] = buffer_[c];
+        changed << fields_[c].name;
+        readValues << original_[c];
     }
     if (assignments.isEmpty())
         return true;
     bool limitOne = false;
     const QString where = rowCondition(original_, &params, &limitOne);
+    // The row is updated only if the columns changed here still hold what was read: another
+    // workstation's store in between is refused rather than overwritten, while its changes
+    // to other columns of the row survive alongside these.
+    const QString unchanged = equalityCondition(changed, readValues, "was_", &params);
     QSqlQuery query(connection_->handle());
     if (!exec(query,
-              "UPDATE " + table_ + " SET " + assignments.join(", ") + " WHERE " + where +
-                  (limitOne ? " ROWS 1" : ""),
+              "UPDATE " + table_ + " SET " + assignments.join(", ") + " WHERE " + where + " AND " +
+                  unchanged + (limitOne ? " ROWS 1" : ""),
               params))
         return fail(readError_);
-    if (query.numRowsAffected() == 0)
+    if (query.numRowsAffected() == 0) {
+        postConflict_ = true;
         return fail(
             QStringLiteral("L'enregistrement a été modifié ou supprimé par un autre poste"));
+    }
     return true;
 }
 
@@ -997,6 +1007,7 @@ bool DataSet::post() {
     if (!isEditing())
         return true;
     lastError_.clear();
+    postConflict_ = false;
     if (table_.isEmpty())
         return fail(QStringLiteral("Cet ensemble de données est en lecture seule"));
     postAborted_ = false;
@@ -1153,6 +1164,13 @@ bool DataSet::refresh() {
     if (ok)
         emit afterRefresh();
     return ok || fail(readError_);
+}
+
+bool DataSet::reread() {
+    if (refuseIfClosed())
+        return false;
+    cancel();
+    return refresh();
 }
 
 QVariantList DataSet::masterValues() const {

@@ -162,6 +162,11 @@ public:
     void abortPost(const QString& reason);
 
     QString lastError() const { return lastError_; }
+    // The last store was refused because another workstation changed or deleted the row
+    // since it was read: re-reading it is the way out (the edits here are then dropped).
+    bool isPostConflict() const { return postConflict_; }
+    // Drops the edits and reads the current record again, as another workstation left it.
+    bool reread();
 
     // Messages of the data layer, in French as the users read them.
     static QString requiredFieldMessage(const QString& field);
@@ -275,6 +280,7 @@ private:
     int insertAt_ = -1;
     int beforeInsert_ = -1;
     bool postAborted_ = false;
+    bool postConflict_ = false;
     QString abortReason_;
     mutable QHash<QString, QVariant> lookupCache_;
     QString lastError_;

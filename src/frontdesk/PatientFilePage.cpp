@@ -12,6 +12,7 @@
 #include "ui/DbMemo.h"
 #include "ui/DbSpinBox.h"
 #include "ui/MessageBox.h"
+#include "ui/PostError.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -333,7 +334,8 @@ bool PatientFilePage::storePending() {
     if (!patients->post()) {
         // Both areas again, so that whatever the database refused can be corrected.
         setAreasEnabled(true, true);
-        ui::showError(this, patients->lastError());
+        if (ui::showPostError(this, patients))
+            setAreasEnabled(false, false);
         return false;
     }
     setAreasEnabled(false, false);

@@ -10,6 +10,7 @@
 #include "frontdesk/PatientFilePage.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/PostError.h"
 #include "ui/UpperCaseValidator.h"
 
 #include <QAction>
@@ -570,7 +571,9 @@ void WaitingRoomPage::RzToolButton_SaveSalleAttenteClick() {
     if (!attach() || !table()->isActive())
         return;
     db::DataSet* set = table();
-    if (!set->post() || !set->refresh())
+    if (!set->post())
+        ui::showPostError(this, set);
+    else if (!set->refresh())
         ui::showError(this, set->lastError());
 }
 

@@ -5,6 +5,7 @@
 #include "ui/ColumnStrip.h"
 #include "ui/GroupProxyModel.h"
 #include "ui/MessageBox.h"
+#include "ui/PostError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,7 +249,7 @@ bool DataGrid::moveSetTo(int row) {
             byKey = byKey && !values.constLast().isNull();
         }
         if (!set->post()) {
-            showError(this, set->lastError());
+            showPostError(this, set);
             QTimer::singleShot(0, this, &DataGrid::syncViewToSet);
             return false;
         }
@@ -555,7 +556,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
         if (rowCommands_ && set_ && set_->isActive()) {
             if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
                 if (set_->isEditing() && !set_->post())
-                    showError(this, set_->lastError());
+                    showPostError(this, set_);
                 else if (!set_->insert())
                     showError(this, set_->lastError());
                 return true;

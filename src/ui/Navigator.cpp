@@ -2,6 +2,7 @@
 
 #include "db/DataSet.h"
 #include "ui/MessageBox.h"
+#include "ui/PostError.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,7 +169,10 @@ bool Navigator::click(Button which) {
     if (before_)
         done = before_(which);
     if (done && !step(which)) {
-        showError(this, set_ ? set_->lastError() : QString());
+        if (which == Post)
+            showPostError(this, set_);
+        else
+            showError(this, set_ ? set_->lastError() : QString());
         done = false;
     }
     busy_ = false;
