@@ -93,6 +93,8 @@ private slots:
     void editorsShowTheCurrentRecord();
     void typingEditsTheSet_data();
     void typingEditsTheSet();
+    void typedDateMustExist_data();
+    void typedDateMustExist();
     void checkBoxStates_data();
     void checkBoxStates();
     void checkBoxClicksBetweenItsTwoValues();
@@ -288,6 +290,60 @@ void TestWidgets::typingEditsTheSet() {
     QCOMPARE(set_->value(field).toString(), expected);
     QVERIFY2(set_->post(), qPrintable(set_->lastError()));
     QCOMPARE(stored(connection_->handle(), field, 1).toString(), expected);
+}
+
+void TestWidgets::typedDateMustExist_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("stored"); // invalid: the date is refused
+    QTest::newRow("exists") << "17051980" << QDate(1980, 5, 17);
+    QTest::newRow("29 February, leap year") << "29021992" << QDate(1992, 2, 29);
+    QTest::newRow("29 February, common year") << "29021991" << QDate();
+    QTest::newRow("31 February") << "31021990" << QDate();
+    QTest::newRow("31 April") << "31041990" << QDate();
+}
+
+// The day typed first must not be cut to fit the month typed after it: a date that does not
+// exist stays on screen as typed, and the store is refused until it is corrected.
+void TestWidgets::typedDateMustExist() {
+    QFETCH(QString, typed);
+    QFETCH(QDate, stored);
+    QVERIFY(set_->open());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* date = new ui::DbDateEdit(source_.get(), "JOUR_VISITE", &window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(date);
+    layout->addWidget(other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Delete);
+    QTest::keyClicks(date, typed);
+    const QString shown = typed.left(2) + '/' + typed.mid(2, 2) + '/' + typed.mid(4);
+    QCOMPARE(date->text(), shown);
+
+    if (stored.isValid()) {
+        QCOMPARE(set_->value("JOUR_VISITE").toDate(), stored);
+        QVERIFY2(set_->post(), qPrintable(set_->lastError()));
+        return;
+    }
+    QVERIFY(!set_->post());
+    QCOMPARE(set_->lastError(), QString("La date « %1 » n'existe pas").arg(shown));
+    QCOMPARE(set_->state(), DataSetState::Edit);
+    // Leaving the editor says so and brings the focus back to the date as typed.
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    other->setFocus();
+    QTRY_COMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seen().value(0).section('|', 1),
+             QString("La date « %1 » n'existe pas.").arg(shown));
+    QTRY_COMPARE(window.focusWidget(), date);
+    QCOMPARE(date->text(), shown);
+    // The day is selected: typed again, the date stores.
+    QTest::keyClicks(date, "28");
+    QVERIFY2(set_->post(), qPrintable(set_->lastError()));
+    QCOMPARE(set_->value("JOUR_VISITE").toDate().day(), 28);
 }
 
 void TestWidgets::checkBoxStates_data() {

@@ -1,6 +1,7 @@
 #include "ui/DbDateEdit.h"
 
 #include "common/Clock.h"
+#include "ui/MessageBox.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -8,8 +9,27 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QTimer>
 
 namespace ui {
+
+namespace {
+
+// A whole date in the display format (the French dd/MM/yyyy) whose day and month are each in
+// range, but not together: 31/02/1990, 29/02/1991.
+bool doesNotExist(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4})$"));
+    const QRegularExpressionMatch match = whole.match(text);
+    if (!match.hasMatch())
+        return false;
+    const int day = match.captured(1).toInt();
+    const int month = match.captured(2).toInt();
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12 &&
+           !QDate(match.captured(3).toInt(), month, day).isValid();
+}
+
+} // namespace
 
 DbDateEdit::DbDateEdit(QWidget* parent)
     : QDateEdit(parent)
@@ -43,6 +63,25 @@ QDate DbDateEdit::nullDate() {
     return QDate(1800, 1, 1);
 }
 
+QString DbDateEdit::nonexistentDate() const {
+    const QString text = lineEdit()->text();
+    return doesNotExist(text) ? text : QString();
+}
+
+QValidator::State DbDateEdit::validate(QString& input, int& pos) const {
+    // Qt would cut the day to fit the month typed after it (31/02 becoming 28/02 without a
+    // word); the day typed stays, so that the year typed last can still make it right (29/02
+    // of a leap year) and a date that does not exist is told, not changed.
+    if (doesNotExist(input)) {
+        // The sections are still followed from a day that exists, so that typing goes on into
+        // the next section.
+        QString probe = QStringLiteral("01") + input.mid(2);
+        QDateEdit::validate(probe, pos);
+        return QValidator::Intermediate;
+    }
+    return QDateEdit::validate(input, pos);
+}
+
 void DbDateEdit::keyPressEvent(QKeyEvent* event) {
     const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     if (erase && !isReadOnly() && date() != nullDate() && lineEdit()->hasSelectedText() &&
@@ -58,6 +97,58 @@ void DbDateEdit::keyPressEvent(QKeyEvent* event) {
         setSelectedSection(sectionAt(0));
     }
     QDateEdit::keyPressEvent(event);
+    // Qt moves on to the next section only from a date that exists: a day or month typed in
+    // full moves on all the same, the year typed last may make the date right.
+    if (text.size() == 1 && text.at(0).isDigit() && !lineEdit()->hasSelectedText() &&
+        !nonexistentDate().isEmpty()) {
+        // Selected in the line itself: selecting the section through Qt would cut the day.
+        const int position = lineEdit()->cursorPosition();
+        if (position == 2)
+            lineEdit()->setSelection(3, 2);
+        else if (position == 5)
+            lineEdit()->setSelection(6, 4);
+    }
+}
+
+void DbDateEdit::focusOutEvent(QFocusEvent* event) {
+    // Qt would put the last valid date back in silence: say it, and come back to the date.
+    if (!nonexistentDate().isEmpty()) {
+        QWidget::focusOutEvent(event);
+        if (!complaining_) {
+            complaining_ = true;
+            QTimer::singleShot(0, this, &DbDateEdit::complain);
+        }
+        return;
+    }
+    QDateEdit::focusOutEvent(event);
+}
+
+void DbDateEdit::complain() {
+    const QString text = nonexistentDate();
+    if (!text.isEmpty()) {
+        showError(this, QStringLiteral("La date « %1 » n'existe pas").arg(text));
+        setFocus();
+        // Coming back, Qt shows the last valid date: the date as typed is what to correct.
+        lineEdit()->setText(text);
+        lineEdit()->setSelection(0, 2);
+    }
+    complaining_ = false;
+}
+
+void DbDateEdit::watchStores() {
+    db::DataSet* set = link_->dataSet();
+    if (set == watched_)
+        return;
+    disconnect(storeLink_);
+    watched_ = set;
+    if (set)
+        storeLink_ = connect(set, &db::DataSet::beforePost, this, &DbDateEdit::refuseStore);
+}
+
+void DbDateEdit::refuseStore() {
+    const QString text = nonexistentDate();
+    if (!text.isEmpty() && watched_)
+        watched_->abortPost(QStringLiteral("La date « %1 » n'existe pas").arg(text));
 }
 
 bool DbDateEdit::eventFilter(QObject* watched, QEvent* event) {
@@ -69,6 +160,7 @@ bool DbDateEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DbDateEdit::display() {
+    watchStores();
     setReadOnly(!link_->isWritable());
     const QVariant value = link_->value();
     QDate date;

@@ -3,13 +3,15 @@
 #include "ui/FieldLink.h"
 
 #include <QDateEdit>
+#include <QPointer>
 
 namespace ui {
 
 // A date editor on one field, in the French short date format, with a calendar popup. A
 // date the user sets (typed or picked) goes to the set at once, so the record is in editing
 // from the first change. An empty field shows blank; Delete or Backspace over the whole text
-// empties it.
+// empties it. A typed date that does not exist (31/02) stays as typed, is not written, and
+// refuses the store and the leaving of the editor until it is corrected.
 class DbDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -22,14 +24,25 @@ public:
     // The date that stands for an empty field: shown blank, stored as NULL.
     static QDate nullDate();
 
+    // The text when it is a whole date that does not exist, else empty.
+    QString nonexistentDate() const;
+
 protected:
+    QValidator::State validate(QString& input, int& pos) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void display();
+    void watchStores();
+    void refuseStore();
+    void complain();
 
     FieldLink* link_;
+    QPointer<db::DataSet> watched_;
+    QMetaObject::Connection storeLink_;
+    bool complaining_ = false;
 };
 
 } // namespace ui
