@@ -49,8 +49,13 @@ QVariant FieldLink::value() const {
 bool FieldLink::isWritable() const {
     const db::DataSet* set = dataSet();
     // On an empty set the first key starts a new record, as the set's edit() does.
-    return set && set->isActive() && !field_.isEmpty() && set->hasField(field_) &&
+    return !readOnly_ && set && set->isActive() && !field_.isEmpty() && set->hasField(field_) &&
            !set->isReadOnlyField(field_);
+}
+
+void FieldLink::setReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    redisplay();
 }
 
 bool FieldLink::write(const QVariant& value) {

@@ -32,6 +32,8 @@ public:
     QVariant value() const;
     // The set is open and the field may be changed (on an empty set, typing appends).
     bool isWritable() const;
+    // An editor that only shows its field, whatever the set allows.
+    void setReadOnly(bool readOnly);
     bool isDisplaying() const { return displaying_; }
 
     // Writes what the user typed. A refusal goes to the error box and the editor shows the
@@ -47,6 +49,7 @@ private:
     QMetaObject::Connection link_;
     bool displaying_ = false;
     bool writing_ = false;
+    bool readOnly_ = false;
 };
 
 // Same value for an editor's purposes: 1, 1LL and "1" are the same tick; null only equals null.
