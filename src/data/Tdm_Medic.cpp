@@ -111,6 +111,29 @@ void Tdm_Medic::unlinkConsultationWindow() {
     IBCTable_SUIVI_REG->setMasterLink(nullptr, {}, {});
 }
 
+bool Tdm_Medic::markExamined(const QVariant& codePatient, QString* error) {
+    db::DataSet* room = IBCTable_SalleAttente;
+    if (!room->isActive() && !room->open()) {
+        *error = room->lastError();
+        return false;
+    }
+    // An entry being typed at this workstation's front desk is left as it is.
+    if (room->isEditing() || codePatient.isNull())
+        return true;
+    if (!room->locate("CODE_PATIENT", codePatient))
+        return true;
+    if (!room->setValue("EXAMEN", 1) || !room->post()) {
+        *error = room->lastError();
+        room->cancel();
+        return false;
+    }
+    if (!room->refresh()) {
+        *error = room->lastError();
+        return false;
+    }
+    return true;
+}
+
 void Tdm_Medic::linkAnalysesWindow(db::DataSet* analyses) {
     analyses_ = analyses;
 }

@@ -88,6 +88,10 @@ public:
     void linkAnalysesWindow(db::DataSet* analyses);
     void unlinkAnalysesWindow() { analyses_ = nullptr; }
 
+    // A consultation of this patient was stored: the patient's first waiting-room entry, in
+    // the waiting room's present order and day, is marked examined. No entry, no change.
+    bool markExamined(const QVariant& codePatient, QString* error);
+
     void IBCAlerter1Event(const QString& name, int count);
 
 signals:

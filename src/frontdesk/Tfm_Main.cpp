@@ -1,5 +1,6 @@
 #include "frontdesk/Tfm_Main.h"
 
+#include "clinical/Tfm_Auscultation.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "data/PatientQueries.h"
@@ -196,6 +197,25 @@ void Tfm_Main::buildActions() {
         addAction(action);
     }
     action("act_RDV")->setEnabled(false);
+    connect(action("act_ExamenClinique"), &QAction::triggered, this,
+            &Tfm_Main::act_ExamenCliniqueExecute);
+}
+
+// The doctor's window, on the patient current here. A file being written is stored first:
+// the consultation must belong to a patient that exists.
+void Tfm_Main::act_ExamenCliniqueExecute() {
+    if (!dm_Medic)
+        return;
+    if (patientFile_ && !patientFile_->storePending())
+        return;
+    db::DataSet* patients = dm_Medic->IBCTable_Patient;
+    if (!patients->isActive() || patients->isEmpty()) {
+        ui::showMessage(this, ui::MessageKind::Information,
+                        "Choisissez d'abord le patient à examiner.", ui::MessageButton::Ok);
+        return;
+    }
+    Tfm_Auscultation window(this, dm_Medic, this);
+    window.exec();
 }
 
 QAction* Tfm_Main::action(const QString& name) const {

@@ -98,6 +98,7 @@ private:
     void attachDataModule();
     void setPatientListContextMenu(bool on);
 
+    void act_ExamenCliniqueExecute();
     void dxBarLargeButton_MDPClick();
     void dxBarButton_AboutClick();
     void dxBarButton_connexionClick();
