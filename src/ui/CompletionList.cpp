@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -95,15 +96,27 @@ bool CompletionList::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == editor_) {
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::ControlModifier) {
-            open();
-            return true;
-        }
-        return false;
+    if (watched == editor_ && key->key() == Qt::Key_Space &&
+        key->modifiers() == Qt::ControlModifier) {
+        open();
+        return true;
     }
-    if (watched != completer_->popup() || !isOpen())
+    // The open list's keys arrive at the list where it holds the keyboard, at the editor
+    // where the window system gives it no grab.
+    if ((watched != editor_ && watched != completer_->popup()) || !isOpen())
         return false;
+    if (watched == editor_) {
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(completer_->popup(), event);
+            return true;
+        default:
+            break;
+        }
+    }
     const QString text = key->text();
     switch (key->key()) {
     case Qt::Key_Return:
