@@ -511,15 +511,18 @@ void TestAuscultation::analysesAreStoredByTheNavigatorOnly() {
     ModalAnswerer answers;
     answers.act([&](QWidget* dialog) {
         auto* analyses = static_cast<Tfm_Analyses*>(dialog);
+        QApplication::setActiveWindow(dialog);
         auto* status = findWidget<QLabel>(dialog, "rzstspnSynch_Analyse");
         auto* navigator = findWidget<Nav>(dialog, "cxDBNavigator_Patient");
         panes << findWidget<QLabel>(dialog, "cxLabel_NOM")->text()
               << findWidget<QLabel>(dialog, "cxLabel_DateExamen")->text() << status->text();
         if (!findWidget<ui::DataGrid>(dialog, "cxGrid1")->isEmptyTextShown())
             panes << "grid not empty";
+        // Typed as the doctor does: the new row's cell takes the keys at once.
         QVERIFY(navigator->click(Nav::Append));
-        QVERIFY(analyses->analyses()->setValue("DESIGNATION", "NFS"));
+        QTest::keyClicks(QApplication::focusWidget(), "NFS");
         QVERIFY(navigator->click(Nav::Post));
+
         panes << status->text();
         QVERIFY(navigator->click(Nav::Append));
         QVERIFY(analyses->analyses()->setValue("DESIGNATION", "GLYCEMIE"));
@@ -633,12 +636,13 @@ void TestAuscultation::doctorsDay() {
         findWidget<QAction>(window, "Ajouter_RDV")->trigger();
 
         answers.act([&](QWidget* dialog) {
-            auto* set = static_cast<Tfm_Analyses*>(dialog)->analyses();
             auto* analyses = findWidget<Nav>(dialog, "cxDBNavigator_Patient");
+            QApplication::setActiveWindow(dialog);
             for (const char* designation : {"NFS", "GLYCEMIE"}) {
                 QVERIFY(analyses->click(Nav::Append));
-                QVERIFY(set->setValue("DESIGNATION", designation));
+                QTest::keyClicks(QApplication::focusWidget(), designation);
                 QVERIFY(analyses->click(Nav::Post));
+                seen << analyses->infoText();
             }
             dialog->close();
         });
@@ -653,7 +657,7 @@ void TestAuscultation::doctorsDay() {
     });
     QTest::keyClick(desk_.window(), Qt::Key_F1);
     QCOMPARE(answers.pending(), 0);
-    QCOMPARE(seen, QStringList{"1 consultation(s) pour DUPONT JEAN"});
+    QCOMPARE(seen, (QStringList{"1 sur 1", "2 sur 2", "1 consultation(s) pour DUPONT JEAN"}));
 
     // What the front desk's workstation reads.
     const auto atFrontDesk = [&](const QString& sql) {

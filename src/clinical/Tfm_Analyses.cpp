@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 Tfm_Analyses::Tfm_Analyses(ConsultationContext* context, Tdm_Medic* module, QWidget* parent)
@@ -62,6 +63,16 @@ Tfm_Analyses::Tfm_Analyses(ConsultationContext* context, Tdm_Medic* module, QWid
         return true;
     });
     layout->addWidget(cxDBNavigator_Patient);
+    // A new row is typed at once, in its cell.
+    connect(cxDBNavigator_Patient, &Nav::clicked, this, [this](Nav::Button button) {
+        if (button != Nav::Append)
+            return;
+        QTableView* view = cxGrid1->view();
+        const QModelIndex cell = view->model()->index(IBCTable_Analyse->currentIndex(), 0);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+    });
 
     cxGrid1 = new ui::DataGrid(ds_Analyse, this);
     cxGrid1->setObjectName("cxGrid1");

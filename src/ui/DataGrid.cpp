@@ -7,6 +7,7 @@
 #include "ui/MessageBox.h"
 #include "ui/PostError.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -165,6 +166,8 @@ void DataGrid::setDataSource(db::DataSource* source) {
         setLinks_ = {
             connect(set_, &db::DataSet::currentChanged, this, &DataGrid::syncViewToSet),
             connect(set_, &db::DataSet::rowsReset, this, &DataGrid::scheduleFooter),
+            // What is typed in a cell goes with the record, whoever stores it.
+            connect(set_, &db::DataSet::beforePost, this, &DataGrid::commitOpenEditor),
             connect(set_, &db::DataSet::afterPost, this, &DataGrid::scheduleFooter),
             connect(set_, &db::DataSet::afterDelete, this, &DataGrid::scheduleFooter),
             connect(set_, &db::DataSet::afterCancel, this, &DataGrid::scheduleFooter),
@@ -529,6 +532,19 @@ void DataGrid::deleteSelectedRows() {
         if (keys.isEmpty())
             break;
     }
+}
+
+void DataGrid::commitOpenEditor() {
+    QAbstractItemView* view = activeView();
+    const QModelIndex cell = view->currentIndex();
+    // The view keeps its cell editor to itself; it is the one visible child of the viewport.
+    QWidget* editor = nullptr;
+    const auto children = view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        if (child != empty_ && child->isVisible())
+            editor = child;
+    if (editor && cell.isValid())
+        emit view->itemDelegateForIndex(cell)->commitData(editor);
 }
 
 bool DataGrid::hasOpenEditor(QAbstractItemView* view) const {

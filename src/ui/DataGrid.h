@@ -109,6 +109,7 @@ private:
     void build();
     QAbstractItemView* activeView() const;
     bool hasOpenEditor(QAbstractItemView* view) const;
+    void commitOpenEditor();
     int sourceRowOf(const QModelIndex& index) const;
     void viewCurrentChanged(const QModelIndex& current);
     bool moveSetTo(int row);
