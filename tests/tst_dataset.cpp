@@ -443,6 +443,7 @@ void TestDataSet::farLocateShowsTheRowBeforeItsPlace() {
     QCOMPARE(patients->valueAt(guessed - 1, "CODE_PATIENT").toString(), QString("3499/2026"));
     QCOMPARE(patients->valueAt(guessed + 1, "CODE_PATIENT").toString(), QString("3501/2026"));
     // Read on beside it, a page away, through the order's index.
+    QVERIFY(patients->fetchMore());
     QCOMPARE(patients->valueAt(guessed + 150, "CODE_PATIENT").toString(), QString("3650/2026"));
 
     QTRY_VERIFY(patients->isPositionKnown());

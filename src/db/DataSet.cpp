@@ -728,7 +728,7 @@ bool DataSet::fillPageAround(int index, const Row& row, bool* more) {
 // A row far from the start is not counted to: the rows next to it are read through the order's
 // index, its place is counted when it is near an end and guessed otherwise, and the counter
 // tells the true place later (settlePosition).
-bool DataSet::placeByOrder(const Row& anchor, int hint, int* index) {
+bool DataSet::placeByOrder(const Row& anchor, int hint, int* index, bool learnCount) {
     const QVariantList values = orderValues(anchor);
     if (!orderIsUnique_ || values.isEmpty())
         return false;
@@ -740,7 +740,7 @@ bool DataSet::placeByOrder(const Row& anchor, int hint, int* index) {
     // The rows after it: its place from the end of a counted set, or the count of a set
     // near both ends.
     int after = -1;
-    if (!atOnce && nearStart != countKnown_) {
+    if (!atOnce && (nearStart ? !countKnown_ && learnCount : countKnown_)) {
         after = countNear(values, true);
         if (after < 0)
             return false;
@@ -884,7 +884,9 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index, const R
                 return false;
             row = std::move(beside.front());
         }
-        if (placeByOrder(row, hint, index))
+        // A refresh keeps its former count until the counter's comes; a locate near both
+        // ends learns it on the way.
+        if (placeByOrder(row, hint, index, found != nullptr))
             return true;
     }
     if (key.isEmpty())

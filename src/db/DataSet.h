@@ -236,7 +236,7 @@ private:
     bool readBeside(const QVariantList& values, bool after, int rows, std::vector<Row>* into) const;
     int countNear(const QVariantList& values, bool after) const;
     int guessPosition(const QVariantList& values, int hint) const;
-    bool placeByOrder(const Row& anchor, int hint, int* index);
+    bool placeByOrder(const Row& anchor, int hint, int* index, bool learnCount);
     void requestPosition(const QVariantList& values);
     void dropPositionRequest();
     void positionArrived(quint64 ticket, int before);
