@@ -50,8 +50,9 @@ void readScreen(db::DataSet& set, int from) {
 void bareRows(const QSqlDatabase& handle, const QString& sql, const QVariantMap& params = {}) {
     QSqlQuery query(handle);
     db::exec(query, sql, params, nullptr);
+    const int columns = query.record().count();
     while (query.next())
-        for (int c = 0; c < query.record().count(); ++c)
+        for (int c = 0; c < columns; ++c)
             query.value(c);
 }
 

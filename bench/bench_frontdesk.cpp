@@ -60,8 +60,9 @@ void bareRows(const QSqlDatabase& handle, const QString& sql, const QVariantMap&
     QString error;
     if (!db::exec(query, sql, params, &error))
         std::fprintf(stderr, "%s\n  %s\n", qPrintable(error), qPrintable(sql));
+    const int columns = query.record().count();
     while (query.next())
-        for (int c = 0; c < query.record().count(); ++c)
+        for (int c = 0; c < columns; ++c)
             query.value(c);
 }
 
