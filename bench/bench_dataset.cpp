@@ -1,5 +1,7 @@
-// The shared patient table on 100,000 patients: each operation of the data set beside the
-// same work done with a bare QSqlQuery in the same process. Prints figures; asserts nothing.
+// The shared patient table on 100,000 patients (or the number given): each operation of the
+// data set beside its floor, the rows it must show read by a bare QSqlQuery through the same
+// index in the same process, and beside the same rows read after counting them, as the data set
+// did before it learnt to count later. Prints figures; asserts nothing.
 
 #include "fixture/BenchDatabase.h"
 
@@ -9,6 +11,7 @@
 #include "db/Sql.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,14 +20,23 @@
 
 namespace {
 
-constexpr int kPatients = 100000;
 constexpr int kRuns = 7;
 constexpr int kScreenRows = 40;
 
-void report(const char* what, const std::vector<double>& ours, const std::vector<double>& bare) {
+void report(const char* what, const std::vector<double>& ours, const std::vector<double>& floor,
+            const std::vector<double>& counted) {
     const double a = medianMs(ours);
-    const double b = medianMs(bare);
-    std::printf("%-44s %9.2f ms   bare %9.2f ms   ratio %5.2f\n", what, a, b, b > 0 ? a / b : 0);
+    const double b = medianMs(floor);
+    std::printf("%-40s %8.2f ms   floor %7.2f ms   ratio %6.2f   counting first %8.2f ms\n", what,
+                a, b, b > 0 ? a / b : 0, medianMs(counted));
+}
+
+// A user's pause between two actions: what the counter was doing comes in.
+void settle(db::DataSet& set) {
+    QElapsedTimer waited;
+    waited.start();
+    while ((!set.isCountKnown() || !set.isPositionKnown()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 // What a grid shows on its first screen: every column of the first rows.
@@ -38,8 +50,9 @@ void readScreen(db::DataSet& set, int from) {
 void bareRows(const QSqlDatabase& handle, const QString& sql, const QVariantMap& params = {}) {
     QSqlQuery query(handle);
     db::exec(query, sql, params, nullptr);
+    const int columns = query.record().count();
     while (query.next())
-        for (int c = 0; c < query.record().count(); ++c)
+        for (int c = 0; c < columns; ++c)
             query.value(c);
 }
 
@@ -53,6 +66,7 @@ int bareCount(const QSqlDatabase& handle) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    const int kPatients = argc > 1 ? QString(argv[1]).toInt() : 100000;
     const QString path = prepareBenchDatabase(kPatients);
     if (path.isEmpty())
         return 1;
@@ -81,61 +95,96 @@ int main(int argc, char* argv[]) {
         patients.open();
         patients.close();
 
-        std::vector<double> ours, bare;
+        std::vector<double> ours, bare, counted;
         for (int run = 0; run < kRuns; ++run) {
             patients.close();
             ours.push_back(timeMs([&] {
                 patients.open();
                 readScreen(patients, 0);
             }));
-            bare.push_back(timeMs([&] {
+            settle(patients);
+            bare.push_back(timeMs([&] { bareRows(handle, firstScreen); }));
+            counted.push_back(timeMs([&] {
                 bareCount(handle);
                 bareRows(handle, firstScreen);
             }));
         }
         std::printf("%d patients, median of %d runs\n", patients.recordCount(), kRuns);
-        report("open and show the first screen", ours, bare);
+        report("open and show the first screen", ours, bare, counted);
 
+        const QString lastScreen =
+            QStringLiteral("SELECT * FROM TB_PATIENT ORDER BY CODE_PATIENT_INT DESC ROWS 1 TO %1")
+                .arg(kScreenRows);
         ours.clear();
         bare.clear();
+        counted.clear();
         for (int run = 0; run < kRuns; ++run) {
             patients.first();
             patients.refresh(); // forget the pages read so far
+            settle(patients);
             ours.push_back(timeMs([&] {
                 patients.last();
                 readScreen(patients, patients.recordCount() - kScreenRows);
             }));
-            bare.push_back(timeMs([&] {
-                bareRows(handle,
-                         QStringLiteral("SELECT * FROM TB_PATIENT ORDER BY CODE_PATIENT_INT DESC "
-                                        "ROWS 1 TO %1")
-                             .arg(kScreenRows));
+            bare.push_back(timeMs([&] { bareRows(handle, lastScreen); }));
+            counted.push_back(timeMs([&] {
+                bareCount(handle);
+                bareRows(handle, lastScreen);
             }));
         }
-        report("move to the last record (its screen)", ours, bare);
+        report("move to the last record (its screen)", ours, bare, counted);
 
+        // The floor of a locate is the bare key look-up; counting first counts the rows before
+        // the patient, as locate did.
         ours.clear();
         bare.clear();
+        counted.clear();
+        std::vector<double> screen;
         for (int run = 0; run < kRuns; ++run) {
             patients.first();
+            settle(patients);
             QVariant code;
+            QVariant number;
+            const int at = kPatients / 5 + run * (kPatients / 11);
             db::scalar(handle,
                        "SELECT CODE_PATIENT FROM TB_PATIENT ORDER BY CODE_PATIENT_INT "
                        "ROWS :n TO :n",
-                       {{"n", 20000 + run * 9000}}, &code);
+                       {{"n", at}}, &code);
+            db::scalar(handle, "SELECT CODE_PATIENT_INT FROM TB_PATIENT WHERE CODE_PATIENT = :c",
+                       {{"c", code}}, &number);
             ours.push_back(timeMs([&] {
                 patients.locate("CODE_PATIENT", code);
-                patients.value("NOM_PATIENT");
+                readScreen(patients, std::max(0, patients.currentIndex() - kScreenRows / 2));
             }));
             bare.push_back(timeMs([&] {
                 bareRows(handle, "SELECT * FROM TB_PATIENT WHERE CODE_PATIENT = :c", {{"c", code}});
             }));
+            screen.push_back(timeMs([&] {
+                bareRows(handle, "SELECT * FROM TB_PATIENT WHERE CODE_PATIENT = :c", {{"c", code}});
+                bareRows(handle,
+                         QStringLiteral("SELECT * FROM TB_PATIENT WHERE CODE_PATIENT_INT >= :n "
+                                        "ORDER BY CODE_PATIENT_INT ROWS 1 TO %1")
+                             .arg(kScreenRows),
+                         {{"n", number}});
+            }));
+            counted.push_back(timeMs([&] {
+                bareRows(handle, "SELECT * FROM TB_PATIENT WHERE CODE_PATIENT = :c", {{"c", code}});
+                bareRows(handle, "SELECT COUNT(*) FROM TB_PATIENT WHERE CODE_PATIENT_INT < :n",
+                         {{"n", number}});
+            }));
         }
-        report("locate a patient by code", ours, bare);
+        report("locate a patient by code (its screen)", ours, bare, counted);
+        std::printf("%-40s %8.2f ms\n", "  the key and its screen, bare", medianMs(screen));
+        settle(patients);
 
         ours.clear();
         bare.clear();
+        counted.clear();
         for (int run = 0; run < kRuns; ++run) {
+            settle(patients);
+            QVariant number;
+            db::scalar(handle, "SELECT CODE_PATIENT_INT FROM TB_PATIENT WHERE CODE_PATIENT = :c",
+                       {{"c", patients.value("CODE_PATIENT")}}, &number);
             // Another workstation registers a patient; its event makes us read again.
             db::exec(other.handle(),
                      "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
@@ -146,7 +195,20 @@ int main(int argc, char* argv[]) {
                 patients.refresh();
                 readScreen(patients, std::max(0, patients.currentIndex() - kScreenRows / 2));
             }));
+            // One screen around the current key, through the index both ways.
             bare.push_back(timeMs([&] {
+                bareRows(handle,
+                         QStringLiteral("SELECT * FROM TB_PATIENT WHERE CODE_PATIENT_INT < :n "
+                                        "ORDER BY CODE_PATIENT_INT DESC ROWS 1 TO %1")
+                             .arg(kScreenRows / 2),
+                         {{"n", number}});
+                bareRows(handle,
+                         QStringLiteral("SELECT * FROM TB_PATIENT WHERE CODE_PATIENT_INT >= :n "
+                                        "ORDER BY CODE_PATIENT_INT ROWS 1 TO %1")
+                             .arg(kScreenRows / 2),
+                         {{"n", number}});
+            }));
+            counted.push_back(timeMs([&] {
                 bareCount(handle);
                 bareRows(handle, QStringLiteral("SELECT * FROM TB_PATIENT ORDER BY "
                                                 "CODE_PATIENT_INT ROWS %1 TO %2")
@@ -154,7 +216,7 @@ int main(int argc, char* argv[]) {
                                      .arg(patients.currentIndex() + kScreenRows / 2));
             }));
         }
-        report("refresh after a PATIENT event", ours, bare);
+        report("refresh after a PATIENT event", ours, bare, counted);
 
         std::printf("%-44s %9.1f MiB (%.1f MiB before opening)\n",
                     "peak memory, table open and travelled", peakMemoryMiB(), baseMemory);

@@ -1,7 +1,8 @@
-// The front desk on 100,000 patients: a keystroke in the patient search until the grid shows
-// its first screen, the letter list, "&Ajouter" and the main window's activation, each beside
-// the bare indexed query that gives the same rows, run in the same process (the floor).
-// Prints figures; asserts nothing.
+// The front desk on 100,000 patients (or the number given): a keystroke in the patient search
+// until the grid shows its first screen, the letter list, "&Ajouter" and the main window's
+// activation, each beside its floor, the first screen's rows read by a bare QSqlQuery through
+// the same index in the same process, and beside the same rows read after counting them (what
+// showing waited for before the count came later). Prints figures; asserts nothing.
 
 #include "fixture/BenchDatabase.h"
 #include "fixture/FrontDesk.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,18 +32,26 @@
 
 namespace {
 
-constexpr int kPatients = 100000;
 constexpr int kRuns = 9;
 constexpr int kScreenRows = 40;
 const QDate kToday(2026, 12, 12); // the day the bench patients were generated
 
 void report(const QString& what, const std::vector<double>& ours, const std::vector<double>& bare,
-            int rows = -1) {
+            const std::vector<double>& counted, int rows = -1) {
     const double a = medianMs(ours);
     const double b = medianMs(bare);
     const QString label = rows < 0 ? what : QStringLiteral("%1 (%2 rows)").arg(what).arg(rows);
-    std::printf("%-50s %9.2f ms   floor %8.2f ms   ratio %5.2f\n", qPrintable(label), a, b,
-                b > 0 ? a / b : 0);
+    std::printf("%-50s %8.2f ms   floor %7.2f ms   ratio %6.2f   counting first %8.2f ms\n",
+                qPrintable(label), a, b, b > 0 ? a / b : 0, medianMs(counted));
+}
+
+// A user's pause between two keystrokes: the count of the last one comes in.
+void settle(db::DataSet* set) {
+    QElapsedTimer waited;
+    waited.start();
+    while (set->isActive() && (!set->isCountKnown() || !set->isPositionKnown()) &&
+           waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 // The floor: one statement through a bare QSqlQuery, every column of the rows read.
@@ -50,20 +60,26 @@ void bareRows(const QSqlDatabase& handle, const QString& sql, const QVariantMap&
     QString error;
     if (!db::exec(query, sql, params, &error))
         std::fprintf(stderr, "%s\n  %s\n", qPrintable(error), qPrintable(sql));
+    const int columns = query.record().count();
     while (query.next())
-        for (int c = 0; c < query.record().count(); ++c)
+        for (int c = 0; c < columns; ++c)
             query.value(c);
 }
 
-// What a grid needs for its first screen: how many rows (the scroll bar, the status pane) and
-// every column of the first ones.
+// What a grid needs for its first screen: every column of the first rows, by the order's index.
 void floorQuery(const QSqlDatabase& handle, const QString& where, const QVariantMap& params = {}) {
-    bareRows(handle, "SELECT COUNT(*) FROM TB_PATIENT " + where, params);
     bareRows(handle,
              QStringLiteral("SELECT * FROM TB_PATIENT %1 ORDER BY CODE_PATIENT_INT ROWS 1 TO %2")
                  .arg(where)
                  .arg(kScreenRows),
              params);
+}
+
+// The same after counting them, as the first screen waited for before.
+void countedQuery(const QSqlDatabase& handle, const QString& where,
+                  const QVariantMap& params = {}) {
+    bareRows(handle, "SELECT COUNT(*) FROM TB_PATIENT " + where, params);
+    floorQuery(handle, where, params);
 }
 
 // Until the grid has painted what a user sees.
@@ -80,6 +96,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Clock::set(QDateTime(kToday, QTime(9, 0)));
+    const int kPatients = argc > 1 ? QString(argv[1]).toInt() : 100000;
     const QString path = prepareBenchDatabase(kPatients);
     if (path.isEmpty())
         return 1;
@@ -93,15 +110,15 @@ int main(int argc, char* argv[]) {
         // A name from the middle of the practice, typed as users type it: in lower case.
         QVariant name;
         QVariant number;
-        db::scalar(handle, "SELECT NOM_PATIENT FROM TB_PATIENT WHERE CODE_PATIENT_INT = 50000", {},
+        const QVariantMap middle{{"n", kPatients / 2}};
+        db::scalar(handle, "SELECT NOM_PATIENT FROM TB_PATIENT WHERE CODE_PATIENT_INT = :n", middle,
                    &name);
-        db::scalar(handle,
-                   "SELECT NUM_SECURITE_SOCIAL FROM TB_PATIENT WHERE CODE_PATIENT_INT = 50000", {},
-                   &number);
+        db::scalar(handle, "SELECT NUM_SECURITE_SOCIAL FROM TB_PATIENT WHERE CODE_PATIENT_INT = :n",
+                   middle, &number);
         const QString typed = name.toString().toLower();
 
         // --- opening the main window after the login ----------------------------------
-        std::vector<double> ours, bare;
+        std::vector<double> ours, bare, counted;
         for (int run = 0; run <= kRuns; ++run) {
             patients->close();
             Tfm_Main window; // made at start-up, before anyone logs in
@@ -113,17 +130,20 @@ int main(int argc, char* argv[]) {
                 QApplication::processEvents();
                 paint(window);
             });
+            settle(patients);
             const double floor = timeMs([&] { floorQuery(handle, {}); });
+            const double count = timeMs([&] { countedQuery(handle, {}); });
             if (run > 0) { // the first one warms the file cache
                 ours.push_back(ms);
                 bare.push_back(floor);
+                counted.push_back(count);
             }
             window.hide();
         }
-        std::printf("%d patients, median of %d runs; floor: a bare QSqlQuery counting the same "
-                    "rows and reading the first %d, same WHERE\n\n",
+        std::printf("%d patients, median of %d runs; floor: a bare QSqlQuery reading the first %d "
+                    "rows by the same index, same WHERE\n\n",
                     patients->recordCount(), kRuns, kScreenRows);
-        report("main window: activation to first paint", ours, bare);
+        report("main window: activation to first paint", ours, bare, counted);
 
         Tfm_Main window;
         setLoginValues(&window, "ADMINISTRATEUR", "ADMINISTRATEUR");
@@ -174,23 +194,29 @@ int main(int argc, char* argv[]) {
             mode->setText(keystroke.mode); // as the menu entry does
             ours.clear();
             bare.clear();
+            counted.clear();
             for (int run = 0; run <= kRuns; ++run) {
                 box->clear();
                 QTest::keyClicks(box, keystroke.text.chopped(1));
+                settle(patients);
                 const QChar last = keystroke.text.back();
                 const double ms = timeMs([&] {
                     QTest::sendKeyEvent(QTest::Click, box, Qt::Key(last.toUpper().unicode()),
                                         QString(last), Qt::NoModifier);
                     paint(window);
                 });
+                settle(patients);
                 const double floor =
                     timeMs([&] { floorQuery(handle, keystroke.where, keystroke.params); });
+                const double count =
+                    timeMs([&] { countedQuery(handle, keystroke.where, keystroke.params); });
                 if (run > 0) {
                     ours.push_back(ms);
                     bare.push_back(floor);
+                    counted.push_back(count);
                 }
             }
-            report(keystroke.label, ours, bare, patients->recordCount());
+            report(keystroke.label, ours, bare, counted, patients->recordCount());
         }
         box->clear();
 
@@ -198,24 +224,26 @@ int main(int argc, char* argv[]) {
         // Firebird plans without the index.
         ours.clear();
         bare.clear();
+        counted.clear();
         const QString four = typed.left(4);
         for (int run = 0; run <= kRuns; ++run) {
             const double like = timeMs([&] {
-                floorQuery(handle,
-                           "WHERE NOM_PATIENT LIKE CAST(:t AS VARCHAR(30)) || '%' OR NOM_PATIENT "
-                           "LIKE UPPER(CAST(:t AS VARCHAR(30))) || '%'",
-                           {{"t", four}});
+                countedQuery(handle,
+                             "WHERE NOM_PATIENT LIKE CAST(:t AS VARCHAR(30)) || '%' OR NOM_PATIENT "
+                             "LIKE UPPER(CAST(:t AS VARCHAR(30))) || '%'",
+                             {{"t", four}});
             });
             const double starting = timeMs([&] {
-                floorQuery(handle, nameWhere(four), {{"t", four}, {"u", four}});
+                countedQuery(handle, nameWhere(four), {{"t", four}, {"u", four}});
             });
             if (run > 0) {
                 ours.push_back(like);
                 bare.push_back(starting);
+                counted.push_back(starting);
             }
         }
-        report(QStringLiteral("\"%1\" as LIKE :t || '%', floor STARTING WITH").arg(four), ours,
-               bare);
+        report(QStringLiteral("\"%1\" counted, LIKE :t || '%' / STARTING WITH").arg(four), ours,
+               bare, counted);
 
         // --- the letter list ------------------------------------------------------------
         for (const QString& entry : {QString("TOUT"), QString("B")}) {
@@ -225,46 +253,57 @@ int main(int argc, char* argv[]) {
                 entry == "TOUT" ? QString() : "WHERE NOM_PATIENT STARTING WITH :t";
             ours.clear();
             bare.clear();
+            counted.clear();
             for (int run = 0; run <= kRuns; ++run) {
                 pages->setCurrentIndex(Tfm_Main::PagePatient);
+                settle(patients);
                 const double ms = timeMs([&] {
                     QTest::mouseClick(letters->viewport(), Qt::LeftButton, {},
                                       letters->visualItemRect(item).center());
                     paint(window);
                 });
-                const double floor = timeMs([&] {
-                    floorQuery(handle, where,
-                               entry == "TOUT" ? QVariantMap{} : QVariantMap{{"t", entry}});
-                });
+                settle(patients);
+                const QVariantMap params =
+                    entry == "TOUT" ? QVariantMap{} : QVariantMap{{"t", entry}};
+                const double floor = timeMs([&] { floorQuery(handle, where, params); });
+                const double count = timeMs([&] { countedQuery(handle, where, params); });
                 if (run > 0) {
                     ours.push_back(ms);
                     bare.push_back(floor);
+                    counted.push_back(count);
                 }
             }
-            report(QStringLiteral("letter list \"%1\"").arg(entry), ours, bare,
+            report(QStringLiteral("letter list \"%1\"").arg(entry), ours, bare, counted,
                    patients->recordCount());
         }
 
         // --- "&Ajouter": all patients again, the last one's code ------------------------
         ours.clear();
         bare.clear();
+        counted.clear();
         QAction* add = window.action("Add_Patient");
         for (int run = 0; run <= kRuns; ++run) {
+            settle(patients);
             const double ms = timeMs([&] {
                 add->trigger();
                 paint(window);
             });
             patients->cancel();
-            const double floor = timeMs([&] {
+            settle(patients);
+            const QString lastRow =
+                "SELECT * FROM TB_PATIENT ORDER BY CODE_PATIENT_INT DESC ROWS 1";
+            const double floor = timeMs([&] { bareRows(handle, lastRow); });
+            const double count = timeMs([&] {
                 bareRows(handle, "SELECT COUNT(*) FROM TB_PATIENT");
-                bareRows(handle, "SELECT * FROM TB_PATIENT ORDER BY CODE_PATIENT_INT DESC ROWS 1");
+                bareRows(handle, lastRow);
             });
             if (run > 0) {
                 ours.push_back(ms);
                 bare.push_back(floor);
+                counted.push_back(count);
             }
         }
-        report("\"&Ajouter\": all patients, next code", ours, bare);
+        report("\"&Ajouter\": all patients, next code", ours, bare, counted);
         std::printf("%-50s %9.1f MiB\n", "peak memory", peakMemoryMiB());
     }
     QFile::remove(path);

@@ -55,6 +55,9 @@ private slots:
     void readingOnBeforeTheCount();
     void refreshKeepsTheRecordWhileCounting();
     void locateFindsFarRowsAndKeepsPositionOnMiss();
+    void farLocateShowsTheRowBeforeItsPlace();
+    void farRefresh_data();
+    void farRefresh();
     void refreshKeepsRecordOrGoesToNearest();
     void refreshWhileEditingKeepsTheEdit();
     void storeOfARowDeletedElsewhereIsRefused();
@@ -420,6 +423,97 @@ void TestDataSet::locateFindsFarRowsAndKeepsPositionOnMiss() {
     QCOMPARE(patients->currentIndex(), 76);
     // Text longer than the column finds nothing rather than failing.
     QVERIFY(!patients->locate("CODE_PATIENT", QString(20, '9')));
+}
+
+void TestDataSet::farLocateShowsTheRowBeforeItsPlace() {
+    addPatients(connection_->handle(), 6000);
+    auto patients = patientTable(connection_.get());
+    db::DataSource source(patients.get());
+    ui::Navigator navigator;
+    navigator.setDataSource(&source);
+    navigator.setInfoPanelVisible(true);
+    QVERIFY(patients->open());
+    // Far from both ends of an uncounted set: shown among its neighbours before its place is
+    // known, and the place counted later moves the rows, not the record.
+    QVERIFY(patients->locate("CODE_PATIENT", "3500/2026"));
+    QVERIFY(!patients->isPositionKnown());
+    const int guessed = patients->currentIndex();
+    QVERIFY(guessed != 3499);
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("3500/2026"));
+    QCOMPARE(patients->valueAt(guessed - 1, "CODE_PATIENT").toString(), QString("3499/2026"));
+    QCOMPARE(patients->valueAt(guessed + 1, "CODE_PATIENT").toString(), QString("3501/2026"));
+    // Read on beside it, a page away, through the order's index.
+    QVERIFY(patients->fetchMore());
+    QCOMPARE(patients->valueAt(guessed + 150, "CODE_PATIENT").toString(), QString("3650/2026"));
+
+    QTRY_VERIFY(patients->isPositionKnown());
+    QCOMPARE(patients->currentIndex(), 3499);
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("3500/2026"));
+    QCOMPARE(patients->valueAt(3649, "CODE_PATIENT").toString(), QString("3650/2026"));
+    QTRY_VERIFY(patients->isCountKnown());
+    QCOMPARE(patients->recordCount(), 6000);
+    QCOMPARE(navigator.infoText(), QString("3500 sur 6000"));
+
+    // A place still being counted when the statement changes is never applied.
+    QVERIFY(patients->locate("CODE_PATIENT", "4500/2026"));
+    QCOMPARE(patients->currentIndex(), 4499); // the count is known: placed from the end
+    QVERIFY(patients->isPositionKnown());
+    patients->close();
+    QVERIFY(patients->open());
+    QVERIFY(patients->locate("CODE_PATIENT", "3000/2026"));
+    QVERIFY(!patients->isPositionKnown());
+    patients->close();
+    patients->setSql("SELECT * FROM TB_PATIENT WHERE CODE_PATIENT_INT > :n");
+    patients->setParam("n", 5900);
+    QVERIFY(patients->open());
+    QCOMPARE(patients->recordCount(), 100);
+    QTRY_VERIFY(patients->isCountKnown());
+    QTest::qWait(100);
+    QCOMPARE(patients->recordCount(), 100);
+    QCOMPARE(patients->currentIndex(), 0);
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("5901/2026"));
+}
+
+void TestDataSet::farRefresh_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("count");
+    // Three patients who sort first: the record stays and learns its new place.
+    QTest::newRow("rows before it") << "INSERT INTO TB_PATIENT (CODE_PATIENT, CODE_PATIENT_INT, "
+                                       "NOM_PATIENT, PRENOM_PATIENT, SEXE, DATE_NAISSANCE) "
+                                       "SELECT FIRST 3 'A' || CODE_PATIENT, -CODE_PATIENT_INT, "
+                                       "'A', 'B', 'FEMININ', DATE '1990-01-01' FROM TB_PATIENT"
+                                    << "3500/2026" << 3502 << 6003;
+    // The record itself deleted: the next one takes its place.
+    QTest::newRow("record deleted") << "DELETE FROM TB_PATIENT WHERE CODE_PATIENT = '3500/2026'"
+                                    << "3501/2026" << 3499 << 5999;
+}
+
+void TestDataSet::farRefresh() {
+    QFETCH(QString, change);
+    QFETCH(QString, shown);
+    QFETCH(int, index);
+    QFETCH(int, count);
+    addPatients(connection_->handle(), 6000);
+    auto patients = patientTable(connection_.get());
+    QVERIFY(patients->open());
+    QVERIFY(patients->locate("CODE_PATIENT", "3500/2026"));
+    QTRY_VERIFY(patients->isPositionKnown() && patients->isCountKnown());
+    QCOMPARE(patients->currentIndex(), 3499);
+
+    auto other = database_->connect("other");
+    VERIFY_SQL(other->handle(), change);
+    QVERIFY(patients->refresh());
+    // At once, without counting: the record where it stood, its neighbours read by the index.
+    QCOMPARE(patients->currentIndex(), 3499);
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), shown);
+    QCOMPARE(patients->valueAt(3500, "CODE_PATIENT").toString(),
+             QStringLiteral("%1/2026").arg(shown.section('/', 0, 0).toInt() + 1));
+    QTRY_VERIFY(patients->isPositionKnown() && patients->isCountKnown());
+    QCOMPARE(patients->currentIndex(), index);
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), shown);
+    QCOMPARE(patients->recordCount(), count);
 }
 
 void TestDataSet::refreshKeepsRecordOrGoesToNearest() {

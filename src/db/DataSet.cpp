@@ -13,6 +13,9 @@ namespace {
 
 // Below this size reading from the start is as fast as reading backwards.
 constexpr int kReverseThreshold = 2000;
+// Rows counted at once before (or after) a row found by its key; beyond them its place is
+// guessed and counted later, off the window's path.
+constexpr int kCountedAtOnce = 2000;
 // Looked-up names are shown at most this wide.
 constexpr int kLookupWidth = 30;
 
@@ -35,6 +38,7 @@ DataSet::DataSet(Connection* connection, QObject* parent)
 
 DataSet::~DataSet() {
     dropCountRequest();
+    dropPositionRequest();
 }
 
 QString DataSet::requiredFieldMessage(const QString& field) {
@@ -193,13 +197,18 @@ void DataSet::requestCount() {
         countNow();
         return;
     }
+    QVariantMap params;
+    const QString base = selectBuilder().base(&params);
+    countTicket_ = counter()->request(this, base, params);
+}
+
+RowCounter* DataSet::counter() {
     if (!counter_) {
         counter_ = RowCounter::of(connection_);
         connect(counter_, &RowCounter::counted, this, &DataSet::countArrived);
+        connect(counter_, &RowCounter::counted, this, &DataSet::positionArrived);
     }
-    QVariantMap params;
-    const QString base = selectBuilder().base(&params);
-    countTicket_ = counter_->request(this, base, params);
+    return counter_;
 }
 
 void DataSet::dropCountRequest() {
@@ -212,6 +221,11 @@ void DataSet::countArrived(quint64 ticket, int count) {
     if (ticket != countTicket_ || countKnown_ || !isActive())
         return;
     countTicket_ = 0;
+    // Counted in the true places, the rows must first move to theirs.
+    if (!positionKnown_) {
+        deferredCount_ = count;
+        return;
+    }
     applyCount(count);
 }
 
@@ -233,6 +247,8 @@ void DataSet::applyCount(int count) {
 
 bool DataSet::countNow() {
     if (refuseIfClosed())
+        return false;
+    if (!positionKnown_ && !positionNow())
         return false;
     if (countKnown_)
         return true;
@@ -272,11 +288,8 @@ bool DataSet::fetchMore() {
     // The page holding the first unknown row, and one row more to tell whether more follow.
     const int page = pages_.pageOf(count_);
     const int start = page * pages_.pageSize();
-    const SelectBuilder select = selectBuilder();
-    QVariantMap params;
-    const QString sql = select.base(&params) + select.orderClause(false);
     std::vector<Row> rows;
-    if (!readFirstRows(sql, params, start + 1, pages_.pageSize() + 1, &rows))
+    if (!readPage(page, pages_.pageSize() + 1, &rows))
         return fail(readError_);
     const bool more = static_cast<int>(rows.size()) > pages_.pageSize();
     if (more)
@@ -325,6 +338,31 @@ bool DataSet::loadPage(int page) const {
     const int size = std::min(pages_.pageSize(), count_ - start);
     if (size <= 0)
         return false;
+    std::vector<Row> rows;
+    if (!readPage(page, size, &rows))
+        return false;
+    pages_.put(page, std::move(rows), currentPage());
+    return true;
+}
+
+bool DataSet::readPage(int page, int size, std::vector<Row>* into) const {
+    const int start = page * pages_.pageSize();
+    // Beside a held page, through the order's index from the row next to it: as fast at the
+    // millionth row as at the first, and the only way that agrees with a guessed place.
+    if (orderIsUnique_) {
+        const PageCache::Page* before = pages_.page(page - 1);
+        const PageCache::Page* after = pages_.page(page + 1);
+        if (before && static_cast<int>(before->size()) == pages_.pageSize()) {
+            const QVariantList values = orderValues(before->back());
+            if (!values.isEmpty())
+                return readBeside(values, true, size, into);
+        }
+        if (after && !after->empty() && size == pages_.pageSize()) {
+            const QVariantList values = orderValues(after->front());
+            if (!values.isEmpty())
+                return readBeside(values, false, size, into);
+        }
+    }
     const SelectBuilder select = selectBuilder();
     QVariantMap params;
     const QString base = select.base(&params);
@@ -332,23 +370,13 @@ bool DataSet::loadPage(int page) const {
     const bool reversed =
         countKnown_ && orderIsUnique_ && count_ > kReverseThreshold && start >= count_ / 2;
     const int from = reversed ? count_ - start - size + 1 : start + 1;
-    const QString sql = base + select.orderClause(reversed) +
-                        QStringLiteral(" ROWS %1 TO %2").arg(from).arg(from + size - 1);
-    QSqlQuery query(connection_->handle());
-    if (!exec(query, sql, params))
-        return false;
     std::vector<Row> rows;
-    rows.reserve(size);
-    const int columns = query.record().count();
-    while (query.next()) {
-        Row row(columns);
-        for (int c = 0; c < columns; ++c)
-            row[c] = query.value(c);
-        rows.push_back(std::move(row));
-    }
+    if (!readFirstRows(base + select.orderClause(reversed), params, from, size, &rows))
+        return false;
     if (reversed)
         std::reverse(rows.begin(), rows.end());
-    pages_.put(page, std::move(rows), currentPage());
+    into->insert(into->end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
     return true;
 }
 
@@ -403,6 +431,7 @@ bool DataSet::open() {
     // tells whether more follow. A narrow search costs this one statement; a large result is
     // counted after the first screen shows.
     dropCountRequest();
+    dropPositionRequest();
     const SelectBuilder select = selectBuilder();
     QVariantMap params;
     QSqlRecord record;
@@ -452,6 +481,7 @@ void DataSet::close() {
         return;
     emit beforeClose();
     dropCountRequest();
+    dropPositionRequest();
     countKnown_ = true;
     countPartial_ = false;
     buffer_.clear();
@@ -562,14 +592,275 @@ bool DataSet::rowHasKey(const Row& row, const QVariantMap& key) const {
     return true;
 }
 
-bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
-    if (count_ == 0 || key.isEmpty())
+QVariantList DataSet::orderValues(const Row& row) const {
+    QVariantList values;
+    for (const OrderItem& item : selectBuilder().orderItems()) {
+        const int column = columnOf(item.column);
+        // A null compares with nothing: such a row cannot be placed by its order.
+        if (column < 0 || column >= static_cast<int>(row.size()) || row[column].isNull())
+            return {};
+        values << row[column];
+    }
+    return values;
+}
+
+bool DataSet::readBeside(const QVariantList& values, bool after, int rows,
+                         std::vector<Row>* into) const {
+    if (rows <= 0)
+        return true;
+    const SelectBuilder select = selectBuilder();
+    QVariantMap params;
+    const QString base = select.base(&params);
+    const QString condition = precedingCondition(select.orderItems(), values, after, &params, "X.");
+    // The rows before are read backwards, nearest first, through the order's index.
+    std::vector<Row> read;
+    if (!readFirstRows("SELECT * FROM (" + base + ") X WHERE " + condition +
+                           select.orderClause(!after, "X."),
+                       params, 1, rows, &read))
+        return false;
+    if (!after)
+        std::reverse(read.begin(), read.end());
+    into->insert(into->end(), std::make_move_iterator(read.begin()),
+                 std::make_move_iterator(read.end()));
+    return true;
+}
+
+int DataSet::countNear(const QVariantList& values, bool after) const {
+    // Nearest first through the order's index, so that the count stops at its bound.
+    const SelectBuilder select = selectBuilder();
+    QVariantMap params;
+    const QString base = select.base(&params);
+    const OrderItems order = select.orderItems();
+    const QString condition = precedingCondition(order, values, after, &params, "X.");
+    QSqlQuery query(connection_->handle());
+    if (!exec(query,
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT X.%1 FROM (%2) X WHERE %3%4 ROWS %5) N")
+                  .arg(order[0].column, base, condition, select.orderClause(!after, "X."))
+                  .arg(kCountedAtOnce),
+              params) ||
+        !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+int DataSet::countBefore(const QVariantList& values) const {
+    const SelectBuilder select = selectBuilder();
+    QVariantMap params;
+    const QString base = select.base(&params);
+    const QString condition = precedingCondition(select.orderItems(), values, false, &params, "X.");
+    QSqlQuery query(connection_->handle());
+    if (!exec(query, "SELECT COUNT(*) FROM (" + base + ") X WHERE " + condition, params) ||
+        !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+bool DataSet::readKeyRow(const QVariantMap& key, Row* row) const {
+    readError_.clear();
+    const SelectBuilder select = selectBuilder();
+    QVariantMap params;
+    const QString base = select.base(&params);
+    const QString condition = equalityCondition(key.keys(), key.values(), "key_", &params, "X.");
+    std::vector<Row> rows;
+    if (!readFirstRows("SELECT * FROM (" + base + ") X WHERE " + condition, params, 1, 1, &rows) ||
+        rows.empty())
+        return false;
+    *row = std::move(rows.front());
+    return true;
+}
+
+int DataSet::guessPosition(const QVariantList& values, int hint) const {
+    int guess = hint;
+    const OrderItems order = selectBuilder().orderItems();
+    const QVariant& at = values.front();
+    if (countKnown_ && order.size() == 1 && at.typeId() != QMetaType::QString &&
+        at.canConvert<double>()) {
+        // Between the two ends by its value: right for codes given in turn. Each end through
+        // the order's index; MIN and MAX together would scan.
+        const auto end = [&](bool last, double* value) {
+            QVariantMap params;
+            const SelectBuilder select = selectBuilder();
+            const QString base = select.base(&params);
+            QSqlQuery query(connection_->handle());
+            if (!exec(query,
+                      QStringLiteral("SELECT X.%1 FROM (%2) X%3 ROWS 1")
+                          .arg(order[0].column, base, select.orderClause(last, "X.")),
+                      params) ||
+                !query.next())
+                return false;
+            *value = query.value(0).toDouble();
+            return true;
+        };
+        double first = 0;
+        double last = 0;
+        if (end(false, &first) && end(true, &last) && last != first)
+            guess = static_cast<int>((at.toDouble() - first) / (last - first) * (count_ - 1));
+    }
+    // A row placed by guess has at least so many before it, and after it when the count is
+    // known.
+    if (countKnown_)
+        guess = std::min(guess, count_ - 1 - kCountedAtOnce);
+    return std::max(guess, kCountedAtOnce);
+}
+
+bool DataSet::fillPageAround(int index, const Row& row, bool* more) {
+    const QVariantList values = orderValues(row);
+    const int page = pages_.pageOf(index);
+    const int first = page * pages_.pageSize();
+    const int before = index - first;
+    std::vector<Row> rows;
+    // One row more than the page holds tells whether more follow.
+    const int after = first + pages_.pageSize() - index;
+    std::vector<Row> later;
+    if (!readBeside(values, false, before, &rows) || !readBeside(values, true, after, &later) ||
+        static_cast<int>(rows.size()) != before)
+        return false;
+    *more = static_cast<int>(later.size()) == after;
+    if (*more)
+        later.pop_back();
+    rows.push_back(row);
+    rows.insert(rows.end(), std::make_move_iterator(later.begin()),
+                std::make_move_iterator(later.end()));
+    pages_.put(page, std::move(rows), page);
+    return true;
+}
+
+// A row far from the start is not counted to: the rows next to it are read through the order's
+// index, its place is counted when it is near an end and guessed otherwise, and the counter
+// tells the true place later (settlePosition).
+bool DataSet::placeByOrder(const Row& anchor, int hint, int* index, bool learnCount) {
+    const QVariantList values = orderValues(anchor);
+    if (!orderIsUnique_ || values.isEmpty())
+        return false;
+    const bool atOnce = sharedTransaction_ && connection_->inTransaction();
+    int place = atOnce ? countBefore(values) : countNear(values, false);
+    if (place < 0)
+        return false;
+    const bool nearStart = atOnce || place < kCountedAtOnce;
+    // The rows after it: its place from the end of a counted set, or the count of a set
+    // near both ends.
+    int after = -1;
+    if (!atOnce && (nearStart ? !countKnown_ && learnCount : countKnown_)) {
+        after = countNear(values, true);
+        if (after < 0)
+            return false;
+    }
+    const bool nearEnd = after >= 0 && after < kCountedAtOnce;
+    int total = -1;
+    if (!nearStart)
+        place = nearEnd ? count_ - 1 - after : -1;
+    else if (!countKnown_ && nearEnd)
+        total = place + 1 + after;
+    const bool guessed = place < 0;
+    if (guessed) {
+        place = guessPosition(values, hint);
+        // Pages read at their true places would not join the guessed ones; the first stays.
+        const PageCache::Page* firstPage = pages_.page(0);
+        PageCache::Page kept = firstPage ? *firstPage : PageCache::Page();
+        dropPages();
+        if (firstPage)
+            pages_.put(0, std::move(kept), 0);
+    }
+    bool more = false;
+    if (!fillPageAround(place, anchor, &more))
+        return false;
+    const int previous = count_;
+    const int end = pages_.pageOf(place) * pages_.pageSize() +
+                    static_cast<int>(pages_.page(pages_.pageOf(place))->size());
+    if (total >= 0) {
+        dropCountRequest();
+        applyCount(total);
+    } else if (!countKnown_) {
+        count_ = std::max(count_, end + (more ? 1 : 0));
+    }
+    if (guessed) {
+        dropPositionRequest();
+        positionKnown_ = false;
+        anchorIndex_ = place;
+        anchorValues_ = values;
+        const SelectBuilder select = selectBuilder();
+        QVariantMap params;
+        const QString base = select.base(&params);
+        const QString condition =
+            precedingCondition(select.orderItems(), values, false, &params, "X.");
+        positionTicket_ = counter()->request(&positionTicket_,
+                                             "SELECT X." + select.orderItems().front().column +
+                                                 " FROM (" + base + ") X WHERE " + condition,
+                                             params);
+    }
+    *index = place;
+    if (total < 0 && count_ != previous)
+        emit countChanged(previous);
+    return true;
+}
+
+void DataSet::dropPositionRequest() {
+    positionTicket_ = 0;
+    positionKnown_ = true;
+    deferredCount_.reset();
+    if (counter_)
+        counter_->forget(&positionTicket_);
+}
+
+void DataSet::positionArrived(quint64 ticket, int before) {
+    if (ticket != positionTicket_ || positionKnown_ || !isActive())
+        return;
+    positionTicket_ = 0;
+    settlePosition(before);
+}
+
+bool DataSet::positionNow() {
+    if (positionKnown_)
+        return true;
+    const int before = countBefore(anchorValues_);
+    if (before < 0)
+        return fail(readError_);
+    if (counter_)
+        counter_->forget(&positionTicket_);
+    positionTicket_ = 0;
+    settlePosition(before);
+    return true;
+}
+
+void DataSet::settlePosition(int exact) {
+    positionKnown_ = true;
+    const int delta = exact - anchorIndex_;
+    if (delta != 0) {
+        // The rows read beside the placed one move with it; the current record stays.
+        const Row* current = pages_.row(current_);
+        const Row kept = current ? *current : Row();
+        pages_.keepRun(pages_.pageOf(anchorIndex_));
+        if (!countKnown_)
+            count_ = std::max(count_ + delta, exact + 1);
+        pages_.shift(delta, count_);
+        current_ = std::clamp(current_ + delta, 0, count_ - 1);
+        if (insertAt_ >= 0)
+            insertAt_ = std::clamp(insertAt_ + delta, 0, count_);
+        bool more = false;
+        if (!kept.empty() && !pages_.contains(pages_.pageOf(current_)))
+            fillPageAround(current_, kept, &more);
+        emit rowsReset();
+        emit currentChanged();
+    }
+    if (deferredCount_) {
+        const int count = *deferredCount_;
+        deferredCount_.reset();
+        applyCount(count);
+    }
+}
+
+bool DataSet::findPosition(const QVariantMap& key, int hint, int* index, const Row* found,
+                           const QVariantList& near) {
+    if (count_ == 0 || (key.isEmpty() && near.isEmpty()))
         return false;
     // Most often the row is where it was, or close by.
     const int pageSize = pages_.pageSize();
     const int hintPage = pages_.pageOf(std::clamp(hint, 0, count_ - 1));
+    const bool byOrder = orderIsUnique_ && !selectBuilder().orderItems().empty();
     for (int page : {hintPage, hintPage + 1, hintPage - 1}) {
-        if (page < 0 || page * pageSize >= count_ || !loadPage(page))
+        // Placed by its order, a row needs no page read by its offset to look for it.
+        if (page < 0 || page * pageSize >= count_ || (byOrder && !pages_.contains(page)) ||
+            key.isEmpty() || !loadPage(page))
             continue;
         const PageCache::Page& rows = *pages_.page(page);
         for (int i = 0; i < static_cast<int>(rows.size()); ++i)
@@ -579,6 +870,27 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index) {
             }
     }
 
+    if (byOrder) {
+        Row row;
+        if (found) {
+            row = *found;
+        } else if (key.isEmpty() || !readKeyRow(key, &row)) {
+            if (!readError_.isEmpty() || near.isEmpty())
+                return false;
+            // Gone: the nearest row after where it was, else the one before.
+            std::vector<Row> beside;
+            if (!readBeside(near, true, 1, &beside) ||
+                (beside.empty() && !readBeside(near, false, 1, &beside)) || beside.empty())
+                return false;
+            row = std::move(beside.front());
+        }
+        // A refresh keeps its former count until the counter's comes; a locate near both
+        // ends learns it on the way.
+        if (placeByOrder(row, hint, index, found != nullptr))
+            return true;
+    }
+    if (key.isEmpty())
+        return false;
     // Elsewhere: count the rows before it in the set's order, then look around there. That
     // needs to know where the end is.
     if (!countKnown_ && !countNow())
@@ -737,7 +1049,7 @@ bool DataSet::locate(const QStringList& fields, const QVariantList& values) {
         found[c] = query.value(c);
     query.finish();
     int index = -1;
-    if (!findPosition(keyOf(found), current_, &index))
+    if (!findPosition(keyOf(found), current_, &index, &found))
         return false;
     if (!leaveEditing())
         return false;
@@ -1021,13 +1333,14 @@ bool DataSet::post() {
         return false;
 
     const QVariantMap key = keyOf(buffer_);
+    const QVariantList near = orderValues(buffer_);
     const int hint = inserting ? insertAt_ : current_;
     buffer_.clear();
     original_.clear();
     insertAt_ = -1;
     state_ = DataSetState::Browse;
     // The stored row is read back, so values the database supplies show at once.
-    resync(key, hint);
+    resync(key, hint, near);
     emit stateChanged();
     emit afterPost();
     return true;
@@ -1083,14 +1396,16 @@ bool DataSet::remove() {
         state_ = DataSetState::Browse;
         emit stateChanged();
     }
-    resync({}, current_);
+    // The row that takes its place: the next in the order, or the one before at the end.
+    resync({}, current_, orderValues(row));
     emit afterDelete();
     return true;
 }
 
-bool DataSet::resync(const QVariantMap& key, int hint) {
+bool DataSet::resync(const QVariantMap& key, int hint, const QVariantList& near) {
     dropPages();
     dropCountRequest();
+    dropPositionRequest();
     // The first rows again: a small result is counted by them; a large one keeps its former
     // count until it is counted anew, so that nothing shown jumps meanwhile.
     const SelectBuilder select = selectBuilder();
@@ -1114,7 +1429,7 @@ bool DataSet::resync(const QVariantMap& key, int hint) {
     count_ = more ? std::max(count_, pages_.pageSize()) : static_cast<int>(firstPage.size());
     pages_.put(0, std::move(firstPage), 0);
     int index = -1;
-    if (!findPosition(key, hint, &index))
+    if (!findPosition(key, hint, &index, nullptr, near))
         index = hint;
     current_ = count_ > 0 ? std::clamp(index, 0, count_ - 1) : -1;
     bof_ = current_ <= 0;
@@ -1136,6 +1451,7 @@ bool DataSet::refresh() {
         // rows are read again, the record being edited stays as it is.
         dropPages();
         dropCountRequest();
+        dropPositionRequest();
         const SelectBuilder select = selectBuilder();
         QVariantMap params;
         std::vector<Row> firstPage;
@@ -1157,9 +1473,12 @@ bool DataSet::refresh() {
         emit afterRefresh();
         return true;
     }
-    const Row* row = rowAt(current_);
+    // The current record is looked for by its key, and read with its neighbours through the
+    // order's index: its page is not read again by its offset.
+    const Row* row = pages_.row(current_);
     const QVariantMap key = row ? keyOf(*row) : QVariantMap();
-    const bool ok = resync(key, current_);
+    const QVariantList near = row ? orderValues(*row) : QVariantList();
+    const bool ok = resync(key, current_, near);
     lastMaster_ = masterValues();
     if (ok)
         emit afterRefresh();
@@ -1189,6 +1508,7 @@ void DataSet::followMaster() {
     dropPages();
     // Details are few: counted at once.
     dropCountRequest();
+    dropPositionRequest();
     countKnown_ = true;
     countPartial_ = false;
     if (!countRows())

@@ -37,8 +37,9 @@ struct LookupField {
 
 // A table or query object with a current record and a state, over one connection.
 //
-// Rows are read in pages as they are needed, with the total counted first, so that a table
-// of 100,000 patients opens at once and the record count is right without reading every row.
+// Rows are read in pages as they are needed. The first screen comes from a statement that reads
+// only it; the count, and the place of a row found by its key far from the start, come later
+// from a counter on its own attachment, so that a million patients open and locate at once.
 // Every read is a fresh statement and so sees what other workstations committed.
 //
 // Failures return false and leave the text for the error box in lastError(); a record that
@@ -122,6 +123,10 @@ public:
     // Whether recordCount() is only the rows read so far, more following ("1 sur 100+");
     // otherwise an unknown count is the former one, standing until the set is counted anew.
     bool isCountPartial() const { return countPartial_; }
+    // Whether currentIndex() is the current row's place. A row located far from the start is
+    // shown among its neighbours at a guessed place until its place is counted; the rows then
+    // move, the current record stays.
+    bool isPositionKnown() const { return positionKnown_; }
     // Counts at once what has not been counted yet, for a move that needs the end.
     bool countNow();
     // While the count is unknown, reads the next page after the known rows; false when no
@@ -216,12 +221,28 @@ private:
     int currentPage() const;
     const Row* rowAt(int index) const;
     bool loadPage(int page) const;
+    bool readPage(int page, int size, std::vector<Row>* into) const;
+    bool readKeyRow(const QVariantMap& key, Row* row) const;
+    int countBefore(const QVariantList& values) const;
+    bool fillPageAround(int index, const Row& row, bool* more);
     void dropPages() const;
     void loadPageAt(int index, const OrderItem& item, const QVariant& value, const QString& base,
                     const QVariantMap& params) const;
     bool setCurrent(int index);
     bool leaveEditing();
-    bool findPosition(const QVariantMap& key, int hint, int* index);
+    bool findPosition(const QVariantMap& key, int hint, int* index, const Row* found = nullptr,
+                      const QVariantList& near = {});
+    QVariantList orderValues(const Row& row) const;
+    bool readBeside(const QVariantList& values, bool after, int rows, std::vector<Row>* into) const;
+    int countNear(const QVariantList& values, bool after) const;
+    int guessPosition(const QVariantList& values, int hint) const;
+    bool placeByOrder(const Row& anchor, int hint, int* index, bool learnCount);
+    void requestPosition(const QVariantList& values);
+    void dropPositionRequest();
+    void positionArrived(quint64 ticket, int before);
+    void settlePosition(int exact);
+    bool positionNow();
+    RowCounter* counter();
     QVariantMap keyOf(const Row& row) const;
     bool rowHasKey(const Row& row, const QVariantMap& key) const;
     QStringList storedFieldNames() const;
@@ -229,7 +250,7 @@ private:
     bool startInsert(int at);
     bool writeInsert();
     bool writeUpdate();
-    bool resync(const QVariantMap& key, int hint);
+    bool resync(const QVariantMap& key, int hint, const QVariantList& near = {});
     QVariant lookupValue(const LookupField& field, const Row& row) const;
     int columnOf(const QString& field) const;
     void setState(DataSetState state);
@@ -270,6 +291,13 @@ private:
     bool countPartial_ = false;
     quint64 countTicket_ = 0;
     QPointer<RowCounter> counter_;
+    // A row placed by its order values before its place was counted: where it was put, and
+    // what it is counted by.
+    bool positionKnown_ = true;
+    quint64 positionTicket_ = 0;
+    int anchorIndex_ = -1;
+    QVariantList anchorValues_;
+    std::optional<int> deferredCount_; // a count that came before the place it depends on
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;

@@ -37,6 +37,11 @@ public:
     // stay valid.
     void put(int page, Page rows, int inUse);
     void clear() { pages_.clear(); }
+    // Moves every held row `delta` places (a row whose place was guessed has learnt its
+    // place). Only pages whole after the move are kept: `count` rows exist in all.
+    void shift(int delta, int count);
+    // Keeps only the pages that join, held page to held page, the given one.
+    void keepRun(int page);
 
 private:
     int pageSize_;
