@@ -155,7 +155,12 @@ void DataGrid::setDataSource(db::DataSource* source) {
             updateEmptyText();
             syncViewToSet();
         };
+        // A reset hides an open cell editor; the view then moves its own current cell to the
+        // first row, which is no choice of the user's.
+        connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { resetting_ = true; });
         connect(model_, &QAbstractItemModel::modelReset, this, [this, rowsChanged] {
+            resetting_ = false;
             rebuildStrips();
             rowsChanged();
         });
@@ -230,7 +235,7 @@ int DataGrid::sourceRowOf(const QModelIndex& index) const {
 }
 
 void DataGrid::viewCurrentChanged(const QModelIndex& current) {
-    if (syncing_ || !set_ || !set_->isActive())
+    if (syncing_ || resetting_ || !set_ || !set_->isActive())
         return;
     const int row = sourceRowOf(current);
     if (row < 0 || row == set_->currentIndex())

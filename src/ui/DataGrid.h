@@ -139,6 +139,7 @@ private:
     QStringList captions_;
     QStringList stripFields_;
     bool editable_ = false;
+    bool resetting_ = false;
     bool syncing_ = false;
     bool rowCommands_ = false;
     bool confirmDelete_ = true;
