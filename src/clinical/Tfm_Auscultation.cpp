@@ -1,6 +1,7 @@
 #include "clinical/Tfm_Auscultation.h"
 
 #include "clinical/Tfm_Analyses.h"
+#include "clinical/Tfm_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
 #include "data/ConsultationQueries.h"
@@ -117,6 +118,10 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
     openers_.appointment = [module](ConsultationContext* context) {
         Tfm_RendezVous dialog(context, module, dynamic_cast<QWidget*>(context));
         dialog.exec();
+    };
+    openers_.prescription = [this, module](ConsultationContext* context) {
+        Tfm_Ordonnance editor(context, module, openers_.catalogue, dynamic_cast<QWidget*>(context));
+        editor.exec();
     };
     openers_.analyses = [module](ConsultationContext* context) {
         Tfm_Analyses dialog(context, module, dynamic_cast<QWidget*>(context));
@@ -625,6 +630,12 @@ void Tfm_Auscultation::cxButton_AnalysesClick() {
 void Tfm_Auscultation::Ajouter_AnalyseClick() {
     Etat_ = "Ajouter";
     cxButton_AnalysesClick();
+}
+
+QVariant Tfm_Auscultation::prescriptionCode() const {
+    return ibcqry_Detail_Ordonnance->isActive() && !ibcqry_Detail_Ordonnance->isEmpty()
+               ? ibcqry_Detail_Ordonnance->value("CODE_ORDONNANCE")
+               : QVariant();
 }
 
 void Tfm_Auscultation::rereadConsultations() {
