@@ -410,7 +410,8 @@ void TestLogin::storeAfterLocalLogin() {
 
     QCOMPARE(mainShown_, 1);
     QCOMPARE(storeContents(), expected);
-    QCOMPARE(pane->text(), QString("Connexion : Locale"));
+    // A copy out of the server's reach: the file opens in this process.
+    QCOMPARE(pane->text(), QString("Connexion : Locale (fichier)"));
     QCOMPARE(users()->currentText(), remember ? QString("DOCTEUR") : QString());
     QCOMPARE(login_->User_name, QString("DOCTEUR"));
     QCOMPARE(login_->Profil, QString("MEDECIN"));
@@ -476,7 +477,7 @@ void TestLogin::noUsableConnection() {
     QLabel* pane = connectionPane();
     typePasswordAndEnter("admin");
     QCOMPARE(mainShown_, 1);
-    QCOMPARE(pane->text(), QString("Connexion : Locale"));
+    QCOMPARE(pane->text(), QString("Connexion : Locale (fichier)"));
     QCOMPARE(storeContents().value("Chemin").toString(), desk_.database().path());
     QCOMPARE(storeContents().value("connexion").toString(), QString("Locale"));
 }
@@ -484,10 +485,10 @@ void TestLogin::noUsableConnection() {
 void TestLogin::serverLogin_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("mode");
-    // The loopback address counts as local whatever way it was reached; written with the
-    // server's port it is a remote address like any other.
+    // A workstation set up as remote stays remote, its own loopback address included: it
+    // never takes the served database into its own process at the next start.
     QTest::newRow("loopback") << "127.0.0.1"
-                              << "Locale";
+                              << "Distante";
     QTest::newRow("loopback with port") << "127.0.0.1/3050"
                                         << "Distante";
 }
