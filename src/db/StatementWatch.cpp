@@ -109,7 +109,8 @@ isc_db_handle handleOf(const QSqlDriver* driver) {
     if (!driver)
         return 0;
     const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "isc_db_handle") != 0)
+    if (driver->dbmsType() != QSqlDriver::Interbase ||
+        handle.metaType() != QMetaType::fromType<isc_db_handle>())
         return 0;
     return *static_cast<const isc_db_handle*>(handle.constData());
 }
