@@ -45,6 +45,7 @@ private slots:
 
     void patientWithoutConsultations();
     void insertDatesTheConsultationAndRequiresReasons();
+    void typingBeginsADatedConsultation();
     void storingMarksTheWaitingEntryExamined_data();
     void storingMarksTheWaitingEntryExamined();
     void prescriptionCommandsFollowWhatWasPrescribed();
@@ -217,6 +218,22 @@ void TestAuscultation::insertDatesTheConsultationAndRequiresReasons() {
     QCOMPARE(consultations->value("MOTIFS_CONSULTATION").toString(), QString("TOUX SECHE"));
     QCOMPARE(consultations->currentIndex(), 1);
     QCOMPARE(pane("RzStatusPane_Consultation"), QString("2 consultation(s) pour DUPONT JEAN"));
+}
+
+// A patient seen for the first time: the doctor just types the reasons.
+void TestAuscultation::typingBeginsADatedConsultation() {
+    selectPatient("2/2026");
+    openWindow();
+    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("DBSynEdit_Motifs"));
+    QTest::keyClicks(QApplication::focusWidget(), "PREMIERE VISITE");
+    db::DataSet* consultations = window_->consultations();
+    QCOMPARE(consultations->state(), db::DataSetState::Insert);
+    QCOMPARE(consultations->value("DATE_CONSULTATION").toDate(), kToday);
+    QCOMPARE(consultations->value("HEURE_VISITE").toTime(), kNow);
+    QVERIFY(consultationNavigator()->click(Nav::Post));
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_CONSULTATION WHERE CODE_PATIENT = '2/2026' AND "
+                  "DATE_CONSULTATION = '2026-03-10' AND CODE_MEDECIN = 1"),
+             1);
 }
 
 void TestAuscultation::storingMarksTheWaitingEntryExamined_data() {

@@ -155,8 +155,11 @@ void TestMainWindow::functionKeysFromEveryPage() {
     ModalAnswerer answers; // no patient yet: F1 says so
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
+        // The box F1 shows gives the activation back to nobody.
+        QApplication::setActiveWindow(desk_.window());
         answers.answer("OK");
         QTest::keyClick(desk_.window(), Qt::Key_F1);
+        QApplication::setActiveWindow(desk_.window());
         QTest::keyClick(desk_.window(), Qt::Key_F2);
     }
     QCOMPARE(examine.count(), pages->count());

@@ -236,6 +236,8 @@ void Tfm_Auscultation::buildToolRow(QWidget* parent) {
 
     btnReglement = new QPushButton(parent);
     btnReglement->setObjectName("btnReglement");
+    // Enter in an editor must not open the billing.
+    btnReglement->setAutoDefault(false);
     QAction* billing = frame_ ? frame_->action("act_Reglement") : nullptr;
     btnReglement->setText(billing ? billing->text() : QStringLiteral("Réglement"));
     connect(btnReglement, &QPushButton::clicked, this, [this, billing] {
@@ -402,6 +404,8 @@ void Tfm_Auscultation::bindData() {
             [this] { ds_consultationDataChange({}); });
     connect(ds_Detail_Ordonnance, &db::DataSource::dataChange, this,
             &Tfm_Auscultation::ds_Detail_OrdonnanceDataChange);
+    connect(IBCTable_Consultation, &db::DataSet::newRecord, this,
+            &Tfm_Auscultation::IBCTable_ConsultationNewRecord);
     connect(IBCTable_Consultation, &db::DataSet::afterPost, this,
             &Tfm_Auscultation::IBCTable_ConsultationAfterPost);
     // Storing from the navigator goes through the error box there; a store started by a
@@ -457,6 +461,7 @@ void Tfm_Auscultation::FormActivate() {
         dm_->IBCTable_Medecin->open();
 
     ds_consultationDataChange({});
+    DBSynEdit_Motifs->setFocus();
     Timer1->start();
     blinkTimer_->start();
 }
@@ -505,17 +510,10 @@ void Tfm_Auscultation::blink() {
 void Tfm_Auscultation::DBNavigator_AuscultationClick(int button) {
     switch (static_cast<Nav::Button>(button)) {
     case Nav::Insert:
-    case Nav::Append: {
-        const QDate today = Clock::today();
-        IBCTable_Consultation->setValue("DATE_CONSULTATION", today);
-        IBCTable_Consultation->setValue("HEURE_VISITE", Clock::time());
-        // The consultation belongs to the practice's current doctor.
-        db::DataSet* doctors = dm_->IBCTable_Medecin;
-        if (doctors->isActive() && !doctors->isEmpty())
-            IBCTable_Consultation->setValue("CODE_MEDECIN", doctors->value("CODE_MEDECIN"));
+    case Nav::Append:
+        RzDatePicker_Date->fieldLink()->redisplay();
         DBSynEdit_Motifs->setFocus();
         break;
-    }
     case Nav::Post:
         if (IBCTable_Consultation->refresh())
             IBCTable_Consultation->last();
@@ -689,6 +687,16 @@ void Tfm_Auscultation::ds_Detail_OrdonnanceDataChange() {
     Update_Ord->setEnabled(others);
     Print_Ord->setEnabled(others);
     rzb_Print_Ord->setEnabled(others);
+}
+
+// However a consultation is begun (the navigator, or typing on a patient who has none), it
+// is dated now and belongs to the practice's current doctor.
+void Tfm_Auscultation::IBCTable_ConsultationNewRecord() {
+    IBCTable_Consultation->setValue("DATE_CONSULTATION", Clock::today());
+    IBCTable_Consultation->setValue("HEURE_VISITE", Clock::time());
+    db::DataSet* doctors = dm_->IBCTable_Medecin;
+    if (doctors->isActive() && !doctors->isEmpty())
+        IBCTable_Consultation->setValue("CODE_MEDECIN", doctors->value("CODE_MEDECIN"));
 }
 
 void Tfm_Auscultation::IBCTable_ConsultationAfterPost() {

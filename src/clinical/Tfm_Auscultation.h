@@ -90,6 +90,7 @@ private:
 
     void ds_consultationDataChange(const QString& field);
     void ds_Detail_OrdonnanceDataChange();
+    void IBCTable_ConsultationNewRecord();
     void IBCTable_ConsultationAfterPost();
     void rerunMedicines();
     // A consultation not stored yet is stored before anything is attached to it; false
