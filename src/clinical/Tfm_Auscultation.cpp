@@ -34,6 +34,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
@@ -365,6 +366,8 @@ void Tfm_Auscultation::buildBody(QWidget* parent) {
     cxGrid_CONSULTATION->setColumns({"NOM_MEDICAMENT", "POSOLOGIE"}, {"MEDICAMENT", "POSOLOGIE"});
     cxGrid_CONSULTATION->setEditable(false);
     cxGrid_CONSULTATION->setEmptyText("Aucun médicament n'est encore prescrit !");
+    // A medicine's whole name, the dosage in what is left.
+    cxGrid_CONSULTATION->view()->setColumnWidth(0, 220);
     treatmentLayout->addWidget(cxGrid_CONSULTATION);
     grid->addWidget(treatment, 0, 1, 4, 1);
     grid->setColumnStretch(0, 3);

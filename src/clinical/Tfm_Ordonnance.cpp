@@ -135,6 +135,8 @@ Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
     cxGrid1->setColumns({"NOM_MEDICAMENT", "POSOLOGIE"}, {"NOM MEDICAMENT", "POSOLOGIE"});
     cxGrid1->setEditable(true);
     cxGrid1->setEmptyText("Aucun médicament");
+    // A medicine's whole name, the dosage in what is left.
+    cxGrid1->view()->setColumnWidth(0, 300);
     cxGrid1->view()->setItemDelegateForColumn(0, new MedicineDelegate(this, cxGrid1));
     cxGrid1->view()->setItemDelegateForColumn(1, new DosageDelegate(cxGrid1));
     layout->addWidget(cxGrid1, 1);
