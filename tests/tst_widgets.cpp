@@ -4,6 +4,7 @@
 
 #include "db/DataSet.h"
 #include "db/Sql.h"
+#include "ui/DataGrid.h"
 #include "ui/DbCheckBox.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbDateEdit.h"
@@ -13,7 +14,11 @@
 #include "ui/DbStateStatus.h"
 #include "ui/Navigator.h"
 
+#include <QAbstractItemDelegate>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,6 +100,8 @@ private slots:
     void typingEditsTheSet();
     void typedDateMustExist_data();
     void typedDateMustExist();
+    void editorsStopAtTheColumnsWidth_data();
+    void editorsStopAtTheColumnsWidth();
     void checkBoxStates_data();
     void checkBoxStates();
     void checkBoxClicksBetweenItsTwoValues();
@@ -344,6 +351,66 @@ void TestWidgets::typedDateMustExist() {
     QTest::keyClicks(date, "28");
     QVERIFY2(set_->post(), qPrintable(set_->lastError()));
     QCOMPARE(set_->value("JOUR_VISITE").toDate().day(), 28);
+}
+
+// NOM_PATIENT holds 30 characters: the 35 typed would make the whole store fail.
+void TestWidgets::editorsStopAtTheColumnsWidth_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("line") << "line";
+    QTest::newRow("memo") << "memo";
+    QTest::newRow("memo, pasted in the middle") << "memo-paste";
+    QTest::newRow("editable list") << "combo";
+    QTest::newRow("grid cell") << "grid";
+}
+
+void TestWidgets::editorsStopAtTheColumnsWidth() {
+    QFETCH(QString, editor);
+    QVERIFY(set_->open());
+    const QString typed = QString("ABCDEFGHIJ").repeated(3) + "KLMNO";
+    std::unique_ptr<QWidget> widget;
+    if (editor == "line") {
+        auto* edit = new ui::DbLineEdit(source_.get(), "NOM_PATIENT");
+        widget.reset(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+    } else if (editor.startsWith("memo")) {
+        auto* memo = new ui::DbMemo(source_.get(), "NOM_PATIENT");
+        widget.reset(memo);
+        memo->selectAll();
+        if (editor == "memo") {
+            QTest::keyClicks(memo, typed);
+        } else {
+            QTest::keyClicks(memo, "AB");
+            memo->moveCursor(QTextCursor::Start);
+            memo->insertPlainText(typed);
+            // What was there stays; the paste is cut where the column is full.
+            QCOMPARE(memo->toPlainText(), typed.left(28) + "AB");
+        }
+    } else if (editor == "combo") {
+        auto* combo = new ui::DbComboBox(source_.get(), "NOM_PATIENT");
+        widget.reset(combo);
+        combo->setValues({}, true);
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), typed);
+    } else {
+        auto* grid = new ui::DataGrid(source_.get());
+        widget.reset(grid);
+        grid->setColumns({"NOM_PATIENT"});
+        grid->setEditable(true);
+        grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        const QModelIndex cell = grid->view()->model()->index(set_->currentIndex(), 0);
+        grid->view()->setCurrentIndex(cell);
+        grid->view()->edit(cell);
+        auto* cellEditor = grid->view()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(cellEditor);
+        QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cellEditor, typed);
+        QCOMPARE(cellEditor->text().size(), 30);
+        emit grid->view()->itemDelegateForIndex(cell)->commitData(cellEditor);
+    }
+    QVERIFY2(set_->post(), qPrintable(set_->lastError()));
+    QCOMPARE(set_->value("NOM_PATIENT").toString().size(), 30);
 }
 
 void TestWidgets::checkBoxStates_data() {
@@ -602,10 +669,11 @@ void TestWidgets::navigatorFailedPostShowsErrorAndKeepsEditing() {
     window.show();
     QSignalSpy clicked(navigator, &Navigator::clicked);
 
-    // NOM_PATIENT holds 30 characters: the database refuses, not the widget.
+    // NOM_PATIENT holds 30 characters; the editor stops there, so a value set from elsewhere
+    // is what the database refuses.
     QTest::keyClicks(name, QString(10, 'X'));
     QCOMPARE(name->text(), "DUPONT" + QString(10, 'X'));
-    QTest::keyClicks(name, QString(20, 'Y'));
+    QVERIFY(set_->setValue("NOM_PATIENT", name->text() + QString(20, 'Y')));
     QVERIFY(navigator->button(Navigator::Post)->isEnabled());
 
     ModalAnswerer answerer;
@@ -615,7 +683,7 @@ void TestWidgets::navigatorFailedPostShowsErrorAndKeepsEditing() {
     QVERIFY2(answerer.seen().first().contains("truncation"), qPrintable(answerer.seen().first()));
     QVERIFY(answerer.seen().first().endsWith('.'));
     QCOMPARE(set_->state(), DataSetState::Edit);
-    QCOMPARE(name->text().size(), 36); // the typing is still there to correct
+    QCOMPARE(set_->value("NOM_PATIENT").toString().size(), 36); // still there to correct
     QCOMPARE(clicked.count(), 0);
     QVERIFY(navigator->button(Navigator::Post)->isEnabled());
     QCOMPARE(stored(connection_->handle(), "NOM_PATIENT", 1).toString(), "DUPONT");

@@ -1094,6 +1094,12 @@ bool DataSet::isReadOnlyField(const QString& field) const {
     return column < 0 || fields_[column].computed || fields_[column].lookup;
 }
 
+int DataSet::fieldLength(const QString& field) const {
+    if (!metadata_ || isReadOnlyField(field))
+        return 0;
+    return metadata_->columns.value(field.toUpper()).length;
+}
+
 QVariant DataSet::lookupValue(const LookupField& field, const Row& row) const {
     const int column = columnOf(field.keyField);
     if (column < 0 || column >= static_cast<int>(row.size()) || row[column].isNull())

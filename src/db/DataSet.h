@@ -145,6 +145,8 @@ public:
     QStringList fieldNames() const;
     bool hasField(const QString& field) const;
     bool isReadOnlyField(const QString& field) const;
+    // The characters a text field of the table holds; 0 when not known or not text.
+    int fieldLength(const QString& field) const;
     QVariant value(const QString& field) const;
     // Puts a browsing set into editing first. Refused for read-only fields.
     bool setValue(const QString& field, const QVariant& value);

@@ -18,6 +18,7 @@ struct TableMetadata {
     struct Column {
         bool required = false; // NOT NULL and no default to fill it
         bool computed = false; // COMPUTED BY: never written
+        int length = 0;        // characters a text column holds; 0 for other types
     };
     QHash<QString, Column> columns;
     QStringList primaryKey;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -24,6 +25,29 @@
 #include <algorithm>
 
 namespace ui {
+
+namespace {
+
+// A text cell takes no more characters than its column holds: longer text would only be
+// refused by the database when the row is stored.
+class FieldWidthDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const auto* model = qobject_cast<const db::DataSetModel*>(index.model());
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (model && line && model->dataSet()) {
+            const int length = model->dataSet()->fieldLength(model->fieldAt(index.column()));
+            if (length > 0)
+                line->setMaxLength(length);
+        }
+        return editor;
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -86,6 +110,7 @@ void DataGrid::build() {
     filterRow_->hide();
 
     table_ = new QTableView(this);
+    table_->setItemDelegate(new FieldWidthDelegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -64,6 +64,8 @@ void DbComboBox::display() {
     const QString text = value.isNull() ? QString() : value.toString();
     const int index = findText(text);
     if (isEditable()) {
+        const int length = link_->maxLength();
+        lineEdit()->setMaxLength(length > 0 ? length : 32767);
         if (index >= 0)
             setCurrentIndex(index);
         if (currentText() != text) {

@@ -38,6 +38,9 @@ void DbLineEdit::setUpperCase(bool on) {
 
 void DbLineEdit::display() {
     setReadOnly(!link_->isWritable());
+    // Longer text would only be refused by the database when stored.
+    const int length = link_->maxLength();
+    setMaxLength(length > 0 ? length : 32767);
     const QVariant value = link_->value();
     const QString text = value.isNull() ? QString() : value.toString();
     if (text == this->text())

@@ -1,5 +1,10 @@
 #include "ui/DbMemo.h"
 
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include <algorithm>
+
 namespace ui {
 
 DbMemo::DbMemo(QWidget* parent)
@@ -8,6 +13,7 @@ DbMemo::DbMemo(QWidget* parent)
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (link_->isDisplaying())
             return;
+        keepWithinColumn();
         const QString text = toPlainText();
         link_->write(text.isEmpty() ? QVariant() : QVariant(text));
     });
@@ -22,6 +28,28 @@ DbMemo::DbMemo(db::DataSource* source, const QString& field, QWidget* parent)
 void DbMemo::bind(db::DataSource* source, const QString& field) {
     link_->setField(field);
     link_->setDataSource(source);
+}
+
+// What goes beyond the column's width is taken back where it was typed or pasted: the
+// database would refuse the whole text at the store.
+void DbMemo::keepWithinColumn() {
+    const int length = link_->maxLength();
+    const int excess = length > 0 ? toPlainText().size() - length : 0;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor = textCursor();
+    const int end = cursor.position();
+    cursor.setPosition(std::max(0, end - excess));
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    const QSignalBlocker blocker(this);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+    if (toPlainText().size() > length) {
+        // The caret was not after the excess (text set from elsewhere): cut the end.
+        cursor.setPosition(length);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
 }
 
 void DbMemo::display() {

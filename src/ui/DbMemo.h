@@ -19,6 +19,7 @@ public:
 
 private:
     void display();
+    void keepWithinColumn();
 
     FieldLink* link_;
 };

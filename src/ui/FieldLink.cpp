@@ -86,4 +86,9 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
+int FieldLink::maxLength() const {
+    const db::DataSet* set = dataSet();
+    return set && set->isActive() ? set->fieldLength(field_) : 0;
+}
+
 } // namespace ui

@@ -34,6 +34,8 @@ public:
     bool isWritable() const;
     // An editor that only shows its field, whatever the set allows.
     void setReadOnly(bool readOnly);
+    // The characters the field's column holds; 0 when there is no limit to apply.
+    int maxLength() const;
     bool isDisplaying() const { return displaying_; }
 
     // Writes what the user typed. A refusal goes to the error box and the editor shows the
