@@ -178,7 +178,8 @@ void TestMedicaments::enterOnAnUnknownNameOpensThePaneOnIt() {
                          "l'ajouter ?"});
     QCOMPARE(window_->medicaments()->state(), db::DataSetState::Insert);
     QCOMPARE(widget<ui::DbLineEdit>("cxDBTextEdit_NOM")->text(), QString("ZYRTEC"));
-    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("cxDBTextEdit2"));
+    // The box took the activation; the window has it back on the DCI box.
+    QCOMPARE(window_->focusWidget(), widget<QWidget>("cxDBTextEdit2"));
     QVERIFY2(qAbs(paneHeight() - window_->height() / 4) <= 1,
              qPrintable(QString::number(paneHeight())));
 

@@ -95,9 +95,10 @@ void TestMedicineQueries::search() {
 // each read is its own transaction and so a fresh snapshot of them.
 bool TestMedicineQueries::sequentialReads(qint64* reads) {
     QSqlQuery query(connection_->handle());
-    if (!query.exec("SELECT COALESCE(SUM(R.MON$RECORD_SEQ_READS), 0) FROM MON$TABLE_STATS T "
+    if (!query.exec("SELECT COALESCE(SUM(R.MON$RECORD_SEQ_READS), 0) FROM MON$ATTACHMENTS A "
+                    "JOIN MON$TABLE_STATS T ON T.MON$STAT_ID = A.MON$STAT_ID "
                     "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID "
-                    "WHERE T.MON$STAT_GROUP = 1 AND T.MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                    "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND T.MON$STAT_GROUP = 1 "
                     "AND T.MON$TABLE_NAME = 'TB_DCI'") ||
         !query.next()) {
         qWarning("%s", qPrintable(query.lastError().text()));

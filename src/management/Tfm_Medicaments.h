@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DataSet.h"
 #include "ui/Navigator.h"
 
 #include <QDialog>
@@ -9,10 +10,6 @@ class QLineEdit;
 class QSplitter;
 class QWidget;
 class Tdm_Medic;
-namespace db {
-class DataSet;
-class DataSource;
-} // namespace db
 namespace ui {
 class DataGrid;
 class DbLineEdit;
