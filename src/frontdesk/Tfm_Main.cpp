@@ -11,6 +11,7 @@
 #include "frontdesk/PatientListPage.h"
 #include "frontdesk/Tfm_Apropos.h"
 #include "frontdesk/WaitingRoomPage.h"
+#include "management/Tfm_Medicaments.h"
 #include "startup/Tfm_Connexion.h"
 #include "ui/AnalogClock.h"
 #include "ui/DbStateStatus.h"
@@ -265,6 +266,8 @@ void Tfm_Main::buildRibbon() {
     auto* catalogue = new QToolButton(medicines);
     catalogue->setObjectName("dxBarLargeButton_Liste_Medicament");
     catalogue->setText("Liste des médicaments");
+    connect(catalogue, &QToolButton::clicked, this,
+            &Tfm_Main::dxBarLargeButton_Liste_MedicamentClick);
     medicines->addWidget(catalogue);
     medicines->addWidget(inertButton(medicines, "dxBarLargeButton2", "Traitement Standard"));
     medicines->addWidget(inertButton(medicines, "dxBarLargeButton6", "Gestion des Tests"));
@@ -668,6 +671,13 @@ void Tfm_Main::dxBarLargeButton_MDPClick() {
         }
     }
     users->close();
+}
+
+void Tfm_Main::dxBarLargeButton_Liste_MedicamentClick() {
+    if (!dm_Medic)
+        return;
+    Tfm_Medicaments window(dm_Medic, this);
+    window.exec();
 }
 
 void Tfm_Main::dxBarButton_AboutClick() {

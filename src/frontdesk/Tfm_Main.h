@@ -100,6 +100,7 @@ private:
 
     void act_ExamenCliniqueExecute();
     void dxBarLargeButton_MDPClick();
+    void dxBarLargeButton_Liste_MedicamentClick();
     void dxBarButton_AboutClick();
     void dxBarButton_connexionClick();
     void tmr1Timer();

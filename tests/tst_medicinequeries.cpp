@@ -1,0 +1,145 @@
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "data/MedicineQueries.h"
+#include "db/DataSet.h"
+#include "db/Sql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+// The catalogue's search against a small catalogue: which names each text finds, in order, and
+// whether the key's index serves it.
+class TestMedicineQueries : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void search_data();
+    void search();
+    void searchWithoutWildcardReadsByTheIndex_data();
+    void searchWithoutWildcardReadsByTheIndex();
+
+private:
+    QStringList names(const db::Statement& statement);
+    bool sequentialReads(qint64* reads);
+
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<db::Connection> connection_;
+};
+
+void TestMedicineQueries::initTestCase() {
+    database_ = std::make_unique<TestDatabase>();
+    connection_ = database_->connect("queries");
+    QVERIFY(connection_->isOpen());
+    for (const char* name : {"DOLIPRANE 1G", "DOLIPRANE 500MG", "DOLIRHUME", "doliprane enfant",
+                             "DOXY 100", "L'ARGININE", "AB%CD"})
+        VERIFY_SQL(connection_->handle(),
+                   "INSERT INTO TB_DCI (NOM_COMMERCIAL, DCI) VALUES (:n, 'X')", {"n", name});
+}
+
+void TestMedicineQueries::cleanupTestCase() {
+    connection_.reset();
+    database_.reset();
+}
+
+QStringList TestMedicineQueries::names(const db::Statement& statement) {
+    db::DataSet set(connection_.get());
+    set.setTableName("TB_DCI");
+    set.setOrderBy("NOM_COMMERCIAL");
+    db::setStatement(&set, statement);
+    if (!set.open()) {
+        qWarning("%s\n  %s", qPrintable(set.lastError()), qPrintable(statement.sql));
+        return {"error"};
+    }
+    QStringList found;
+    for (int row = 0; row < set.recordCount(); ++row)
+        found << set.valueAt(row, "NOM_COMMERCIAL").toString();
+    return found;
+}
+
+void TestMedicineQueries::search_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("empty: every medicine")
+        << "" << QStringList{"AB%CD",    "DOLIPRANE 1G", "DOLIPRANE 500MG", "DOLIRHUME",
+                             "DOXY 100", "L'ARGININE",   "doliprane enfant"};
+    QTest::newRow("three letters")
+        << "DOL" << QStringList{"DOLIPRANE 1G", "DOLIPRANE 500MG", "DOLIRHUME"};
+    QTest::newRow("lower case matches lower case only") << "dol" << QStringList{"doliprane enfant"};
+    QTest::newRow("inner text is no prefix") << "OLI" << QStringList{};
+    QTest::newRow("quote") << "L'A" << QStringList{"L'ARGININE"};
+    QTest::newRow("quote alone begins nothing") << "'" << QStringList{};
+    QTest::newRow("whole name") << "DOLIRHUME" << QStringList{"DOLIRHUME"};
+    QTest::newRow("wildcard after a prefix") << "DOLI%MG" << QStringList{"DOLIPRANE 500MG"};
+    QTest::newRow("leading wildcard") << "%RHUME" << QStringList{"DOLIRHUME"};
+    QTest::newRow("one-letter wildcard") << "D_X" << QStringList{"DOXY 100"};
+    QTest::newRow("percent is a wildcard, not a letter") << "A%D" << QStringList{"AB%CD"};
+    QTest::newRow("longer than the column") << QString(91, 'D') << QStringList{};
+    QTest::newRow("pattern longer than the column") << QString(91, '_') << QStringList{};
+    QTest::newRow("folded percents fit") << QString(200, '%') + "X" << QStringList{"DOXY 100"};
+}
+
+void TestMedicineQueries::search() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    const db::Statement statement = MedicineQueries::search(text);
+    if (!text.isEmpty())
+        QVERIFY2(!statement.sql.contains(text), "typed text is bound, never spliced");
+    QCOMPARE(names(statement), found);
+}
+
+// The rows of TB_DCI this connection has read one after another, from the monitoring tables;
+// each read is its own transaction and so a fresh snapshot of them.
+bool TestMedicineQueries::sequentialReads(qint64* reads) {
+    QSqlQuery query(connection_->handle());
+    if (!query.exec("SELECT COALESCE(SUM(R.MON$RECORD_SEQ_READS), 0) FROM MON$ATTACHMENTS A "
+                    "JOIN MON$TABLE_STATS T ON T.MON$STAT_ID = A.MON$STAT_ID "
+                    "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = T.MON$RECORD_STAT_ID "
+                    "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION AND T.MON$STAT_GROUP = 1 "
+                    "AND T.MON$TABLE_NAME = 'TB_DCI'") ||
+        !query.next()) {
+        qWarning("%s", qPrintable(query.lastError().text()));
+        return false;
+    }
+    *reads = query.value(0).toLongLong();
+    return true;
+}
+
+void TestMedicineQueries::searchWithoutWildcardReadsByTheIndex_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("indexed");
+
+    QTest::newRow("prefix") << "DOL" << true;
+    QTest::newRow("quote") << "L'A" << true;
+    QTest::newRow("wildcard after a prefix") << "DOLI%MG" << true;
+    // The probe itself: a pattern with nothing before its wildcard reads every row.
+    QTest::newRow("leading wildcard") << "%RHUME" << false;
+}
+
+void TestMedicineQueries::searchWithoutWildcardReadsByTheIndex() {
+    QFETCH(QString, text);
+    QFETCH(bool, indexed);
+    const db::Statement statement = MedicineQueries::search(text);
+    qint64 before = 0;
+    QVERIFY(sequentialReads(&before));
+    {
+        QSqlQuery query(connection_->handle());
+        QVERIFY(query.prepare(statement.sql));
+        for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
+            query.bindValue(':' + it.key(), it.value());
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        int rows = 0;
+        while (query.next())
+            ++rows;
+        QVERIFY(rows > 0);
+    }
+    qint64 after = 0;
+    QVERIFY(sequentialReads(&after));
+    QCOMPARE(after == before, indexed);
+}
+
+VIREON_TEST_MAIN(TestMedicineQueries)
+#include "tst_medicinequeries.moc"
