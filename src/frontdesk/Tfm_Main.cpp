@@ -216,6 +216,13 @@ void Tfm_Main::act_ExamenCliniqueExecute() {
         return;
     }
     Tfm_Auscultation window(this, dm_Medic, this);
+    // A medicine missing from the pick list is added to the catalogue from the prescription.
+    Tfm_Auscultation::Openers openers = window.openers();
+    openers.catalogue = [&window] {
+        Tfm_Medicaments catalogue(dm_Medic, &window);
+        catalogue.exec();
+    };
+    window.setOpeners(openers);
     window.exec();
 }
 
