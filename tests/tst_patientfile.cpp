@@ -319,7 +319,10 @@ void TestPatientFile::refusedHistoryCanBeCorrected() {
     logIn();
     desk_.click("btnDel_Patient"); // carries "&Modifier"
     auto* history = desk_.widget<QPlainTextEdit>("cxDBMemo_Chirurgicaux");
-    QTest::keyClicks(history, QString(90, 'x'));
+    // The editor stops at the column's width; a value set from elsewhere is what the
+    // database refuses.
+    QTest::keyClicks(history, "x");
+    QVERIFY(patients()->setValue("ANTECEDENT_CHIRURGICAUX", QString(90, 'x')));
 
     ModalAnswerer answers;
     answers.answer("OK");
