@@ -1,6 +1,7 @@
 #include "clinical/Tfm_Auscultation.h"
 
 #include "clinical/Tfm_Analyses.h"
+#include "clinical/Tfm_Print_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
 #include "data/ConsultationQueries.h"
@@ -117,6 +118,10 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
     openers_.appointment = [module](ConsultationContext* context) {
         Tfm_RendezVous dialog(context, module, dynamic_cast<QWidget*>(context));
         dialog.exec();
+    };
+    openers_.printout = [module](ConsultationContext* context) {
+        Tfm_Print_Ordonnance printout(context, module);
+        printout.preview(dynamic_cast<QWidget*>(context));
     };
     openers_.analyses = [module](ConsultationContext* context) {
         Tfm_Analyses dialog(context, module, dynamic_cast<QWidget*>(context));
