@@ -152,9 +152,10 @@ void TestMainWindow::functionKeysFromEveryPage() {
     QSignalSpy examine(desk_.window()->action("act_ExamenClinique"), &QAction::triggered);
     QSignalSpy history(desk_.window()->action("act_DossierPatient"), &QAction::triggered);
     auto* pages = desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient");
-    ModalAnswerer answers; // no patient yet: F1 says so
+    ModalAnswerer answers; // no patient yet: F1 and F2 say so
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
+        answers.answer("OK");
         answers.answer("OK");
         QTest::keyClick(desk_.window(), Qt::Key_F1);
         QTest::keyClick(desk_.window(), Qt::Key_F2);

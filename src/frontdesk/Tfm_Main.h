@@ -99,6 +99,7 @@ private:
     void setPatientListContextMenu(bool on);
 
     void act_ExamenCliniqueExecute();
+    void act_DossierPatientExecute();
     void dxBarLargeButton_MDPClick();
     void dxBarButton_AboutClick();
     void dxBarButton_connexionClick();
