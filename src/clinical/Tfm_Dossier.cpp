@@ -1,7 +1,9 @@
 #include "clinical/Tfm_Dossier.h"
 
+#include "data/ReportQueries.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
+#include "db/Statement.h"
 #include "ui/MessageBox.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -60,6 +62,24 @@ db::DataSet* table(Tdm_Medic* module, QObject* parent, const char* name, const c
     return set;
 }
 
+qlonglong keyOf(const db::DataSet* set, const char* field) {
+    return set->value(field).toLongLong();
+}
+
+// The current row of a set walked in step belongs to `key` in `field`.
+bool belongs(const db::DataSet* set, const char* field, qlonglong key) {
+    return !set->eof() && keyOf(set, field) == key;
+}
+
+// Moves a set walked in step past its rows ordered before `key` in `field`: those of a
+// consultation or prescription stored between two reads, which the walk never meets.
+bool skipBefore(db::DataSet* set, const char* field, qlonglong key) {
+    while (!set->eof() && keyOf(set, field) < key)
+        if (!set->next())
+            return false;
+    return true;
+}
+
 } // namespace
 
 Tfm_Dossier::Tfm_Dossier(Tdm_Medic* module, QObject* parent)
@@ -70,19 +90,13 @@ Tfm_Dossier::Tfm_Dossier(Tdm_Medic* module, QObject* parent)
     IBCTable_Consultation =
         table(module, this, "IBCTable_Consultation", "TB_CONSULTATION", "CODE_CONSULTATION");
     IBCTable_Consultation->setMasterLink(IBCTable_Patient, {"CODE_PATIENT"}, {"CODE_PATIENT"});
-    IBCTable_Ordonnance =
-        table(module, this, "IBCTable_Ordonnance", "TB_ORDONNANCE", "CODE_ORDONNANCE");
-    IBCTable_Ordonnance->setMasterLink(IBCTable_Consultation, {"CODE_CONSULTATION"},
-                                       {"CODE_CONSULTATION"});
+    // The consultations' contents are each read once for the whole patient and walked in
+    // step with the consultations: following every consultation as linked tables re-read
+    // four tables per consultation, seven seconds for two hundred of them.
+    IBCTable_Ordonnance = table(module, this, "IBCTable_Ordonnance", "TB_ORDONNANCE", "");
     IBCTable_Medicaments = table(module, this, "IBCTable_Medicaments", "TB_LISTE_MEDICAMENT", "");
-    IBCTable_Medicaments->setMasterLink(IBCTable_Ordonnance, {"CODE_ORDONNANCE"},
-                                        {"CODE_ORDONNANCE"});
     IBCTable_RDV = table(module, this, "IBCTable_RDV", "TB_RDV", "");
-    IBCTable_RDV->setMasterLink(IBCTable_Consultation, {"CODE_CONSULTATION"},
-                                {"CODE_CONSULTATION"});
     IBCTable_Analyses = table(module, this, "IBCTable_Analyses", "TB_ANALYSES", "");
-    IBCTable_Analyses->setMasterLink(IBCTable_Consultation, {"CODE_CONSULTATION"},
-                                     {"CODE_CONSULTATION"});
 
     ds_Patient = new db::DataSource(IBCTable_Patient, this);
     ds_Consultation = new db::DataSource(IBCTable_Consultation, this);
@@ -98,17 +112,25 @@ bool Tfm_Dossier::fail(const db::DataSet* set) {
 }
 
 bool Tfm_Dossier::open(const db::DataSet* shared) {
-    for (db::DataSet* set : {IBCTable_Patient, IBCTable_Consultation, IBCTable_Ordonnance,
-                             IBCTable_Medicaments, IBCTable_RDV, IBCTable_Analyses})
+    if (!IBCTable_Patient->isActive() && !IBCTable_Patient->open())
+        return fail(IBCTable_Patient);
+    const QVariant code = shared->value("CODE_PATIENT");
+    if (!IBCTable_Patient->locate({"CODE_PATIENT"}, {code})) {
+        if (!IBCTable_Patient->lastError().isEmpty())
+            return fail(IBCTable_Patient);
+        // Left where it stood, the holder would list another patient's consultations.
+        lastError_ = "Le dossier de ce patient n'existe plus";
+        return false;
+    }
+    db::setStatement(IBCTable_Ordonnance, ReportQueries::historyPrescriptions(code));
+    db::setStatement(IBCTable_Medicaments, ReportQueries::historyMedicines(code));
+    db::setStatement(IBCTable_RDV, ReportQueries::historyAppointments(code));
+    db::setStatement(IBCTable_Analyses, ReportQueries::historyAnalyses(code));
+    for (db::DataSet* set : {IBCTable_Consultation, IBCTable_Ordonnance, IBCTable_Medicaments,
+                             IBCTable_RDV, IBCTable_Analyses})
         if (!set->isActive() && !set->open())
             return fail(set);
-    if (IBCTable_Patient->locate({"CODE_PATIENT"}, {shared->value("CODE_PATIENT")}))
-        return true;
-    if (!IBCTable_Patient->lastError().isEmpty())
-        return fail(IBCTable_Patient);
-    // Left where it stood, the holder would list another patient's consultations.
-    lastError_ = "Le dossier de ce patient n'existe plus";
-    return false;
+    return true;
 }
 
 bool Tfm_Dossier::buildItems(const db::DataSet* shared, QStringList* items) {
@@ -124,10 +146,11 @@ bool Tfm_Dossier::buildItems(const db::DataSet* shared, QStringList* items) {
            << "Chirurgicaux : " + orSlash(shared, "ANTECEDENT_CHIRURGICAUX")
            << "Autres antécedénts : " + orSlash(shared, "AUTRES_ANTECEDENTS") << kSeparator;
 
-    // The consultations follow the holder's patient, the rest each consultation.
+    for (db::DataSet* set : {IBCTable_Consultation, IBCTable_Ordonnance, IBCTable_Medicaments,
+                             IBCTable_RDV, IBCTable_Analyses})
+        if (!set->first())
+            return fail(set);
     db::DataSet* consultations = IBCTable_Consultation;
-    if (!consultations->first())
-        return fail(consultations);
     while (!consultations->eof()) {
         if (!addConsultation(items))
             return false;
@@ -139,6 +162,7 @@ bool Tfm_Dossier::buildItems(const db::DataSet* shared, QStringList* items) {
 
 bool Tfm_Dossier::addConsultation(QStringList* items) {
     const db::DataSet* c = IBCTable_Consultation;
+    const qlonglong consultation = keyOf(c, "CODE_CONSULTATION");
     *items << "CONSULTATION du " + shown(c, "DATE_CONSULTATION") +
                   " -- Heure : " + shown(c, "HEURE_VISITE") + kSeparator +
                   "Motifs :" + shown(c, "MOTIFS_CONSULTATION") + kSeparator +
@@ -148,16 +172,22 @@ bool Tfm_Dossier::addConsultation(QStringList* items) {
            << kSeparator;
 
     db::DataSet* prescriptions = IBCTable_Ordonnance;
-    if (!prescriptions->first())
+    db::DataSet* lines = IBCTable_Medicaments;
+    if (!skipBefore(prescriptions, "CODE_CONSULTATION", consultation))
         return fail(prescriptions);
-    while (!prescriptions->eof()) {
-        db::DataSet* lines = IBCTable_Medicaments;
-        if (!lines->first())
+    if (!skipBefore(lines, "CODE_CONSULTATION", consultation))
+        return fail(lines);
+    while (belongs(prescriptions, "CODE_CONSULTATION", consultation)) {
+        const qlonglong prescription = keyOf(prescriptions, "CODE_ORDONNANCE");
+        if (belongs(lines, "CODE_CONSULTATION", consultation) &&
+            !skipBefore(lines, "CODE_ORDONNANCE", prescription))
             return fail(lines);
-        if (!lines->isEmpty())
+        const bool hasLines = belongs(lines, "CODE_CONSULTATION", consultation) &&
+                              belongs(lines, "CODE_ORDONNANCE", prescription);
+        if (hasLines)
             *items << "ORDONNANCE N°" + shown(prescriptions, "CODE_ORDONNANCE")
                    << "Médicament" + QString(46, ' ') + "Posologie ";
-        while (!lines->eof()) {
+        while (hasLines && belongs(lines, "CODE_ORDONNANCE", prescription)) {
             *items << shown(lines, "NOM_MEDICAMENT") + QString(37, ' ') + shown(lines, "POSOLOGIE");
             if (!lines->next())
                 return fail(lines);
@@ -168,9 +198,9 @@ bool Tfm_Dossier::addConsultation(QStringList* items) {
     *items << QString(44, '-');
 
     db::DataSet* appointments = IBCTable_RDV;
-    if (!appointments->first())
+    if (!skipBefore(appointments, "CODE_CONSULTATION", consultation))
         return fail(appointments);
-    while (!appointments->eof()) {
+    while (belongs(appointments, "CODE_CONSULTATION", consultation)) {
         *items << "RDV pris pour le, " + shown(appointments, "DATE_RDV") +
                       " - MOTIF: " + shown(appointments, "NOTE");
         if (!appointments->next())
@@ -179,11 +209,11 @@ bool Tfm_Dossier::addConsultation(QStringList* items) {
     *items << kSeparator;
 
     db::DataSet* analyses = IBCTable_Analyses;
-    if (!analyses->first())
+    if (!skipBefore(analyses, "CODE_CONSULTATION", consultation))
         return fail(analyses);
-    if (!analyses->isEmpty())
+    if (belongs(analyses, "CODE_CONSULTATION", consultation))
         *items << "Analyses demandées le, " + shown(analyses, "DATE_ANALYSE");
-    while (!analyses->eof()) {
+    while (belongs(analyses, "CODE_CONSULTATION", consultation)) {
         *items << "Désignation : " + shown(analyses, "DESIGNATION");
         if (!analyses->next())
             return fail(analyses);
@@ -237,20 +267,28 @@ void Tfm_Dossier::fillDocument(QTextDocument* document, const QStringList& items
     const QList<DossierFormat> formats = formatItems(items);
     static const QRegularExpression lineEnd(R"(\r\n|\n|\r)");
     QTextCursor cursor(document);
+    // One layout at the end, not one per line.
+    cursor.beginEditBlock();
     bool firstLine = true;
+    DossierFormat previous;
+    QTextCharFormat chars;
+    QTextBlockFormat block;
     for (qsizetype index = 0; index < items.size(); ++index) {
         const DossierFormat& format = formats[index];
-        QFont font = ui::printFont(format.face, format.points);
-        if (format.bold && font.weight() < QFont::Bold)
-            font.setWeight(QFont::Bold);
-        else if (!format.bold && format.face.compare("ARIAL BLACK", Qt::CaseInsensitive) != 0)
-            font.setWeight(QFont::Normal);
-        font.setItalic(format.italic);
-        QTextCharFormat chars;
-        chars.setFont(font);
-        chars.setForeground(format.color);
-        QTextBlockFormat block;
-        block.setAlignment(format.alignment);
+        if (index == 0 || !(format == previous)) {
+            QFont font = ui::printFont(format.face, format.points);
+            if (format.bold && font.weight() < QFont::Bold)
+                font.setWeight(QFont::Bold);
+            else if (!format.bold && format.face.compare("ARIAL BLACK", Qt::CaseInsensitive) != 0)
+                font.setWeight(QFont::Normal);
+            font.setItalic(format.italic);
+            chars = QTextCharFormat();
+            chars.setFont(font);
+            chars.setForeground(format.color);
+            block = QTextBlockFormat();
+            block.setAlignment(format.alignment);
+            previous = format;
+        }
         // The item and the line end after it: every line end closes one line.
         const QStringList lines = (items[index] + "\r\n").split(lineEnd);
         for (qsizetype line = 0; line + 1 < lines.size(); ++line) {
@@ -263,6 +301,7 @@ void Tfm_Dossier::fillDocument(QTextDocument* document, const QStringList& items
             cursor.insertText(lines[line], chars);
         }
     }
+    cursor.endEditBlock();
 }
 
 ui::PageSetup Tfm_Dossier::page(const QString& caption) {

@@ -22,4 +22,37 @@ db::Statement doctor(const QVariant& codeMedecin) {
             {{"c_medecin", codeMedecin}}};
 }
 
+db::Statement historyPrescriptions(const QVariant& codePatient) {
+    return {"select tb_ordonnance.* from tb_ordonnance inner join tb_consultation on "
+            "(tb_ordonnance.code_consultation = tb_consultation.code_consultation) where "
+            "tb_consultation.code_patient = :code_patient order by code_consultation, "
+            "code_ordonnance",
+            {{"code_patient", codePatient}}};
+}
+
+db::Statement historyMedicines(const QVariant& codePatient) {
+    return {"select tb_ordonnance.code_consultation, tb_liste_medicament.* from "
+            "tb_liste_medicament inner join tb_ordonnance on (tb_liste_medicament.code_ordonnance "
+            "= tb_ordonnance.code_ordonnance) inner join tb_consultation on "
+            "(tb_ordonnance.code_consultation = tb_consultation.code_consultation) where "
+            "tb_consultation.code_patient = :code_patient order by code_consultation, "
+            "code_ordonnance, code_ligne",
+            {{"code_patient", codePatient}}};
+}
+
+db::Statement historyAppointments(const QVariant& codePatient) {
+    return {"select tb_rdv.* from tb_rdv inner join tb_consultation on (tb_rdv.code_consultation "
+            "= tb_consultation.code_consultation) where tb_consultation.code_patient = "
+            ":code_patient order by code_consultation, code_rdv",
+            {{"code_patient", codePatient}}};
+}
+
+db::Statement historyAnalyses(const QVariant& codePatient) {
+    return {"select tb_analyses.* from tb_analyses inner join tb_consultation on "
+            "(tb_analyses.code_consultation = tb_consultation.code_consultation) where "
+            "tb_consultation.code_patient = :code_patient order by code_consultation, "
+            "code_analyse",
+            {{"code_patient", codePatient}}};
+}
+
 } // namespace ReportQueries
