@@ -4,6 +4,7 @@
 
 #include "clinical/Tfm_Analyses.h"
 #include "clinical/Tfm_Auscultation.h"
+#include "clinical/Tfm_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
 #include "db/DataSet.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -43,6 +45,7 @@ private slots:
 
     void patientWithoutConsultations();
     void insertDatesTheConsultationAndRequiresReasons();
+    void typingBeginsADatedConsultation();
     void storingMarksTheWaitingEntryExamined_data();
     void storingMarksTheWaitingEntryExamined();
     void prescriptionCommandsFollowWhatWasPrescribed();
@@ -52,6 +55,12 @@ private slots:
     void closingAskedBeforeAConsultationIsDropped_data();
     void closingAskedBeforeAConsultationIsDropped();
     void lexiconOffersItsEntries();
+    void prescriptionLeftEmptyIsNotKept_data();
+    void prescriptionLeftEmptyIsNotKept();
+    void prescriptionOfTwoLines();
+    void catalogueTripKeepsOnePrescription();
+    void prescriptionChangedAndEmptied();
+    void incompleteLineStaysToBeCompleted();
     void appointmentMenuFollowsTheAppointment();
     void appointmentDate_data();
     void appointmentDate();
@@ -74,6 +83,10 @@ private:
     QAction* command(const char* name) { return widget<QAction>(name); }
     Nav* consultationNavigator() { return widget<Nav>("DBNavigator_Auscultation"); }
     int rows(const QString& sql) { return sqlValue(desk_.sql(), sql).toInt(); }
+    // Opens the prescription editor with a command of the consultation window; `work` runs
+    // in it while it is open.
+    void prescribe(const char* command, std::function<void(QWidget*)> work);
+    void typeLine(QWidget* editor, const QString& medicine, const QString& dosage);
     void bookAppointment(bool change, std::function<void(QWidget*)> fill,
                          QStringList* seen = nullptr);
 
@@ -97,6 +110,12 @@ void TestAuscultation::setUp(TestDatabase::Engine engine) {
     addPatient("2/2026", "MARTIN", "PAUL");
     // The consultations written by hand below take small keys; the window's take the next.
     VERIFY_SQL(desk_.sql(), "ALTER SEQUENCE GEN_TB_CONSULTATION_ID RESTART WITH 100");
+    VERIFY_SQL(desk_.sql(), "ALTER SEQUENCE GEN_TB_ORDONNANCE_ID RESTART WITH 100");
+    VERIFY_SQL(desk_.sql(), "ALTER SEQUENCE GEN_TB_LISTE_MEDICAMENT_ID RESTART WITH 100");
+    for (const char* name : {"AMOXICILLINE 1G", "DOLIPRANE 1G", "SPASFON"})
+        VERIFY_SQL(desk_.sql(), "INSERT INTO TB_DCI (NOM_COMMERCIAL) VALUES (:n)", {"n", name});
+    // The practice's doctor.
+    QVERIFY(desk_.module()->IBCTable_Medecin->open());
 }
 
 void TestAuscultation::cleanup() {
@@ -199,6 +218,22 @@ void TestAuscultation::insertDatesTheConsultationAndRequiresReasons() {
     QCOMPARE(consultations->value("MOTIFS_CONSULTATION").toString(), QString("TOUX SECHE"));
     QCOMPARE(consultations->currentIndex(), 1);
     QCOMPARE(pane("RzStatusPane_Consultation"), QString("2 consultation(s) pour DUPONT JEAN"));
+}
+
+// A patient seen for the first time: the doctor just types the reasons.
+void TestAuscultation::typingBeginsADatedConsultation() {
+    selectPatient("2/2026");
+    openWindow();
+    QCOMPARE(QApplication::focusWidget(), widget<QWidget>("DBSynEdit_Motifs"));
+    QTest::keyClicks(QApplication::focusWidget(), "PREMIERE VISITE");
+    db::DataSet* consultations = window_->consultations();
+    QCOMPARE(consultations->state(), db::DataSetState::Insert);
+    QCOMPARE(consultations->value("DATE_CONSULTATION").toDate(), kToday);
+    QCOMPARE(consultations->value("HEURE_VISITE").toTime(), kNow);
+    QVERIFY(consultationNavigator()->click(Nav::Post));
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_CONSULTATION WHERE CODE_PATIENT = '2/2026' AND "
+                  "DATE_CONSULTATION = '2026-03-10' AND CODE_MEDECIN = 1"),
+             1);
 }
 
 void TestAuscultation::storingMarksTheWaitingEntryExamined_data() {
@@ -378,6 +413,148 @@ void TestAuscultation::lexiconOffersItsEntries() {
     QCOMPARE(editor->toPlainText(), QString("(Tachycardie"));
     QCOMPARE(window_->consultations()->value("RESULTAS_EXAMEN_CLINIQUE").toString(),
              QString("(Tachycardie"));
+}
+
+void TestAuscultation::prescribe(const char* name, std::function<void(QWidget*)> work) {
+    ModalAnswerer answers;
+    answers.act([&](QWidget* editor) {
+        QApplication::setActiveWindow(editor);
+        work(editor);
+        // The editor may have closed itself; the close box otherwise.
+        if (editor->isVisible())
+            editor->close();
+    });
+    QAction* action = command(name);
+    QVERIFY2(action->isEnabled(), name);
+    action->trigger();
+    QCOMPARE(answers.pending(), 0);
+}
+
+// As the doctor types a line: the medicine picked by its first letters, Tab, the dosage.
+void TestAuscultation::typeLine(QWidget* editor, const QString& medicine, const QString& dosage) {
+    findWidget<QToolButton>(editor, "RzToolButton_Add_Medic")->click();
+    QTest::keyClicks(QApplication::focusWidget(), medicine);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (!dosage.isEmpty())
+        QTest::keyClicks(QApplication::focusWidget(), dosage);
+}
+
+void TestAuscultation::prescriptionLeftEmptyIsNotKept_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Fermer") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestAuscultation::prescriptionLeftEmptyIsNotKept() {
+    QFETCH(bool, closeBox);
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday.addDays(-2));
+    openWindow();
+    int whileOpen = -1;
+    prescribe("Add_Ord", [&](QWidget* editor) {
+        whileOpen = rows("SELECT COUNT(*) FROM TB_ORDONNANCE");
+        QCOMPARE(findWidget<QLabel>(editor, "RzLabel_NOMPRENOM")->text(), QString("DUPONT JEAN"));
+        QVERIFY(findWidget<ui::DataGrid>(editor, "cxGrid1")->isEmptyTextShown());
+        if (!closeBox)
+            findWidget<QPushButton>(editor, "RzButton_Close")->click();
+    });
+    QCOMPARE(whileOpen, 1); // created at opening
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_ORDONNANCE"), 0);
+    QVERIFY(command("Add_Ord")->isEnabled());
+}
+
+void TestAuscultation::prescriptionOfTwoLines() {
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday.addDays(-2));
+    openWindow();
+    prescribe("Add_Ord", [&](QWidget* editor) {
+        typeLine(editor, "DO", "1 CP 3 FOIS PAR JOUR");
+        typeLine(editor, "AM", "1 G MATIN ET SOIR");
+        findWidget<QPushButton>(editor, "RzButton_Close")->click();
+    });
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_ORDONNANCE WHERE CODE_CONSULTATION = 1 AND "
+                  "CODE_MEDECIN = 1 AND DATE_ORDONNANCE = '2026-03-08'"),
+             1);
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT WHERE "
+                  "(NOM_MEDICAMENT = 'DOLIPRANE 1G' AND POSOLOGIE = '1 CP 3 FOIS PAR JOUR') OR "
+                  "(NOM_MEDICAMENT = 'AMOXICILLINE 1G' AND POSOLOGIE = '1 G MATIN ET SOIR')"),
+             2);
+    QVERIFY(!command("Add_Ord")->isEnabled());
+    for (const char* name : {"Del_Ord", "Update_Ord", "Print_Ord"})
+        QVERIFY2(command(name)->isEnabled(), name);
+    QCOMPARE(widget<ui::DataGrid>("cxGrid_CONSULTATION")->dataSet()->recordCount(), 2);
+}
+
+void TestAuscultation::catalogueTripKeepsOnePrescription() {
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday);
+    openWindow();
+    Tfm_Auscultation::Openers openers = window_->openers();
+    openers.catalogue = [this] {
+        VERIFY_SQL(desk_.sql(), "INSERT INTO TB_DCI (NOM_COMMERCIAL) VALUES ('ZYRTEC')");
+    };
+    window_->setOpeners(openers);
+    QStringList offered;
+    prescribe("Add_Ord", [&](QWidget* editor) {
+        findWidget<QToolButton>(editor, "RzToolButton_Open_Liste_Medic")->click();
+        offered = static_cast<Tfm_Ordonnance*>(editor)->medicineNames();
+        typeLine(editor, "Z", "1 CP LE SOIR");
+        findWidget<QPushButton>(editor, "RzButton_Close")->click();
+    });
+    QCOMPARE(offered, (QStringList{"AMOXICILLINE 1G", "DOLIPRANE 1G", "SPASFON", "ZYRTEC"}));
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_ORDONNANCE"), 1);
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT WHERE NOM_MEDICAMENT = 'ZYRTEC'"), 1);
+}
+
+void TestAuscultation::prescriptionChangedAndEmptied() {
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday);
+    addPrescription(7, 1);
+    openWindow();
+    // "Modifier" opens on the line, ready to be changed.
+    prescribe("Update_Ord", [&](QWidget* editor) {
+        auto* set = findWidget<ui::DataGrid>(editor, "cxGrid1")->dataSet();
+        QCOMPARE(set->state(), db::DataSetState::Edit);
+        QVERIFY(set->setValue("POSOLOGIE", "2 CP LE MATIN"));
+        findWidget<QPushButton>(editor, "RzButton_Close")->click();
+    });
+    QCOMPARE(sqlValue(desk_.sql(), "SELECT POSOLOGIE FROM TB_LISTE_MEDICAMENT").toString(),
+             QString("2 CP LE MATIN"));
+    // "Retirer" on the last line, then "Fermer": no prescription is left.
+    prescribe("Update_Ord", [&](QWidget* editor) {
+        findWidget<QToolButton>(editor, "RzToolButton_Del_Medic")->click();
+        findWidget<QPushButton>(editor, "RzButton_Close")->click();
+    });
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_ORDONNANCE"), 0);
+    QVERIFY(command("Add_Ord")->isEnabled());
+}
+
+// A line without its dosage is refused and stays on screen to be completed.
+void TestAuscultation::incompleteLineStaysToBeCompleted() {
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday);
+    openWindow();
+    QStringList seen;
+    bool stayed = false;
+    prescribe("Add_Ord", [&](QWidget* editor) {
+        typeLine(editor, "SP", "");
+        ModalAnswerer refusal;
+        refusal.answer("OK");
+        findWidget<QPushButton>(editor, "RzButton_Close")->click();
+        seen = refusal.seen();
+        stayed = editor->isVisible();
+        // The doctor clicks the dosage cell and types it.
+        QApplication::setActiveWindow(editor);
+        auto* grid = findWidget<ui::DataGrid>(editor, "cxGrid1");
+        grid->view()->setFocus();
+        grid->view()->setCurrentIndex(
+            grid->view()->model()->index(grid->dataSet()->currentIndex(), 1));
+        QTest::keyClicks(grid->view(), "1 CP");
+        findWidget<QPushButton>(editor, "RzButton_Close")->click();
+    });
+    QCOMPARE(seen, QStringList{"Vireon|Le champ 'POSOLOGIE' doit avoir une valeur."});
+    QVERIFY(stayed);
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT WHERE NOM_MEDICAMENT = 'SPASFON'"), 1);
 }
 
 // Books an appointment through the menu, the dialog filled by `fill`; answers its two boxes.

@@ -73,7 +73,7 @@ private slots:
     void beforePostCanChangeAndAbort();
     void modelFollowsSetAndPassesTester();
     void dataSourceSignalsEveryChange();
-    void lostConnectionClosesSetsFromTheLoop();
+    void lostConnectionKeepsSetsAndEdits();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -893,20 +893,27 @@ void TestDataSet::dataSourceSignalsEveryChange() {
     QVERIFY(changes.contains(QVariantList{QString()})); // the state changed too
 }
 
-void TestDataSet::lostConnectionClosesSetsFromTheLoop() {
+void TestDataSet::lostConnectionKeepsSetsAndEdits() {
     addPatients(connection_->handle(), 3);
     auto patients = patientTable(connection_.get());
     QVERIFY(patients->open());
+    QVERIFY(patients->setValue("ADRESSE", "typed here"));
     QSignalSpy lost(connection_.get(), &db::Connection::lost);
     connection_->markLost("connection lost");
-    // Still usable in the statement that noticed: the close comes from the event loop.
-    QVERIFY(patients->isActive());
-    QCOMPARE(patients->valueAt(2, "CODE_PATIENT").toString(), QString("3/2026"));
+    connection_->markLost("connection lost");
+    // Said once; nothing closes: the rows and what is being typed stay on screen.
     QTRY_COMPARE(lost.count(), 1);
-    QVERIFY(!patients->isActive());
-    QVERIFY(!connection_->isOpen());
-    QVERIFY(!patients->next());
-    QCOMPARE(patients->lastError(), DataSet::closedSetMessage());
+    QVERIFY(patients->isEditing());
+    QCOMPARE(patients->value("ADRESSE").toString(), QString("typed here"));
+    QCOMPARE(patients->valueAt(2, "CODE_PATIENT").toString(), QString("3/2026"));
+    // The next store opens the connection again.
+    QVERIFY2(patients->post(), qPrintable(patients->lastError()));
+    QVERIFY(!connection_->isLost());
+    QCOMPARE(sqlValue(connection_->handle(),
+                      "SELECT ADRESSE FROM TB_PATIENT WHERE CODE_PATIENT = :c",
+                      {{"c", patients->value("CODE_PATIENT")}})
+                 .toString(),
+             QString("typed here"));
 }
 
 VIREON_TEST_MAIN(TestDataSet)

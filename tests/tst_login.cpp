@@ -1,6 +1,7 @@
 #include "fixture/FrontDesk.h"
 #include "fixture/KeyringSession.h"
 #include "fixture/ModalAnswerer.h"
+#include "fixture/PrivateServer.h"
 #include "fixture/SettingsFile.h"
 #include "fixture/TestMain.h"
 
@@ -76,6 +77,10 @@ private slots:
     void serverLogin();
     void deadServer_data();
     void deadServer();
+    void localWorkstation_data();
+    void localWorkstation();
+    void firstStartOfARemoteWorkstation_data();
+    void firstStartOfARemoteWorkstation();
     void rememberedPasswordThroughKeyring();
 
 private:
@@ -124,6 +129,7 @@ void TestLogin::init() {
 }
 
 void TestLogin::cleanup() {
+    db::Connection::setDefaultPort(3050);
     QCOMPARE(answerer_->pending(), 0);
     login_.reset();
     answerer_.reset();
@@ -410,7 +416,8 @@ void TestLogin::storeAfterLocalLogin() {
 
     QCOMPARE(mainShown_, 1);
     QCOMPARE(storeContents(), expected);
-    QCOMPARE(pane->text(), QString("Connexion : Locale"));
+    // A copy out of the server's reach: the file opens in this process.
+    QCOMPARE(pane->text(), QString("Connexion : Locale (fichier)"));
     QCOMPARE(users()->currentText(), remember ? QString("DOCTEUR") : QString());
     QCOMPARE(login_->User_name, QString("DOCTEUR"));
     QCOMPARE(login_->Profil, QString("MEDECIN"));
@@ -476,7 +483,7 @@ void TestLogin::noUsableConnection() {
     QLabel* pane = connectionPane();
     typePasswordAndEnter("admin");
     QCOMPARE(mainShown_, 1);
-    QCOMPARE(pane->text(), QString("Connexion : Locale"));
+    QCOMPARE(pane->text(), QString("Connexion : Locale (fichier)"));
     QCOMPARE(storeContents().value("Chemin").toString(), desk_.database().path());
     QCOMPARE(storeContents().value("connexion").toString(), QString("Locale"));
 }
@@ -484,10 +491,10 @@ void TestLogin::noUsableConnection() {
 void TestLogin::serverLogin_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("mode");
-    // The loopback address counts as local whatever way it was reached; written with the
-    // server's port it is a remote address like any other.
+    // A workstation set up as remote stays remote, its own loopback address included: it
+    // never takes the served database into its own process at the next start.
     QTest::newRow("loopback") << "127.0.0.1"
-                              << "Locale";
+                              << "Distante";
     QTest::newRow("loopback with port") << "127.0.0.1/3050"
                                         << "Distante";
 }
@@ -595,6 +602,125 @@ void TestLogin::deadServer() {
     QCOMPARE(users()->count(), 0);
     QVERIFY(!ok()->isEnabled());
     QVERIFY(login_->isVisible());
+}
+
+void TestLogin::localWorkstation_data() {
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("pane");
+    // "file": a copy the server may open; "alias": the name a private server gives its
+    // database; "no server": this machine's port is closed.
+    QTest::newRow("file, server answers") << "file"
+                                          << "shared"
+                                          << "Connexion : Locale (serveur)";
+    QTest::newRow("alias, server answers") << "alias"
+                                           << "private"
+                                           << "Connexion : Locale (serveur)";
+    QTest::newRow("file, no server") << "file"
+                                     << "none"
+                                     << "Connexion : Locale (fichier)";
+}
+
+void TestLogin::localWorkstation() {
+    QFETCH(QString, database);
+    QFETCH(QString, server);
+    QFETCH(QString, pane);
+    TestDatabase file(TestDatabase::Server);
+    QVERIFY(file.isValid());
+    std::unique_ptr<PrivateServer> own;
+    if (server == "private" || server == "none") {
+        own = std::make_unique<PrivateServer>();
+        QVERIFY2(own->isValid(), qPrintable(own->error()));
+        if (server == "none")
+            own->kill();
+        db::Connection::setDefaultPort(own->port());
+    }
+    const QString chemin = database == "alias" ? QStringLiteral("bd_Vireon") : file.path();
+    fillStore({{"connexion", "Locale"}, {"Chemin", chemin}, {"MEMORISER", 0}});
+    start();
+    QCOMPARE(answerer_->seen(), QStringList());
+    QVERIFY(desk_.module()->con_vireon->isOpen());
+
+    // Another workstation opens the same database meanwhile, through the server.
+    if (server != "none") {
+        db::Connection other("other");
+        other.setServer(server == "private" ? own->server() : QStringLiteral("127.0.0.1"));
+        other.setDatabase(database == "alias" ? QStringLiteral("bd_Vireon") : file.path());
+        other.setLogin(file.params().user, file.params().password);
+        QVERIFY2(other.open(), qPrintable(other.lastError()));
+    }
+
+    QLabel* shown = connectionPane();
+    typePasswordAndEnter("admin");
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(shown->text(), pane);
+    const QVariantMap store = storeContents();
+    QCOMPARE(store.value("connexion").toString(), QString("Locale"));
+    QCOMPARE(store.value("Chemin").toString(), chemin);
+
+    login_.reset();
+    desk_.module()->IBCTable_USER->close();
+    desk_.module()->con_vireon->close();
+}
+
+void TestLogin::firstStartOfARemoteWorkstation_data() {
+    QTest::addColumn<bool>("databaseThere");
+    QTest::newRow("the server has the practice database") << true;
+    QTest::newRow("the server has no practice database") << false;
+}
+
+void TestLogin::firstStartOfARemoteWorkstation() {
+    QFETCH(bool, databaseThere);
+    // The practice's server, as the set-up leaves it: the alias bd_Vireon; workstations
+    // name it by its address alone.
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    if (!databaseThere)
+        QVERIFY(QFile::remove(server.aliasFile()));
+    db::Connection::setDefaultPort(server.port());
+
+    answerer_->act(connexionAnswer("RzRadioGroup1_Distante", "127.0.0.1"));
+    if (!databaseThere)
+        answerer_->answer("OK");
+    start();
+
+    const QVariantMap setUp{
+        {"connexion", "Distante"}, {"Chemin", "bd_Vireon"}, {"adresse IP", "127.0.0.1"}};
+    QStringList seen = answerer_->seen();
+    QVERIFY2(seen.value(0).startsWith("Votre connexion à la BD|"), qPrintable(seen.join('\n')));
+    if (!databaseThere) {
+        QCOMPARE(seen.mid(1), QStringList{"Vireon|Le poste [127.0.0.1] ne répond pas"});
+        QCOMPARE(users()->count(), 1); // the design-time entry only: nobody can log in
+        QVERIFY(!ok()->isEnabled());
+        // What the connection dialog stored stands for the next start.
+        for (auto it = setUp.cbegin(); it != setUp.cend(); ++it)
+            QCOMPARE(storeContents().value(it.key()).toString(), it.value().toString());
+        return;
+    }
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(desk_.module()->con_vireon->database(), QString("bd_Vireon"));
+    QCOMPARE(items(users()), QStringList{"ADMINISTRATEUR"});
+    QLabel* pane = connectionPane();
+    typePasswordAndEnter("admin");
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(pane->text(), QString("Connexion : Distante"));
+    QVariantMap expected = setUp;
+    expected.insert({{"UTILISATEUR", "ADMINISTRATEUR"},
+                     {"PASSWORD", ""},
+                     {"PROFIL", "ADMINISTRATEUR"},
+                     {"MEMORISER", "1"}});
+    QCOMPARE(storeContents(), expected);
+
+    // The next start goes straight to the server, without the dialog.
+    restart();
+    QCOMPARE(answerer_->seen().size(), 1);
+    QVERIFY(desk_.module()->con_vireon->isOpen());
+    QCOMPARE(desk_.module()->con_vireon->server(), QString("127.0.0.1"));
+    QCOMPARE(users()->currentText(), QString("ADMINISTRATEUR"));
+
+    login_.reset();
+    desk_.module()->IBCTable_USER->close();
+    desk_.module()->con_vireon->close();
 }
 
 void TestLogin::rememberedPasswordThroughKeyring() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 namespace db {
 class DataSet;
@@ -19,6 +20,11 @@ public:
     virtual db::DataSource* consultationSource() const = 0;
     // "Ajouter" or "Modifier": what the command that opened the window asked for.
     virtual QString Etat() const = 0;
+    // The prescription of the medicine line current in the consultation window; null when
+    // nothing is prescribed at the consultation.
+    virtual QVariant prescriptionCode() const = 0;
+    // Reads the consultations again, and with them what was prescribed.
+    virtual void rereadConsultations() = 0;
 
 protected:
     ~ConsultationContext() = default;

@@ -1,6 +1,7 @@
 #include "clinical/Tfm_Auscultation.h"
 
 #include "clinical/Tfm_Analyses.h"
+#include "clinical/Tfm_Ordonnance.h"
 #include "clinical/Tfm_Print_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
@@ -34,6 +35,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
@@ -118,6 +120,10 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
     openers_.appointment = [module](ConsultationContext* context) {
         Tfm_RendezVous dialog(context, module, dynamic_cast<QWidget*>(context));
         dialog.exec();
+    };
+    openers_.prescription = [this, module](ConsultationContext* context) {
+        Tfm_Ordonnance editor(context, module, openers_.catalogue, dynamic_cast<QWidget*>(context));
+        editor.exec();
     };
     openers_.printout = [module](ConsultationContext* context) {
         Tfm_Print_Ordonnance printout(context, module);
@@ -236,6 +242,8 @@ void Tfm_Auscultation::buildToolRow(QWidget* parent) {
 
     btnReglement = new QPushButton(parent);
     btnReglement->setObjectName("btnReglement");
+    // Enter in an editor must not open the billing.
+    btnReglement->setAutoDefault(false);
     QAction* billing = frame_ ? frame_->action("act_Reglement") : nullptr;
     btnReglement->setText(billing ? billing->text() : QStringLiteral("Réglement"));
     connect(btnReglement, &QPushButton::clicked, this, [this, billing] {
@@ -363,6 +371,8 @@ void Tfm_Auscultation::buildBody(QWidget* parent) {
     cxGrid_CONSULTATION->setColumns({"NOM_MEDICAMENT", "POSOLOGIE"}, {"MEDICAMENT", "POSOLOGIE"});
     cxGrid_CONSULTATION->setEditable(false);
     cxGrid_CONSULTATION->setEmptyText("Aucun médicament n'est encore prescrit !");
+    // A medicine's whole name, the dosage in what is left.
+    cxGrid_CONSULTATION->view()->setColumnWidth(0, 220);
     treatmentLayout->addWidget(cxGrid_CONSULTATION);
     grid->addWidget(treatment, 0, 1, 4, 1);
     grid->setColumnStretch(0, 3);
@@ -402,6 +412,8 @@ void Tfm_Auscultation::bindData() {
             [this] { ds_consultationDataChange({}); });
     connect(ds_Detail_Ordonnance, &db::DataSource::dataChange, this,
             &Tfm_Auscultation::ds_Detail_OrdonnanceDataChange);
+    connect(IBCTable_Consultation, &db::DataSet::newRecord, this,
+            &Tfm_Auscultation::IBCTable_ConsultationNewRecord);
     connect(IBCTable_Consultation, &db::DataSet::afterPost, this,
             &Tfm_Auscultation::IBCTable_ConsultationAfterPost);
     // Storing from the navigator goes through the error box there; a store started by a
@@ -457,6 +469,7 @@ void Tfm_Auscultation::FormActivate() {
         dm_->IBCTable_Medecin->open();
 
     ds_consultationDataChange({});
+    DBSynEdit_Motifs->setFocus();
     Timer1->start();
     blinkTimer_->start();
 }
@@ -505,17 +518,10 @@ void Tfm_Auscultation::blink() {
 void Tfm_Auscultation::DBNavigator_AuscultationClick(int button) {
     switch (static_cast<Nav::Button>(button)) {
     case Nav::Insert:
-    case Nav::Append: {
-        const QDate today = Clock::today();
-        IBCTable_Consultation->setValue("DATE_CONSULTATION", today);
-        IBCTable_Consultation->setValue("HEURE_VISITE", Clock::time());
-        // The consultation belongs to the practice's current doctor.
-        db::DataSet* doctors = dm_->IBCTable_Medecin;
-        if (doctors->isActive() && !doctors->isEmpty())
-            IBCTable_Consultation->setValue("CODE_MEDECIN", doctors->value("CODE_MEDECIN"));
+    case Nav::Append:
+        RzDatePicker_Date->fieldLink()->redisplay();
         DBSynEdit_Motifs->setFocus();
         break;
-    }
     case Nav::Post:
         if (IBCTable_Consultation->refresh())
             IBCTable_Consultation->last();
@@ -632,6 +638,12 @@ void Tfm_Auscultation::Ajouter_AnalyseClick() {
     cxButton_AnalysesClick();
 }
 
+QVariant Tfm_Auscultation::prescriptionCode() const {
+    return ibcqry_Detail_Ordonnance->isActive() && !ibcqry_Detail_Ordonnance->isEmpty()
+               ? ibcqry_Detail_Ordonnance->value("CODE_ORDONNANCE")
+               : QVariant();
+}
+
 void Tfm_Auscultation::rereadConsultations() {
     if (IBCTable_Consultation->isActive() && !IBCTable_Consultation->refresh())
         ui::showError(this, IBCTable_Consultation->lastError());
@@ -683,6 +695,16 @@ void Tfm_Auscultation::ds_Detail_OrdonnanceDataChange() {
     Update_Ord->setEnabled(others);
     Print_Ord->setEnabled(others);
     rzb_Print_Ord->setEnabled(others);
+}
+
+// However a consultation is begun (the navigator, or typing on a patient who has none), it
+// is dated now and belongs to the practice's current doctor.
+void Tfm_Auscultation::IBCTable_ConsultationNewRecord() {
+    IBCTable_Consultation->setValue("DATE_CONSULTATION", Clock::today());
+    IBCTable_Consultation->setValue("HEURE_VISITE", Clock::time());
+    db::DataSet* doctors = dm_->IBCTable_Medecin;
+    if (doctors->isActive() && !doctors->isEmpty())
+        IBCTable_Consultation->setValue("CODE_MEDECIN", doctors->value("CODE_MEDECIN"));
 }
 
 void Tfm_Auscultation::IBCTable_ConsultationAfterPost() {

@@ -44,6 +44,8 @@ public:
     db::DataSet* consultations() const override { return IBCTable_Consultation; }
     db::DataSource* consultationSource() const override { return ds_consultation; }
     QString Etat() const override { return Etat_; }
+    QVariant prescriptionCode() const override;
+    void rereadConsultations() override;
 
     // The windows this one opens; the areas that build them set these. Each runs modally
     // and returns when its window has closed.
@@ -52,6 +54,7 @@ public:
         std::function<void(ConsultationContext*)> printout;
         std::function<void(ConsultationContext*)> appointment;
         std::function<void(ConsultationContext*)> analyses;
+        std::function<void()> catalogue; // the medicines catalogue, from the prescription
     };
     void setOpeners(Openers openers) { openers_ = std::move(openers); }
     Openers openers() const { return openers_; }
@@ -87,9 +90,9 @@ private:
 
     void ds_consultationDataChange(const QString& field);
     void ds_Detail_OrdonnanceDataChange();
+    void IBCTable_ConsultationNewRecord();
     void IBCTable_ConsultationAfterPost();
     void rerunMedicines();
-    void rereadConsultations();
     // A consultation not stored yet is stored before anything is attached to it; false
     // (error shown) when it could not be.
     bool storeConsultation();

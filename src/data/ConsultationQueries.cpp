@@ -1,6 +1,9 @@
 #include "data/ConsultationQueries.h"
 
 #include "db/Connection.h"
+#include "db/Sql.h"
+
+#include <QSqlQuery>
 
 namespace ConsultationQueries {
 
@@ -23,6 +26,16 @@ bool deletePrescription(db::Connection* connection, const QVariant& codeOrdonnan
     return connection->exec(
         "delete from tb_ordonnance where tb_ordonnance.code_ordonnance =:c_ord ",
         {{"c_ord", codeOrdonnance}}, error);
+}
+
+bool medicineNames(db::Connection* connection, QStringList* names, QString* error) {
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query, "SELECT NOM_COMMERCIAL FROM TB_DCI ORDER BY NOM_COMMERCIAL", {}, error))
+        return false;
+    names->clear();
+    while (query.next())
+        names->append(query.value(0).toString());
+    return true;
 }
 
 bool waitingCount(db::Connection* connection, const QDate& day, int* count, QString* error) {

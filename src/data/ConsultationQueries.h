@@ -3,6 +3,7 @@
 #include "db/Statement.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QVariant>
 
 namespace db {
@@ -17,6 +18,9 @@ namespace ConsultationQueries {
 db::Statement prescribedMedicines(const QVariant& codePatient, const QVariant& codeConsultation);
 
 bool deletePrescription(db::Connection* connection, const QVariant& codeOrdonnance, QString* error);
+
+// The catalogue's medicine names, in order: the prescription's pick list.
+bool medicineNames(db::Connection* connection, QStringList* names, QString* error);
 
 // The day's waiting-room entries, examined or not, read afresh at each call.
 bool waitingCount(db::Connection* connection, const QDate& day, int* count, QString* error);

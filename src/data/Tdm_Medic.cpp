@@ -68,11 +68,8 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
             Qt::QueuedConnection);
     });
 
-    // Firebird says nothing when the server goes away; the first statement that fails does.
-    connect(con_vireon, &db::Connection::lost, this, [this](const QString& reason) {
-        emit failed(
-            QStringLiteral("La connexion à la base de données est perdue : %1").arg(reason));
-    });
+    // A lost connection is said once, by the operation whose statement failed (its error box,
+    // or failed() for a re-read); the next operation reconnects.
 
     IBCAlerter1 = new db::NotificationListener(
         con_vireon, {"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES", "SALLE_ATTENTE"}, this);

@@ -2,6 +2,7 @@
 
 #include "db/Sql.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpSocket>
@@ -10,18 +11,31 @@ namespace db {
 
 namespace {
 constexpr int kFirebirdPort = 3050;
+int defaultPort_ = kFirebirdPort;
 
 // A server may be written "host" or "host/port", as Firebird writes it.
 std::pair<QString, int> hostAndPort(const QString& server) {
     const QString trimmed = server.trimmed();
     const int slash = trimmed.indexOf('/');
     if (slash < 0)
-        return {trimmed, kFirebirdPort};
+        return {trimmed, defaultPort_};
     bool ok = false;
     const int port = trimmed.mid(slash + 1).toInt(&ok);
-    return {trimmed.left(slash), ok ? port : kFirebirdPort};
+    return {trimmed.left(slash), ok ? port : defaultPort_};
 }
 } // namespace
+
+void Connection::setDefaultPort(int port) {
+    defaultPort_ = port;
+}
+
+int Connection::defaultPort() {
+    return defaultPort_;
+}
+
+QString Connection::loopbackServer() {
+    return QStringLiteral("127.0.0.1");
+}
 
 Connection::Connection(const QString& name, QObject* parent)
     : QObject(parent)
@@ -43,9 +57,59 @@ bool Connection::serverAnswers(const QString& server, int timeoutMs) {
     const auto [host, port] = hostAndPort(server);
     QTcpSocket probe;
     probe.connectToHost(host, static_cast<quint16>(port));
-    const bool answered = probe.waitForConnected(timeoutMs);
+    if (!probe.waitForConnected(timeoutMs)) {
+        probe.abort();
+        return false;
+    }
+    // The system accepts connections even for a server that is stopped; only the server
+    // itself closes the line after op_disconnect, within milliseconds.
+    static const char opDisconnect[] = {0, 0, 0, 6};
+    probe.write(opDisconnect, sizeof opDisconnect);
+    probe.flush();
+    const bool answered = probe.state() != QAbstractSocket::ConnectedState ||
+                          probe.waitForReadyRead(timeoutMs) ||
+                          probe.state() != QAbstractSocket::ConnectedState ||
+                          probe.error() == QAbstractSocket::RemoteHostClosedError;
     probe.abort();
     return answered;
+}
+
+bool Connection::openLocal() {
+    if (isOpen())
+        return true;
+    const QString database = params_.database;
+    const QFileInfo file(database);
+    if (serverAnswers(loopbackServer())) {
+        // The server runs elsewhere in the file system: it needs the whole path.
+        params_.server = loopbackServer();
+        params_.database = file.isFile() ? file.absoluteFilePath() : database;
+        if (open())
+            return true;
+        params_.database = database;
+        // A file here that the server cannot open (not its own, out of its reach) is
+        // still this machine's: it opens in this process, as without a server.
+        if (!file.isFile())
+            return false;
+    }
+    params_.server.clear();
+    return open();
+}
+
+bool Connection::reconnectIfLost(QString* error) {
+    if (!lost_)
+        return true;
+    QSqlDatabase db = handle();
+    if (db.isOpen()) {
+        emit aboutToClose();
+        inTransaction_ = false;
+        db.close();
+    }
+    if (!open()) {
+        if (error)
+            *error = lostConnectionMessage();
+        return false;
+    }
+    return true;
 }
 
 bool Connection::open() {
@@ -68,6 +132,7 @@ bool Connection::open() {
         lastError_ = errorText(db.lastError());
         return false;
     }
+    lost_ = false;
     emit opened();
     return true;
 }
@@ -81,6 +146,7 @@ void Connection::close() {
     if (inTransaction_)
         rollback();
     db.close();
+    lost_ = false;
     emit closed();
 }
 
@@ -122,19 +188,25 @@ bool Connection::rollback() {
 }
 
 bool Connection::exec(const QString& sql, const QVariantMap& params, QString* error) {
+    if (!reconnectIfLost(error))
+        return false;
     QSqlQuery query(handle());
-    if (db::exec(query, sql, params, error))
+    bool lost = false;
+    if (db::exec(query, sql, params, error, &lost))
         return true;
-    if (isConnectionLost(query.lastError()))
+    if (lost)
         markLost(*error);
     return false;
 }
 
 bool Connection::scalar(const QString& sql, const QVariantMap& params, QVariant* value,
                         QString* error) {
+    if (!reconnectIfLost(error))
+        return false;
     QSqlQuery query(handle());
-    if (!db::exec(query, sql, params, error)) {
-        if (isConnectionLost(query.lastError()))
+    bool lost = false;
+    if (!db::exec(query, sql, params, error, &lost)) {
+        if (lost)
             markLost(*error);
         return false;
     }
@@ -144,13 +216,14 @@ bool Connection::scalar(const QString& sql, const QVariantMap& params, QVariant*
 
 void Connection::markLost(const QString& reason) {
     lastError_ = reason;
+    if (lost_)
+        return;
+    lost_ = true;
     QMetaObject::invokeMethod(
         this,
         [this, reason] {
-            if (!isOpen())
-                return;
-            close();
-            emit lost(reason);
+            if (lost_)
+                emit lost(reason);
         },
         Qt::QueuedConnection);
 }

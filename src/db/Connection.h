@@ -39,6 +39,21 @@ public:
     void close();
     bool isOpen() const;
 
+    // Opens a database of this machine (a file path or a server alias) through the server on
+    // 127.0.0.1 when one answers and opens it, so that the other workstations and the backup
+    // can open it too; through the embedded engine, inside this process, only when no server
+    // answers or the server cannot open a file that is here. server() then says which way it
+    // went: "127.0.0.1" or empty.
+    bool openLocal();
+    // Opened with the embedded engine.
+    bool isEmbedded() const { return isOpen() && params_.server.trimmed().isEmpty(); }
+
+    // A lost connection stays lost until the next operation: the data sets keep their rows
+    // and what is being typed, and this opens the connection again when the server answers.
+    // False, with the reason, while it does not.
+    bool reconnectIfLost(QString* error = nullptr);
+    bool isLost() const { return lost_; }
+
     QSqlDatabase handle() const;
 
     // The shared transaction: while it is open every statement on this connection joins it,
@@ -56,12 +71,20 @@ public:
     QString name() const { return name_; }
     QString lastError() const { return lastError_; }
 
-    // Marks the connection lost (a statement failed with a connection error). The close
-    // happens from the event loop, never in the middle of the read that failed (a grid may
-    // be painting); lost() tells the application, closed() the data sets and the listener.
+    // Marks the connection lost (a statement failed with a connection error, or the server
+    // stopped answering). Nothing is closed: the failing operation reports it, and the next
+    // one reconnects. lost() comes once per loss, from the event loop.
     void markLost(const QString& reason);
 
-    static bool serverAnswers(const QString& server, int timeoutMs = 3000);
+    // Whether a Firebird server answers there: it accepts the connection and replies to a
+    // disconnect request. A hung server, whose system still accepts connections, does not.
+    static bool serverAnswers(const QString& server, int timeoutMs = 2000);
+    // The server of this machine, as openLocal() tries it.
+    static QString loopbackServer();
+    // The port that a server named without one ("host", not "host/port") listens on:
+    // Firebird's 3050 unless set otherwise (a practice, a test's own server).
+    static void setDefaultPort(int port);
+    static int defaultPort();
 
 signals:
     void opened();
@@ -74,6 +97,7 @@ private:
     ConnectionParams params_;
     QString lastError_;
     bool inTransaction_ = false;
+    bool lost_ = false;
 };
 
 } // namespace db

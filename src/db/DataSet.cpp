@@ -127,10 +127,11 @@ void DataSet::addLookupField(const LookupField& field) {
 
 bool DataSet::exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const {
     QString error;
-    if (db::exec(query, sql, params, &error))
+    bool lost = false;
+    if (db::exec(query, sql, params, &error, &lost))
         return true;
     readError_ = error;
-    if (isConnectionLost(query.lastError()))
+    if (lost)
         connection_->markLost(error);
     return false;
 }
@@ -420,6 +421,9 @@ bool DataSet::open() {
     if (isActive())
         return true;
     lastError_.clear();
+    QString lostError;
+    if (!connection_->reconnectIfLost(&lostError))
+        return fail(lostError);
     if (!connection_->isOpen() && !connection_->open())
         return fail(connection_->lastError());
     if (table_.isEmpty() && sql_.trimmed().isEmpty())
@@ -1320,6 +1324,8 @@ bool DataSet::post() {
         return true;
     lastError_.clear();
     postConflict_ = false;
+    if (QString lostError; !connection_->reconnectIfLost(&lostError))
+        return fail(lostError);
     if (table_.isEmpty())
         return fail(QStringLiteral("Cet ensemble de données est en lecture seule"));
     postAborted_ = false;
@@ -1366,6 +1372,8 @@ void DataSet::cancel() {
 bool DataSet::remove() {
     if (refuseIfClosed())
         return false;
+    if (QString lostError; !connection_->reconnectIfLost(&lostError))
+        return fail(lostError);
     if (state_ == DataSetState::Insert) {
         cancel();
         return true;
@@ -1446,6 +1454,8 @@ bool DataSet::refresh() {
     if (refuseIfClosed())
         return false;
     lastError_.clear();
+    if (QString lostError; !connection_->reconnectIfLost(&lostError))
+        return fail(lostError);
     if (isEditing()) {
         // Another workstation's change must not throw away what is being typed here: the
         // rows are read again, the record being edited stays as it is.

@@ -1,10 +1,32 @@
 #include "db/Sql.h"
 
+#include "db/StatementWatch.h"
+
 #include <QRegularExpression>
 
 namespace db {
 
+namespace {
+// Firebird's SQLCODE for a lock conflict: "deadlock - update conflicts with concurrent update".
+bool isLockConflict(const QSqlError& error) {
+    return error.nativeErrorCode() == "-913";
+}
+} // namespace
+
+QString lockWaitMessage() {
+    return QStringLiteral("Un autre poste est en train de modifier cet enregistrement. "
+                          "Réessayez dans un instant");
+}
+
+QString lostConnectionMessage() {
+    return QStringLiteral("La connexion au serveur de base de données est perdue : il ne répond "
+                          "plus. Ce qui a été saisi reste à l'écran ; réessayez quand le serveur "
+                          "répondra");
+}
+
 QString errorText(const QSqlError& error) {
+    if (isLockConflict(error))
+        return lockWaitMessage();
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.text().trimmed() : text;
 }
@@ -14,6 +36,13 @@ bool isConnectionLost(const QSqlError& error) {
 }
 
 bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QString* error) {
+    bool lost = false;
+    return exec(query, sql, params, error, &lost);
+}
+
+bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QString* error,
+          bool* lost) {
+    StatementWatch watch(query.driver());
     query.setForwardOnly(true);
     bool ok = query.prepare(sql);
     if (ok) {
@@ -21,9 +50,24 @@ bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QStri
             query.bindValue(':' + it.key(), it.value());
         ok = query.exec();
     }
-    if (!ok && error)
-        *error = errorText(query.lastError());
-    return ok;
+    *lost = false;
+    if (ok)
+        return true;
+    const auto outcome = watch.outcome();
+    *lost = outcome == StatementWatch::Outcome::Aborted || isConnectionLost(query.lastError());
+    if (error) {
+        if (*lost)
+            *error = lostConnectionMessage();
+        else if (outcome == StatementWatch::Outcome::Cancelled)
+            // Cut by the watch while the server still answered: a write waits on another
+            // workstation's lock; a read is only slow.
+            *error = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                         ? QStringLiteral("Le serveur de base de données n'a pas répondu à temps")
+                         : lockWaitMessage();
+        else
+            *error = errorText(query.lastError());
+    }
+    return false;
 }
 
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params, QString* error) {

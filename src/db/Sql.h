@@ -19,9 +19,16 @@ QString errorText(const QSqlError& error);
 // Firebird's SQLCODE for a lost connection.
 bool isConnectionLost(const QSqlError& error);
 
+// What the user reads when another workstation holds the row, and when the server is gone.
+QString lockWaitMessage();
+QString lostConnectionMessage();
+
 // Prepares and runs one statement with named parameters (":name"). Outside the shared
-// transaction a change is committed at once.
+// transaction a change is committed at once. A statement that waits too long is cut
+// (StatementWatch); *lost says whether the connection went with it.
 bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QString* error);
+bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QString* error,
+          bool* lost);
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {},
           QString* error = nullptr);
 

@@ -16,9 +16,10 @@ QHash<QString, std::shared_ptr<const TableMetadata>>& cache() {
 
 bool run(Connection* connection, QSqlQuery& query, const QString& sql, const QVariantMap& params,
          QString* error) {
-    if (db::exec(query, sql, params, error))
+    bool lost = false;
+    if (db::exec(query, sql, params, error, &lost))
         return true;
-    if (isConnectionLost(query.lastError()))
+    if (lost)
         connection->markLost(*error);
     return false;
 }

@@ -192,6 +192,12 @@ bool TFm_Identifiez_Vous::openConnection() {
     return dm_Medic->con_vireon->open();
 }
 
+bool TFm_Identifiez_Vous::openLocalConnection() {
+    db::Connection* con = dm_Medic->con_vireon;
+    con->setDatabase(chemin_bd);
+    return con->openLocal();
+}
+
 void TFm_Identifiez_Vous::FormActivate() {
     db::Connection* con = dm_Medic->con_vireon;
 
@@ -203,14 +209,13 @@ void TFm_Identifiez_Vous::FormActivate() {
     chemin_bd = path;
     con->setDatabase(chemin_bd);
 
-    if (cc == kLocale && !QFileInfo(chemin_bd).isFile())
-        cc.clear();
-
     if (cc == kLocale) {
         adresse_IP = AdresseLocale();
-        // The address is what the store and the main window show; the file itself opens
-        // without a server name, in this process.
-        con->setServer(QString());
+        // Through this machine's server when one answers, else the file in this process. A
+        // database that is neither a file here nor the server's is asked for again; a file
+        // that fails to open says why when the users are listed.
+        if (!openLocalConnection() && !QFileInfo(chemin_bd).isFile())
+            cc.clear();
     }
 
     if (cc.isEmpty())
@@ -246,9 +251,8 @@ void TFm_Identifiez_Vous::FormActivate() {
         const QString file = chooseDatabaseFile();
         if (!file.isEmpty()) {
             con->setDatabase(file);
-            con->setServer(QString());
             chemin_bd = file;
-            if (!openConnection()) {
+            if (!openLocalConnection()) {
                 // The program cannot go on with a file that does not open; say why first.
                 ui::showError(this, con->lastError());
                 QCoreApplication::quit();
@@ -421,12 +425,18 @@ void TFm_Identifiez_Vous::BOKClick() {
         RzEdit_MotdePasse->clear();
     }
 
-    const QString mode = isLocalAddress(adresse_IP) ? kLocale : kDistante;
+    // The mode the workstation was set to: a remote workstation stays remote whatever its
+    // address, so that it never takes a served database into its own process.
+    const QString mode = cc == kDistante || !isLocalAddress(adresse_IP) ? kDistante : kLocale;
     if (!SettingsStore::EcrireParametres(chemin_bd, mode, adresse_IP,
                                          RzComboBox_User->currentText(), RzEdit_MotdePasse->text(),
                                          RzCheckBox_Memo->isChecked(), &error))
         ui::showError(this, error);
-    emit connectionShown(QStringLiteral("Connexion : %1").arg(mode));
+    QString shown = QStringLiteral("Connexion : %1").arg(mode);
+    if (mode == kLocale)
+        shown += dm_Medic->con_vireon->isEmbedded() ? QStringLiteral(" (fichier)")
+                                                    : QStringLiteral(" (serveur)");
+    emit connectionShown(shown);
 
     // This connection's workstation row, found through the context its ON CONNECT trigger
     // set, takes the user's name. A plain statement: the search query object only reads.

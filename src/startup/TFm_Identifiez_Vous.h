@@ -70,6 +70,7 @@ protected:
 private:
     bool RzComboBox_UserKeyPress(int key);
     bool openConnection();
+    bool openLocalConnection();
     void askConnection();
     void fillUsers();
     bool checkPassword(const QVariant& code, const QString& stored);

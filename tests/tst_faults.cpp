@@ -1,0 +1,181 @@
+#include "fixture/PrivateServer.h"
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "db/DataSet.h"
+#include "db/Sql.h"
+#include "db/StatementWatch.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+using db::DataSet;
+
+namespace {
+
+void addPatient(const QSqlDatabase& handle) {
+    VERIFY_SQL(handle, "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                       "DATE_NAISSANCE, ADRESSE) VALUES ('1/2026', 'NOM', 'PRENOM', 'FEMININ', "
+                       "DATE '1980-05-17', 'AS READ')");
+}
+
+std::unique_ptr<DataSet> patients(db::Connection* connection) {
+    auto set = std::make_unique<DataSet>(connection);
+    set->setTableName("TB_PATIENT");
+    set->setOrderBy("CODE_PATIENT_INT");
+    return set;
+}
+
+std::unique_ptr<db::Connection> connectTo(const db::ConnectionParams& params, const QString& name) {
+    auto connection = std::make_unique<db::Connection>(name);
+    connection->setServer(params.server);
+    connection->setDatabase(params.database);
+    connection->setLogin(params.user, params.password);
+    if (!connection->open())
+        qWarning("%s: %s", qPrintable(name), qPrintable(connection->lastError()));
+    return connection;
+}
+
+QString storedAddress(const db::ConnectionParams& params) {
+    auto reader = connectTo(params, "reader");
+    return sqlValue(reader->handle(),
+                    "SELECT ADRESSE FROM TB_PATIENT WHERE CODE_PATIENT = '1/2026'")
+        .toString();
+}
+
+} // namespace
+
+// Two workstations and a server that stops answering: what a store does when another
+// workstation holds its row, and when the server hangs or dies under it.
+class TestFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void storeOnARowHeldElsewhere_data();
+    void storeOnARowHeldElsewhere();
+    void storeWhenTheServerStopsAnswering_data();
+    void storeWhenTheServerStopsAnswering();
+    void hungServerRefusesANewConnection();
+};
+
+void TestFaults::initTestCase() {
+    // Shorter than in use, so that the suite does not sit waiting; the same path.
+    db::StatementWatch::setLimits(1500, 1500);
+}
+
+void TestFaults::cleanupTestCase() {
+    db::StatementWatch::setLimits(4000, 3000);
+}
+
+void TestFaults::storeOnARowHeldElsewhere_data() {
+    QTest::addColumn<bool>("otherCommits");
+    QTest::addColumn<QString>("then");
+    // The other workstation gives up its change: ours goes in at the next try. It stores its
+    // change: ours meets a row that changed since it was read.
+    QTest::newRow("released") << false << QString();
+    QTest::newRow("stored elsewhere")
+        << true << QStringLiteral("L'enregistrement a été modifié ou supprimé par un autre poste");
+}
+
+void TestFaults::storeOnARowHeldElsewhere() {
+    QFETCH(bool, otherCommits);
+    QFETCH(QString, then);
+    TestDatabase shared(TestDatabase::Server);
+    QVERIFY(shared.isValid());
+    auto here = shared.connect("here");
+    auto other = shared.connect("other");
+    QVERIFY(here->isOpen() && other->isOpen());
+    addPatient(here->handle());
+
+    auto set = patients(here.get());
+    QVERIFY(set->open());
+    QVERIFY(set->setValue("ADRESSE", "TYPED HERE"));
+    // The other workstation is in the middle of changing the same row.
+    QVERIFY(other->beginTransaction());
+    QString error;
+    QVERIFY2(other->exec("UPDATE TB_PATIENT SET ADRESSE = 'OTHER' WHERE CODE_PATIENT = '1/2026'",
+                         {}, &error),
+             qPrintable(error));
+
+    QVERIFY(!set->post());
+    QCOMPARE(set->lastError(), db::lockWaitMessage());
+    QVERIFY(set->isEditing());
+    QCOMPARE(set->value("ADRESSE").toString(), QString("TYPED HERE"));
+    QVERIFY(!here->isLost());
+
+    QVERIFY(otherCommits ? other->commit() : other->rollback());
+    if (then.isEmpty()) {
+        QVERIFY2(set->post(), qPrintable(set->lastError()));
+        QCOMPARE(storedAddress(shared.params()), QString("TYPED HERE"));
+    } else {
+        QVERIFY(!set->post());
+        QCOMPARE(set->lastError(), then);
+        QVERIFY(set->isPostConflict());
+        QCOMPARE(storedAddress(shared.params()), QString("OTHER"));
+    }
+}
+
+void TestFaults::storeWhenTheServerStopsAnswering_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("hung") << "hung";
+    QTest::newRow("killed") << "killed";
+}
+
+void TestFaults::storeWhenTheServerStopsAnswering() {
+    QFETCH(QString, fault);
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    auto here = connectTo(server.params(), "here");
+    QVERIFY(here->isOpen());
+    addPatient(here->handle());
+    auto set = patients(here.get());
+    QVERIFY(set->open());
+    QSignalSpy lost(here.get(), &db::Connection::lost);
+
+    QVERIFY(set->setValue("ADRESSE", "TYPED HERE"));
+    if (fault == "hung")
+        server.pause();
+    else
+        server.kill();
+    QVERIFY(!set->post());
+    QCOMPARE(set->lastError(), db::lostConnectionMessage());
+    // What was typed stays, in editing.
+    QVERIFY(set->isActive());
+    QVERIFY(set->isEditing());
+    QCOMPARE(set->value("ADRESSE").toString(), QString("TYPED HERE"));
+    QTRY_COMPARE(lost.count(), 1);
+
+    // While the server still does not answer, a new try says the same, at once.
+    QVERIFY(!set->post());
+    QCOMPARE(set->lastError(), db::lostConnectionMessage());
+    QVERIFY(set->isEditing());
+
+    if (fault == "hung")
+        server.resume();
+    else
+        QVERIFY2(server.start(), qPrintable(server.error()));
+    QVERIFY2(set->post(), qPrintable(set->lastError()));
+    QVERIFY(!here->isLost());
+    QCOMPARE(storedAddress(server.params()), QString("TYPED HERE"));
+    QCOMPARE(lost.count(), 1);
+}
+
+void TestFaults::hungServerRefusesANewConnection() {
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    server.pause();
+    // The system still accepts the connection; the server's silence says it is not there.
+    QVERIFY(!db::Connection::serverAnswers(server.server(), 500));
+    db::Connection connection("late");
+    connection.setServer(server.server());
+    connection.setDatabase("bd_Vireon");
+    QVERIFY(!connection.open());
+    server.resume();
+    QVERIFY(db::Connection::serverAnswers(server.server(), 2000));
+}
+
+VIREON_TEST_MAIN(TestFaults)
+#include "tst_faults.moc"
