@@ -509,8 +509,15 @@ void TestPrintouts::historyPreviewFromF2() {
             return;
         }
         const QPageLayout layout = preview->printer()->pageLayout();
+        QStringList commands;
+        for (QAction* action : preview->findChild<QToolBar*>()->actions())
+            if (action->isVisible() && !action->isSeparator())
+                commands << action->text();
         state =
-            QString("%1|%2|%3|%4")
+            QString("%1|%2|%3|%4|%5")
+                .arg(commands.size() == 2 && commands.last() == "Exporter en PDF"
+                         ? "print and export"
+                         : commands.join(','))
                 .arg(preview->windowTitle(), preview->printer()->docName())
                 .arg(layout.orientation() == QPageLayout::Landscape ? "landscape" : "portrait")
                 .arg(layout.margins(QPageLayout::Millimeter) == QMarginsF(12.7, 12.7, 12.7, 12.7)
@@ -523,8 +530,8 @@ void TestPrintouts::historyPreviewFromF2() {
     });
     QTest::keyClick(desk_.window(), Qt::Key_F2);
     QCOMPARE(answers.pending(), 0);
-    QCOMPARE(state, QString("Aperçu avant impression|DUPONT JEAN DOSSIER N° 1/2026|landscape|"
-                            "margins"));
+    QCOMPARE(state, QString("print and export|Aperçu avant impression|DUPONT JEAN DOSSIER N° "
+                            "1/2026|landscape|margins"));
     const QSizeF size = pageSizeOf(pdf);
     QVERIFY2(qAbs(mm(size.width()) - 297) < 0.1 && qAbs(mm(size.height()) - 210) < 0.1,
              qPrintable(QString("%1 x %2 mm").arg(mm(size.width())).arg(mm(size.height()))));

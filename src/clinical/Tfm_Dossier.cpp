@@ -344,5 +344,6 @@ void Tfm_Dossier::preview(QWidget* parent) {
     ui::PrintPreview dialog(
         page(caption()), [&document](QPrinter* printer) { render(&document, printer); }, parent);
     dialog.setWindowTitle("Aperçu avant impression");
+    dialog.showOnlyPrinting();
     dialog.exec();
 }

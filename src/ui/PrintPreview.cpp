@@ -122,6 +122,17 @@ void PrintPreview::showEvent(QShowEvent* event) {
         view->fitInView();
 }
 
+void PrintPreview::showOnlyPrinting() {
+    auto* bar = findChild<QToolBar*>();
+    if (!bar)
+        return;
+    const QList<QAction*> actions = bar->actions();
+    // Printing is the dialog's last command, right before the export.
+    const qsizetype print = actions.indexOf(exportAction_) - 1;
+    for (qsizetype index = 0; index < actions.size(); ++index)
+        actions[index]->setVisible(index == print || actions[index] == exportAction_);
+}
+
 void PrintPreview::exportPdfExecute() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getSaveFileName(this, "Exporter en PDF",

@@ -55,6 +55,8 @@ public:
     bool exportPdfTo(const QString& path, QString* error);
 
     QAction* exportAction() const { return exportAction_; }
+    // Leaves printing and its export as the tool bar's only commands.
+    void showOnlyPrinting();
 
 protected:
     void showEvent(QShowEvent* event) override;
