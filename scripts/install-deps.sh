@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-translations-l10n
   firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libsodium-dev qtkeychain-qt6-dev dbus gnome-keyring
-  fonts-liberation
+  fonts-liberation poppler-utils
 )
 
 missing=()

@@ -152,22 +152,24 @@ void TestMainWindow::functionKeysFromEveryPage() {
     QSignalSpy examine(desk_.window()->action("act_ExamenClinique"), &QAction::triggered);
     QSignalSpy history(desk_.window()->action("act_DossierPatient"), &QAction::triggered);
     auto* pages = desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient");
-    ModalAnswerer answers; // no patient yet: F1 says so
+    ModalAnswerer answers; // no patient yet: F1 and F2 say so
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
-        // The box F1 shows gives the activation back to nobody.
-        QApplication::setActiveWindow(desk_.window());
-        answers.answer("OK");
-        QTest::keyClick(desk_.window(), Qt::Key_F1);
-        QApplication::setActiveWindow(desk_.window());
-        QTest::keyClick(desk_.window(), Qt::Key_F2);
+        for (auto key : {Qt::Key_F1, Qt::Key_F2}) {
+            // The offscreen platform gives the activation back to no window when a box closes.
+            QApplication::setActiveWindow(desk_.window());
+            answers.answer("OK");
+            QTest::keyClick(desk_.window(), key);
+        }
     }
+    QCOMPARE(answers.pending(), 0);
     QCOMPARE(examine.count(), pages->count());
     QCOMPARE(history.count(), pages->count());
 
     // The patient commands answer their captions' letters.
     pages->setCurrentIndex(Tfm_Main::PageListePatient);
     QSignalSpy add(desk_.window()->action("Add_Patient"), &QAction::triggered);
+    QApplication::setActiveWindow(desk_.window());
     QTest::keyClick(desk_.window(), Qt::Key_A, Qt::AltModifier);
     QCOMPARE(add.count(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include "clinical/Tfm_Analyses.h"
 #include "clinical/Tfm_Ordonnance.h"
+#include "clinical/Tfm_Print_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
 #include "data/ConsultationQueries.h"
@@ -123,6 +124,10 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
     openers_.prescription = [this, module](ConsultationContext* context) {
         Tfm_Ordonnance editor(context, module, openers_.catalogue, dynamic_cast<QWidget*>(context));
         editor.exec();
+    };
+    openers_.printout = [module](ConsultationContext* context) {
+        Tfm_Print_Ordonnance printout(context, module);
+        printout.preview(dynamic_cast<QWidget*>(context));
     };
     openers_.analyses = [module](ConsultationContext* context) {
         Tfm_Analyses dialog(context, module, dynamic_cast<QWidget*>(context));

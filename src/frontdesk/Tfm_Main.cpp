@@ -1,6 +1,7 @@
 #include "frontdesk/Tfm_Main.h"
 
 #include "clinical/Tfm_Auscultation.h"
+#include "clinical/Tfm_Dossier.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "data/PatientQueries.h"
@@ -200,6 +201,8 @@ void Tfm_Main::buildActions() {
     action("act_RDV")->setEnabled(false);
     connect(action("act_ExamenClinique"), &QAction::triggered, this,
             &Tfm_Main::act_ExamenCliniqueExecute);
+    connect(action("act_DossierPatient"), &QAction::triggered, this,
+            &Tfm_Main::act_DossierPatientExecute);
 }
 
 // The doctor's window, on the patient current here. A file being written is stored first:
@@ -224,6 +227,23 @@ void Tfm_Main::act_ExamenCliniqueExecute() {
     };
     window.setOpeners(openers);
     window.exec();
+}
+
+// The whole history of the patient current here, in a print preview.
+void Tfm_Main::act_DossierPatientExecute() {
+    if (!dm_Medic)
+        return;
+    db::DataSet* patients = dm_Medic->IBCTable_Patient;
+    // A file still being created has no history yet.
+    if (!patients->isActive() || patients->isEmpty() ||
+        patients->state() == db::DataSetState::Insert) {
+        ui::showMessage(this, ui::MessageKind::Information,
+                        "Choisissez d'abord le patient dont afficher le dossier.",
+                        ui::MessageButton::Ok);
+        return;
+    }
+    Tfm_Dossier dossier(dm_Medic);
+    dossier.preview(this);
 }
 
 QAction* Tfm_Main::action(const QString& name) const {

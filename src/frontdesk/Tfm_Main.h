@@ -99,6 +99,7 @@ private:
     void setPatientListContextMenu(bool on);
 
     void act_ExamenCliniqueExecute();
+    void act_DossierPatientExecute();
     void dxBarLargeButton_MDPClick();
     void dxBarLargeButton_Liste_MedicamentClick();
     void dxBarButton_AboutClick();

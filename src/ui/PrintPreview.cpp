@@ -1,0 +1,152 @@
+#include "ui/PrintPreview.h"
+
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPageSize>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QToolBar>
+
+namespace ui {
+
+namespace {
+
+QPrinter* newPrinter(const PageSetup& page) {
+    auto* printer = new QPrinter(QPrinter::HighResolution);
+    applyPageSetup(printer, page);
+    return printer;
+}
+
+// A name a file system takes: what the document is called, without path separators.
+QString fileNameFor(const QString& documentName) {
+    QString name = documentName.trimmed();
+    name.replace(QRegularExpression(R"([/\\:*?"<>|])"), "_");
+    return (name.isEmpty() ? QStringLiteral("document") : name) + ".pdf";
+}
+
+} // namespace
+
+void applyPageSetup(QPrinter* printer, const PageSetup& page) {
+    const QPageSize size(page.sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    printer->setPageLayout(
+        QPageLayout(size, page.orientation, page.marginsMm, QPageLayout::Millimeter));
+    printer->setDocName(page.documentName);
+    printer->setCopyCount(1);
+    printer->setDuplex(QPrinter::DuplexNone);
+    printer->setPaperSource(QPrinter::Auto);
+}
+
+bool exportPdf(const QPageLayout& layout, const QString& documentName, const Render& render,
+               const QString& path, QString* error) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageLayout(layout);
+    printer.setDocName(documentName);
+    printer.setCreator(applicationTitle());
+    render(&printer);
+    // QPrinter says nothing of a file it could not write: look at what is there.
+    QFile written(path);
+    if (!written.exists() || written.size() == 0) {
+        *error = QStringLiteral("Impossible d'écrire le fichier %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool exportPdf(const PageSetup& page, const Render& render, const QString& path, QString* error) {
+    QPrinter model;
+    applyPageSetup(&model, page);
+    return exportPdf(model.pageLayout(), page.documentName, render, path, error);
+}
+
+QFont printFont(const QString& family, qreal points) {
+    static const struct {
+        const char* family;
+        const char* twin;
+    } kTwins[] = {{"Arial", "Liberation Sans"},
+                  {"Arial Black", "Liberation Sans"},
+                  {"Times New Roman", "Liberation Serif"},
+                  {"Garamond", "Liberation Serif"}};
+    QString face = family;
+    if (!QFontDatabase::hasFamily(family)) {
+        for (const auto& twin : kTwins)
+            if (family.compare(twin.family, Qt::CaseInsensitive) == 0)
+                face = twin.twin;
+    }
+    QFont font(face);
+    font.setPointSizeF(points);
+    if (family.compare("Arial Black", Qt::CaseInsensitive) == 0)
+        font.setWeight(QFont::Black);
+    return font;
+}
+
+PrintPreview::PrintPreview(const PageSetup& page, Render render, QWidget* parent)
+    : QPrintPreviewDialog(newPrinter(page), parent)
+    , printer_(printer())
+    , render_(std::move(render))
+    , documentName_(page.documentName) {
+    setObjectName("PrintPreview");
+    connect(this, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { render_(target); });
+
+    // The dialog's tool bar ends with printing: the export goes right after it.
+    exportAction_ = new QAction("Exporter en PDF", this);
+    exportAction_->setObjectName("act_ExporterPDF");
+    exportAction_->setToolTip("Exporter en PDF");
+    connect(exportAction_, &QAction::triggered, this, &PrintPreview::exportPdfExecute);
+    if (auto* bar = findChild<QToolBar*>())
+        bar->addAction(exportAction_);
+    else
+        addAction(exportAction_);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+// The printer is ours; the dialog only borrows it.
+PrintPreview::~PrintPreview() = default;
+
+void PrintPreview::showEvent(QShowEvent* event) {
+    QPrintPreviewDialog::showEvent(event);
+    // Through the dialog's own command, so that its tool bar shows the mode in force.
+    if (auto* fit = findChild<QAction*>("fitPageAction"))
+        fit->trigger();
+    else if (auto* view = findChild<QPrintPreviewWidget*>())
+        view->fitInView();
+}
+
+void PrintPreview::showOnlyPrinting() {
+    auto* bar = findChild<QToolBar*>();
+    if (!bar)
+        return;
+    const QList<QAction*> actions = bar->actions();
+    // Printing is the dialog's last command, right before the export.
+    const qsizetype print = actions.indexOf(exportAction_) - 1;
+    for (qsizetype index = 0; index < actions.size(); ++index)
+        actions[index]->setVisible(index == print || actions[index] == exportAction_);
+}
+
+void PrintPreview::exportPdfExecute() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(this, "Exporter en PDF",
+                                                      folder + '/' + fileNameFor(documentName_),
+                                                      "Documents PDF (*.pdf)");
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportPdfTo(path, &error))
+        showError(this, error);
+}
+
+bool PrintPreview::exportPdfTo(const QString& path, QString* error) {
+    return exportPdf(printer_->pageLayout(), documentName_, render_, path, error);
+}
+
+} // namespace ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFont;
+class QPrinter;
+
+// The print preview every printout of the application goes through: the printout's own page
+// (a size in millimetres, its orientation and margins), the preview opened maximized with the
+// whole page in view, the page set-up, printing, and "Exporter en PDF" beside printing.
+namespace ui {
+
+struct PageSetup {
+    QSizeF sizeMm;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF marginsMm;
+    QString documentName; // the printer's job name and the PDF's title
+};
+
+// Draws the whole document on the printer it is given, page after page (newPage() between
+// them). The same function serves the preview, the printer and the PDF file.
+using Render = std::function<void(QPrinter* printer)>;
+
+// The page set-up on a printer: a custom page size in millimetres, one copy, no duplex.
+void applyPageSetup(QPrinter* printer, const PageSetup& page);
+
+// Renders into a PDF file with the page set-up of `layout`; false and the reason otherwise.
+bool exportPdf(const QPageLayout& layout, const QString& documentName, const Render& render,
+               const QString& path, QString* error);
+bool exportPdf(const PageSetup& page, const Render& render, const QString& path, QString* error);
+
+// The printouts' faces by the names the documents give them. Where a face is not installed
+// its metric twin from fonts-liberation stands in (Arial: Liberation Sans, Times New Roman:
+// Liberation Serif); Arial Black and Garamond have no twin there, so the nearest one does,
+// black-weighted for Arial Black.
+QFont printFont(const QString& family, qreal points);
+
+class PrintPreview : public QPrintPreviewDialog {
+    Q_OBJECT
+public:
+    PrintPreview(const PageSetup& page, Render render, QWidget* parent = nullptr);
+    ~PrintPreview() override;
+
+    // "Exporter en PDF": asks for the file, then writes it with the current page set-up.
+    void exportPdfExecute();
+    // The same without asking; false and the reason otherwise.
+    bool exportPdfTo(const QString& path, QString* error);
+
+    QAction* exportAction() const { return exportAction_; }
+    // Leaves printing and its export as the tool bar's only commands.
+    void showOnlyPrinting();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+    Render render_;
+    QString documentName_;
+    QAction* exportAction_ = nullptr;
+};
+
+} // namespace ui

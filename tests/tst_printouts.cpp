@@ -1,0 +1,544 @@
+#include "fixture/FrontDesk.h"
+#include "fixture/ModalAnswerer.h"
+#include "fixture/TestMain.h"
+
+#include "clinical/Tfm_Auscultation.h"
+#include "clinical/Tfm_Dossier.h"
+#include "clinical/Tfm_Print_Ordonnance.h"
+#include "common/Clock.h"
+#include "db/DataSet.h"
+#include "db/Sql.h"
+#include "ui/PrintPreview.h"
+
+#include <QAction>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolBar>
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+// Runs a poppler tool on a PDF file and returns what it printed.
+QString poppler(const QString& tool, QStringList arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(tool), process.readAllStandardError().constData());
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Each page's text in the order it was drawn.
+QStringList pagesOf(const QString& pdf) {
+    QStringList pages = poppler("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"}).split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QStringList linesOf(const QString& page) {
+    QStringList lines = page.split('\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
+// Page size in points, as pdfinfo gives it.
+QSizeF pageSizeOf(const QString& pdf) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")
+            .match(poppler("pdfinfo", {pdf}));
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
+                            : QSizeF();
+}
+
+// Where a word starts on the first page, in millimetres from the page's left edge.
+double leftOfWordMm(const QString& pdf, const QString& word) {
+    const QString html = poppler("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    const QRegularExpression pattern(R"re(<word xMin="([\d.]+)"[^>]*>)re" +
+                                     QRegularExpression::escape(word) + "</word>");
+    const QRegularExpressionMatch match = pattern.match(html);
+    return match.hasMatch() ? match.captured(1).toDouble() * 25.4 / 72 : -1;
+}
+
+double mm(double points) {
+    return points * 25.4 / 72;
+}
+
+// The patient's age today, as the database computes it.
+QString ageToday(const QDate& born) {
+    const QDate today = QDate::currentDate();
+    int age = today.year() - born.year();
+    if (born.addYears(age) > today)
+        --age;
+    return QString::number(age);
+}
+
+QString day(const QDate& date) {
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+const QString kSep = "\n\r";
+
+QStringList identity() {
+    return {"IDENTIFICATION", "Nom et prénom du patient : DUPONT JEAN",
+            "Age : " + ageToday(QDate(1980, 1, 1)) + " an(s)", "Adresse : 12 RUE LARBI BEN MHIDI",
+            QString(127, '-')};
+}
+
+QStringList emptyHistories() {
+    return {"ANTECEDENTS",      "Familiaux : /",          "Médicaux : /",
+            "Chirurgicaux : /", "Autres antécedénts : /", kSep};
+}
+
+QString consultationBlock(const QDate& date, const QString& time, const QString& motifs,
+                          const QString& clinical = {}, const QString& paraclinical = {}) {
+    return "CONSULTATION du " + day(date) + " -- Heure : " + time + kSep + "Motifs :" + motifs +
+           kSep + "Résultats examen clinique :" + clinical + kSep +
+           "Résultats examan paraclinique :" + paraclinical;
+}
+
+const QString kRule = QString(44, '-');
+
+} // namespace
+
+class TestPrintouts : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void prescriptionPages_data();
+    void prescriptionPages();
+    void prescriptionPositions();
+    void prescriptionHeadedByItsOwnDoctor();
+    void printCommandOpensTheFittedPreview();
+
+    void historyItems_data();
+    void historyItems();
+    void historyFormats_data();
+    void historyFormats();
+    void historyLines();
+    void historyPreviewFromF2();
+
+private:
+    void addPrescription(int code, int doctor, int lines);
+    void openWindow();
+    QString renderPrescription();
+
+    FrontDeskFixture desk_;
+    QTemporaryDir dir_;
+    std::unique_ptr<Tfm_Auscultation> window_;
+};
+
+void TestPrintouts::init() {
+    Clock::set(QDateTime(kToday, QTime(9, 0)));
+    desk_.setUp();
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_MEDECIN (CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE, "
+               "ADRESSE) VALUES (1, 'HADDAD', 'KARIM', 'GENERALISTE', '3 RUE DES PINS ORAN')");
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_MEDECIN (CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE, "
+               "ADRESSE) VALUES (2, 'BENALI', 'SAMIA', 'PEDIATRE', '8 BD KHEMISTI ORAN')");
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+               "DATE_NAISSANCE, ADRESSE) VALUES ('1/2026', 'DUPONT', 'JEAN', 'MASCULIN', "
+               "'1980-01-01', '12 RUE LARBI BEN MHIDI')");
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, DATE_CONSULTATION, "
+               "CODE_MEDECIN, MOTIFS_CONSULTATION) VALUES (1, '1/2026', :d, 1, 'TOUX')",
+               {"d", kToday});
+}
+
+void TestPrintouts::cleanup() {
+    window_.reset();
+    desk_.tearDown();
+    Clock::reset();
+}
+
+// `lines` medicine lines MED01, MED02... with dosages "n CP".
+void TestPrintouts::addPrescription(int code, int doctor, int lines) {
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_ORDONNANCE (CODE_ORDONNANCE, CODE_MEDECIN, DATE_ORDONNANCE, "
+               "CODE_CONSULTATION) VALUES (:o, :m, :d, 1)",
+               {"o", code}, {"m", doctor}, {"d", kToday});
+    for (int line = 1; line <= lines; ++line)
+        VERIFY_SQL(desk_.sql(),
+                   "INSERT INTO TB_LISTE_MEDICAMENT (CODE_LIGNE, CODE_ORDONNANCE, NOM_MEDICAMENT, "
+                   "POSOLOGIE) VALUES (:l, :o, :n, :p)",
+                   {"l", code * 1000 + line}, {"o", code},
+                   {"n", QString("MED%1").arg(line, 2, 10, QChar('0'))},
+                   {"p", QString("%1 CP").arg(line)});
+}
+
+void TestPrintouts::openWindow() {
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    QVERIFY2(patients->open(), qPrintable(patients->lastError()));
+    QVERIFY(patients->locate("CODE_PATIENT", "1/2026"));
+    window_ = std::make_unique<Tfm_Auscultation>(desk_.window(), desk_.module());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+QString TestPrintouts::renderPrescription() {
+    Tfm_Print_Ordonnance printout(window_.get(), desk_.module());
+    if (!printout.QuickRep1BeforePrint()) {
+        qWarning("%s", qPrintable(printout.lastError()));
+        return {};
+    }
+    const QString path = dir_.filePath("ordonnance.pdf");
+    QString error;
+    if (!ui::exportPdf(
+            Tfm_Print_Ordonnance::page(), [&](QPrinter* printer) { printout.render(printer); },
+            path, &error)) {
+        qWarning("%s", qPrintable(error));
+        return {};
+    }
+    return path;
+}
+
+// The first page holds 17 lines under the title, each further page 26 under its blank band.
+void TestPrintouts::prescriptionPages_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("none: printed all the same") << 0 << 1;
+    QTest::newRow("three") << 3 << 1;
+    QTest::newRow("first page full") << 17 << 1;
+    QTest::newRow("one more") << 18 << 2;
+    QTest::newRow("second page full") << 43 << 2;
+    QTest::newRow("three pages") << 44 << 3;
+}
+
+void TestPrintouts::prescriptionPages() {
+    QFETCH(int, lines);
+    QFETCH(int, pages);
+    addPrescription(1, 1, lines);
+    openWindow();
+    const QString pdf = renderPrescription();
+    QVERIFY(!pdf.isEmpty());
+
+    const QSizeF size = pageSizeOf(pdf);
+    QVERIFY2(qAbs(mm(size.width()) - 150) < 0.1 && qAbs(mm(size.height()) - 210) < 0.1,
+             qPrintable(QString("%1 x %2 mm").arg(mm(size.width())).arg(mm(size.height()))));
+
+    const QStringList text = pagesOf(pdf);
+    QCOMPARE(text.size(), pages);
+    const QStringList first = linesOf(text.value(0));
+    // The patient block comes from the lines: without any, only its captions remain.
+    QStringList header = {"HADDAD KARIM",
+                          "GENERALISTE",
+                          "3 RUE DES PINS ORAN",
+                          "DUPONT JEAN",
+                          "Age " + ageToday(QDate(1980, 1, 1)) + " an(s)",
+                          "12 RUE LARBI BEN MHIDI",
+                          "ORDONNANCE"};
+    if (lines == 0)
+        header = QStringList{"HADDAD KARIM", "GENERALISTE", "3 RUE DES PINS ORAN", "Age an(s)",
+                             "ORDONNANCE"};
+    QCOMPARE(first.mid(0, header.size()), header);
+
+    QStringList expected;
+    for (int line = 1; line <= lines; ++line)
+        expected << QString("MED%1 ----------> %2 CP").arg(line, 2, 10, QChar('0')).arg(line);
+    QStringList printed = first.mid(header.size());
+    for (int page = 1; page < text.size(); ++page) {
+        const QStringList more = linesOf(text[page]);
+        QVERIFY2(!more.contains("ORDONNANCE"), "the title is on the first page only");
+        printed << more;
+    }
+    QCOMPARE(printed, expected);
+}
+
+// Offsets in millimetres from the page's edge: the margin plus the band's offset.
+void TestPrintouts::prescriptionPositions() {
+    addPrescription(1, 1, 1);
+    openWindow();
+    const QString pdf = renderPrescription();
+    QVERIFY(!pdf.isEmpty());
+    const struct {
+        const char* word;
+        double left;
+    } expected[] = {
+        {"HADDAD", 2 + 2.1}, {"DUPONT", 2 + 86.8}, {"ORDONNANCE", 2 + 42.3}, {"MED01", 2 + 8.5}};
+    for (const auto& word : expected) {
+        const double left = leftOfWordMm(pdf, word.word);
+        // A glyph's box starts a little right of its pen position.
+        QVERIFY2(left >= word.left - 0.05 && left < word.left + 1,
+                 qPrintable(QString("%1 at %2 mm").arg(word.word).arg(left)));
+    }
+}
+
+// The shared doctors table stands on doctor 1; the prescription was written by doctor 2.
+void TestPrintouts::prescriptionHeadedByItsOwnDoctor() {
+    addPrescription(1, 2, 2);
+    openWindow();
+    db::DataSet* doctors = desk_.module()->IBCTable_Medecin;
+    QVERIFY2(doctors->isActive() || doctors->open(), qPrintable(doctors->lastError()));
+    QVERIFY(doctors->locate("CODE_MEDECIN", 1));
+    const QStringList page = linesOf(pagesOf(renderPrescription()).value(0));
+    QCOMPARE(page.mid(0, 3), (QStringList{"BENALI SAMIA", "PEDIATRE", "8 BD KHEMISTI ORAN"}));
+}
+
+void TestPrintouts::printCommandOpensTheFittedPreview() {
+    addPrescription(1, 1, 2);
+    openWindow();
+    const QString pdf = dir_.filePath("from-preview.pdf");
+    QString state;
+    ModalAnswerer answers;
+    answers.act([&](QWidget* modal) {
+        auto* preview = qobject_cast<ui::PrintPreview*>(modal);
+        if (!preview) {
+            state = "not a preview";
+            modal->close();
+            return;
+        }
+        auto* fit = preview->findChild<QAction*>("fitPageAction");
+        auto* bar = preview->findChild<QToolBar*>();
+        state = QString("%1 %2 %3 %4")
+                    .arg(preview->windowTitle())
+                    .arg(preview->isMaximized() ? "maximized" : "normal")
+                    .arg(fit && fit->isChecked() ? "fitted" : "not fitted")
+                    .arg(bar && bar->actions().contains(preview->exportAction()) ? "export"
+                                                                                 : "no export");
+        QString error;
+        if (!preview->exportPdfTo(pdf, &error))
+            state += " " + error;
+        preview->reject();
+    });
+    findWidget<QAction>(window_.get(), "Print_Ord")->trigger();
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(state, QString("Aperçu avant impression maximized fitted export"));
+    const QStringList page = linesOf(pagesOf(pdf).value(0));
+    QCOMPARE(page.mid(page.size() - 2),
+             (QStringList{"MED01 ----------> 1 CP", "MED02 ----------> 2 CP"}));
+}
+
+// Patient 1/2026 (DUPONT JEAN, empty histories, consultation 1 of kToday with reasons
+// "TOUX") and what each case adds to it.
+void TestPrintouts::historyItems_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QStringList>("expected");
+    const QDate early(2026, 1, 5);
+    const QStringList bare = {consultationBlock(kToday, "", "TOUX"), kSep, kRule, kSep, kSep};
+
+    QTest::newRow("no consultation")
+        << QStringList{"DELETE FROM TB_CONSULTATION",
+                       "UPDATE TB_PATIENT SET ANTECEDENT_FAMILIAUX = 'DIABETE', "
+                       "ANTECEDENT_MEDICAUX = 'ASTHME', ANTECEDENT_CHIRURGICAUX = "
+                       "'APPENDICECTOMIE', AUTRES_ANTECEDENTS = 'TABAC'"}
+        << identity() + QStringList{"ANTECEDENTS",
+                                    "Familiaux : DIABETE",
+                                    "Médicaux : ASTHME",
+                                    "Chirurgicaux : APPENDICECTOMIE",
+                                    "Autres antécedénts : TABAC",
+                                    kSep};
+    QTest::newRow("bare consultation, empty histories")
+        << QStringList{} << identity() + emptyHistories() + bare;
+    QTest::newRow("texts, time, prescription, appointment")
+        << QStringList{"UPDATE TB_CONSULTATION SET HEURE_VISITE = '09:30:15', "
+                       "RESULTAS_EXAMEN_CLINIQUE = 'TA 12/8', RESULTAS_EXAMEN_PARACLINIQUE = "
+                       "'RADIO NORMALE'",
+                       "INSERT INTO TB_ORDONNANCE VALUES (7, 1, '2026-03-10', 1)",
+                       "INSERT INTO TB_LISTE_MEDICAMENT VALUES (7, 'DOLIPRANE', '3 FOIS', 1)",
+                       "INSERT INTO TB_LISTE_MEDICAMENT VALUES (7, 'AUGMENTIN', '2 FOIS', 2)",
+                       "INSERT INTO TB_RDV (CODE_RDV, CODE_PATIENT, NOTE, CODE_MEDECIN, "
+                       "CODE_CONSULTATION, DATE_RDV) VALUES (1, '1/2026', 'CONTROLE', 1, 1, "
+                       "'2026-03-17')"}
+        << identity() + emptyHistories() +
+               QStringList{
+                   consultationBlock(kToday, "09:30:15", "TOUX", "TA 12/8", "RADIO NORMALE"),
+                   kSep,
+                   "ORDONNANCE N°7",
+                   "Médicament" + QString(46, ' ') + "Posologie ",
+                   "DOLIPRANE" + QString(37, ' ') + "3 FOIS",
+                   "AUGMENTIN" + QString(37, ' ') + "2 FOIS",
+                   kRule,
+                   "RDV pris pour le, " + day(QDate(2026, 3, 17)) + " - MOTIF: CONTROLE",
+                   kSep,
+                   kSep};
+    QTest::newRow("two analyses: the first one's date once")
+        << QStringList{"INSERT INTO TB_ANALYSES VALUES (1, 1, 'NFS', '2026-03-11')",
+                       "INSERT INTO TB_ANALYSES VALUES (2, 1, 'GLYCEMIE', '2026-03-12')"}
+        << identity() + emptyHistories() +
+               QStringList{consultationBlock(kToday, "", "TOUX"),
+                           kSep,
+                           kRule,
+                           kSep,
+                           "Analyses demandées le, " + day(QDate(2026, 3, 11)),
+                           "Désignation : NFS",
+                           "Désignation : GLYCEMIE",
+                           kSep};
+    QTest::newRow("a prescription without lines adds nothing")
+        << QStringList{"INSERT INTO TB_ORDONNANCE VALUES (3, 1, '2026-03-10', 1)",
+                       "INSERT INTO TB_ORDONNANCE VALUES (4, 1, '2026-03-10', 1)",
+                       "INSERT INTO TB_LISTE_MEDICAMENT VALUES (4, 'SPASFON', '1 CP', 1)"}
+        << identity() + emptyHistories() +
+               QStringList{consultationBlock(kToday, "", "TOUX"),
+                           kSep,
+                           "ORDONNANCE N°4",
+                           "Médicament" + QString(46, ' ') + "Posologie ",
+                           "SPASFON" + QString(37, ' ') + "1 CP",
+                           kRule,
+                           kSep,
+                           kSep};
+    QTest::newRow("entered later with an earlier date comes after")
+        << QStringList{"INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                       "DATE_CONSULTATION, CODE_MEDECIN, MOTIFS_CONSULTATION) VALUES (2, "
+                       "'1/2026', '2026-01-05', 1, 'FIEVRE')"}
+        << identity() + emptyHistories() + bare +
+               QStringList{consultationBlock(early, "", "FIEVRE"), kSep, kRule, kSep, kSep};
+}
+
+void TestPrintouts::historyItems() {
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, expected);
+    for (const QString& statement : statements)
+        VERIFY_SQL(desk_.sql(), statement);
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    QVERIFY2(patients->open(), qPrintable(patients->lastError()));
+    QVERIFY(patients->locate("CODE_PATIENT", "1/2026"));
+
+    Tfm_Dossier dossier(desk_.module());
+    QStringList items;
+    QVERIFY2(dossier.open(patients) && dossier.buildItems(patients, &items),
+             qPrintable(dossier.lastError()));
+    QCOMPARE(items, expected);
+    QCOMPARE(dossier.caption(), QString("DUPONT JEAN DOSSIER N° 1/2026"));
+}
+
+// The four rules over a document's items; what a rule does not name carries over.
+void TestPrintouts::historyFormats_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<int>("alignment");
+    const QColor red(Qt::red);
+    const QColor green(0, 128, 0);
+    const int centre = Qt::AlignHCenter;
+    const int left = Qt::AlignLeft;
+    QTest::newRow("IDENTIFICATION") << 0 << "ARIAL BLACK" << 13 << true << false << red << centre;
+    QTest::newRow("identity line") << 2 << "ARIAL BLACK" << 13 << true << false << red << centre;
+    QTest::newRow("hyphens") << 4 << "ARIAL BLACK" << 11 << true << false << green << left;
+    QTest::newRow("ANTECEDENTS") << 5 << "TIMES NEW ROMAN" << 12 << false << true << red << centre;
+    QTest::newRow("history line") << 6 << "TIMES NEW ROMAN" << 11 << false << true << green << left;
+    QTest::newRow("separator item")
+        << 7 << "TIMES NEW ROMAN" << 11 << false << true << green << left;
+    QTest::newRow("consultation block")
+        << 8 << "TIMES NEW ROMAN" << 12 << false << true << red << centre;
+    QTest::newRow("ORDONNANCE N°")
+        << 9 << "TIMES NEW ROMAN" << 12 << false << true << red << centre;
+    QTest::newRow("medicine line")
+        << 10 << "TIMES NEW ROMAN" << 11 << false << true << green << left;
+    QTest::newRow("note in capitals")
+        << 11 << "TIMES NEW ROMAN" << 12 << false << true << red << centre;
+    QTest::newRow("note in small letters")
+        << 12 << "TIMES NEW ROMAN" << 11 << false << true << green << left;
+    QTest::newRow("blanks around")
+        << 13 << "TIMES NEW ROMAN" << 12 << false << true << red << centre;
+}
+
+void TestPrintouts::historyFormats() {
+    QFETCH(int, index);
+    const QStringList items = {
+        "IDENTIFICATION",
+        "Nom et prénom du patient : DUPONT JEAN",
+        "Age : 46 an(s)",
+        "Adresse : ",
+        QString(127, '-'),
+        "ANTECEDENTS",
+        "Familiaux : /",
+        kSep,
+        consultationBlock(kToday, "", "TOUX"),
+        "ORDONNANCE N°4",
+        "DOLIPRANE" + QString(37, ' ') + "3 FOIS",
+        "RDV pris pour le, 17/03/2026 - MOTIF: CONSULTATION DE CONTROLE",
+        "Désignation : consultation cardiologie",
+        " \tANTECEDENTS\n\r",
+    };
+    const DossierFormat format = Tfm_Dossier::formatItems(items).value(index);
+    QTEST(format.face, "face");
+    QTEST(format.points, "points");
+    QTEST(format.bold, "bold");
+    QTEST(format.italic, "italic");
+    QTEST(format.color, "color");
+    QTEST(int(format.alignment), "alignment");
+}
+
+// "\n\r" inside an item leaves one empty line, a separator item three.
+void TestPrintouts::historyLines() {
+    QTextDocument document;
+    Tfm_Dossier::fillDocument(&document, {"IDENTIFICATION", "A" + kSep + "B", kSep, "D", "E", "F"});
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    QCOMPARE(lines, (QStringList{"IDENTIFICATION", "A", "", "B", "", "", "", "D", "E", "F"}));
+    const QTextBlock second = document.findBlockByNumber(1);
+    QCOMPARE(second.blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(second.charFormat().foreground().color(), QColor(Qt::red));
+    const QTextBlock last = document.lastBlock();
+    QCOMPARE(last.blockFormat().alignment(), Qt::AlignLeft);
+    QCOMPARE(last.charFormat().fontPointSize(), 11.0);
+}
+
+void TestPrintouts::historyPreviewFromF2() {
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_ANALYSES VALUES (1, 1, 'NFS', '2026-03-11')");
+    desk_.logIn("DOCTEUR", "MEDECIN");
+    QApplication::setActiveWindow(desk_.window());
+    QVERIFY(QTest::qWaitForWindowActive(desk_.window()));
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    QVERIFY2(patients->isActive() || patients->open(), qPrintable(patients->lastError()));
+    QVERIFY(patients->locate("CODE_PATIENT", "1/2026"));
+
+    const QString pdf = dir_.filePath("dossier.pdf");
+    QString state;
+    ModalAnswerer answers;
+    answers.act([&](QWidget* modal) {
+        auto* preview = qobject_cast<ui::PrintPreview*>(modal);
+        if (!preview) {
+            state = ModalAnswerer::describe(modal);
+            modal->close();
+            return;
+        }
+        const QPageLayout layout = preview->printer()->pageLayout();
+        QStringList commands;
+        for (QAction* action : preview->findChild<QToolBar*>()->actions())
+            if (action->isVisible() && !action->isSeparator())
+                commands << action->text();
+        state =
+            QString("%1|%2|%3|%4|%5")
+                .arg(commands.size() == 2 && commands.last() == "Exporter en PDF"
+                         ? "print and export"
+                         : commands.join(','))
+                .arg(preview->windowTitle(), preview->printer()->docName())
+                .arg(layout.orientation() == QPageLayout::Landscape ? "landscape" : "portrait")
+                .arg(layout.margins(QPageLayout::Millimeter) == QMarginsF(12.7, 12.7, 12.7, 12.7)
+                         ? "margins"
+                         : "other margins");
+        QString error;
+        if (!preview->exportPdfTo(pdf, &error))
+            state += "|" + error;
+        preview->reject();
+    });
+    QTest::keyClick(desk_.window(), Qt::Key_F2);
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(state, QString("print and export|Aperçu avant impression|DUPONT JEAN DOSSIER N° "
+                            "1/2026|landscape|margins"));
+    const QSizeF size = pageSizeOf(pdf);
+    QVERIFY2(qAbs(mm(size.width()) - 297) < 0.1 && qAbs(mm(size.height()) - 210) < 0.1,
+             qPrintable(QString("%1 x %2 mm").arg(mm(size.width())).arg(mm(size.height()))));
+    const QStringList lines = linesOf(pagesOf(pdf).join('\n'));
+    QCOMPARE(lines.value(0), QString("IDENTIFICATION"));
+    QVERIFY2(lines.contains("Désignation : NFS"), qPrintable(lines.join('|')));
+}
+
+VIREON_TEST_MAIN(TestPrintouts)
+#include "tst_printouts.moc"
