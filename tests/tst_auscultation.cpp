@@ -1,4 +1,5 @@
 #include "fixture/FrontDesk.h"
+#include "fixture/Mnemonics.h"
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestMain.h"
 
@@ -54,6 +55,7 @@ private slots:
     void commandsStoreANewConsultationFirst();
     void closingAskedBeforeAConsultationIsDropped_data();
     void closingAskedBeforeAConsultationIsDropped();
+    void noTwoVisibleControlsShareAMnemonic();
     void lexiconOffersItsEntries();
     void prescriptionLeftEmptyIsNotKept_data();
     void prescriptionLeftEmptyIsNotKept();
@@ -369,6 +371,16 @@ void TestAuscultation::closingAskedBeforeAConsultationIsDropped() {
                      "l'enregistrer ?"));
     QCOMPARE(window_->isVisible(), !closed);
     QCOMPARE(rows("SELECT COUNT(*) FROM TB_CONSULTATION"), stored);
+}
+
+void TestAuscultation::noTwoVisibleControlsShareAMnemonic() {
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday);
+    openWindow();
+    QCOMPARE(mnemonicClashes(window_.get()), QStringList());
+    QStringList inEditor{"not opened"};
+    prescribe("Add_Ord", [&](QWidget* editor) { inEditor = mnemonicClashes(editor); });
+    QCOMPARE(inEditor, QStringList());
 }
 
 void TestAuscultation::lexiconOffersItsEntries() {

@@ -1,4 +1,5 @@
 #include "fixture/FrontDesk.h"
+#include "fixture/Mnemonics.h"
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestMain.h"
 
@@ -6,17 +7,23 @@
 #include "db/Sql.h"
 #include "ui/Ribbon.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMultiMap>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void noTwoVisibleControlsShareAMnemonic_data();
+    void noTwoVisibleControlsShareAMnemonic();
     void init();
     void cleanup();
 
@@ -143,6 +150,27 @@ void TestMainWindow::pageChangeRulesFollowTheUserName() {
     pages->setCurrentIndex(Tfm_Main::PagePatient);
     QVERIFY(desk_.widget<QWidget>("cxDBNavigator_Patient")->isEnabled());
     QCOMPARE(dayStarts, 1);
+}
+
+void TestMainWindow::noTwoVisibleControlsShareAMnemonic_data() {
+    QTest::addColumn<QString>("profil");
+    for (const char* profil : {"ADMINISTRATEUR", "MEDECIN", "SECRETAIRE"})
+        QTest::newRow(profil) << profil;
+}
+
+void TestMainWindow::noTwoVisibleControlsShareAMnemonic() {
+    QFETCH(QString, profil);
+    desk_.window()->resize(1200, 800);
+    desk_.logIn(profil, profil);
+    auto* pages = desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient");
+    for (int page = 0; page < pages->count(); ++page) {
+        if (!pages->isTabVisible(page))
+            continue;
+        pages->setCurrentIndex(page);
+        const QStringList clashes = mnemonicClashes(desk_.window());
+        QVERIFY2(clashes.isEmpty(),
+                 qPrintable(QStringLiteral("page %1: %2").arg(page).arg(clashes.join("; "))));
+    }
 }
 
 void TestMainWindow::functionKeysFromEveryPage() {

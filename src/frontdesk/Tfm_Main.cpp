@@ -355,7 +355,8 @@ void Tfm_Main::buildSidePanels(QSplitter* splitter) {
     for (auto [button, command] :
          {std::pair{examine, "act_ExamenClinique"}, std::pair{history, "act_DossierPatient"}}) {
         QAction* act = action(command);
-        button->setText(act->text());
+        // Alt+E belongs to "&Enregistrer", visible beside it: the side button takes the x.
+        button->setText(button == examine ? QStringLiteral("E&xamen Clinique (F1)") : act->text());
         connect(button, &QPushButton::clicked, act, &QAction::trigger);
         connect(act, &QAction::changed, button,
                 [button, act] { button->setEnabled(act->isEnabled()); });
