@@ -58,6 +58,8 @@ private slots:
     void purge_data();
     void purge();
     void bookFromPatientList();
+    void bookAFileBeingWritten_data();
+    void bookAFileBeingWritten();
     void innerPageChangeRereads();
     void nextPatientReachesAnotherWorkstation();
 
@@ -762,6 +764,41 @@ void TestWaitingRoom::bookFromPatientList() {
              (QStringList{"DUPONT JEAN|3/2026|-1|09:30", "MARTIN PAUL|2/2026|-1|09:30"}));
     QCOMPARE(desk_.module()->IBCTable_SalleAttente->value("CODE_PATIENT").toString(),
              QString("2/2026"));
+}
+
+void TestWaitingRoom::bookAFileBeingWritten_data() {
+    QTest::addColumn<QString>("prenom");
+    QTest::addColumn<QStringList>("refusal");
+    QTest::addColumn<QStringList>("entered");
+    QTest::newRow("complete: stored, then booked")
+        << "PAUL" << QStringList{} << QStringList{"MARTIN PAUL|1/2026|-1|09:30"};
+    QTest::newRow("incomplete: refused, nothing booked")
+        << "" << QStringList{"Vireon|Le champ 'PRENOM_PATIENT' doit avoir une valeur."}
+        << QStringList{};
+}
+
+void TestWaitingRoom::bookAFileBeingWritten() {
+    QFETCH(QString, prenom);
+    QFETCH(QStringList, refusal);
+    QFETCH(QStringList, entered);
+    logIn();
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    desk_.click("Add_Patient");
+    QCOMPARE(patients->state(), db::DataSetState::Insert);
+    QVERIFY(patients->setValue("SEXE", "MASCULIN"));
+    QVERIFY(patients->setValue("NOM_PATIENT", "MARTIN"));
+    if (!prenom.isEmpty())
+        QVERIFY(patients->setValue("PRENOM_PATIENT", prenom));
+    QVERIFY(patients->setValue("DATE_NAISSANCE", QDate(1980, 1, 1)));
+    pages()->setCurrentIndex(Tfm_Main::PageListePatient);
+    ModalAnswerer answers;
+    if (!refusal.isEmpty())
+        answers.answer("OK");
+    QTest::mouseClick(desk_.widget<QAbstractButton>("RzTB_RDV"), Qt::LeftButton);
+    QCOMPARE(answers.seen(), refusal);
+    QCOMPARE(entries(kToday), entered);
+    QVERIFY(!desk_.module()->IBCTable_SalleAttente->isEditing());
+    QCOMPARE(patients->isEditing(), !refusal.isEmpty());
 }
 
 void TestWaitingRoom::innerPageChangeRereads() {

@@ -778,6 +778,9 @@ void WaitingRoomPage::RzTB_RDVClick() {
     // No patient, nothing to book.
     if (!patients->isActive() || patients->value("CODE_PATIENT").isNull())
         return;
+    // A file still being written is stored first: an entry must name a patient that exists.
+    if (patients->isEditing() && !patientFile_->storePending())
+        return;
     if (!openWaitingRoom())
         return;
     const QVariant code = patients->value("CODE_PATIENT");
