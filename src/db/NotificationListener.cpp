@@ -1,8 +1,5 @@
 #include "db/NotificationListener.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include <QSqlDriver>
 
 namespace db {
@@ -39,9 +36,6 @@ void NotificationListener::unsubscribe() {
     if (!driver)
         return;
     disconnect(driver, &QSqlDriver::notification, this, nullptr);
-    // An event already delivered waits in the queue for the driver to queue it again; let it
-    // do so before its buffer is cancelled, rather than cancel a request in mid-flight.
-    QCoreApplication::sendPostedEvents(driver, QEvent::MetaCall);
     for (const QString& name : driver->subscribedToNotifications())
         driver->unsubscribeFromNotification(name);
 }
