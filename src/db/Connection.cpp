@@ -1,5 +1,7 @@
 #include "db/Connection.h"
 
+#include "db/RowCounter.h"
+
 #include "db/Sql.h"
 
 #include <QFileInfo>
@@ -141,6 +143,10 @@ void Connection::close() {
     QSqlDatabase db = handle();
     if (!db.isOpen())
         return;
+    // The counting thread's attachment goes first: the engine must not be counting in one
+    // thread while this one cancels the event subscriptions and detaches.
+    if (auto* counter = findChild<RowCounter*>(QString(), Qt::FindDirectChildrenOnly))
+        counter->closeAttachment();
     emit aboutToClose();
     // Work still uncommitted when the connection closes is rolled back.
     if (inTransaction_)

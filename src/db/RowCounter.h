@@ -29,6 +29,10 @@ public:
     // The requester no longer waits for anything.
     void forget(const void* requester);
 
+    // Ends the counting attachment, waiting for a count already running; the next request
+    // attaches again.
+    void closeAttachment();
+
     // Whether this ticket is still the latest of its requester.
     bool isLatest(const void* requester, quint64 ticket) const;
 
@@ -38,7 +42,6 @@ signals:
 
 private:
     explicit RowCounter(Connection* connection);
-    void closeAttachment();
 
     Connection* connection_;
     QThread* thread_;
