@@ -19,19 +19,28 @@ void NotificationListener::subscribe() {
     QSqlDriver* driver = connection_->handle().driver();
     if (!driver || listening_)
         return;
+    listening_ = true;
+    // Cancelling a subscription of the embedded engine while it delivers an event crashes
+    // inside the client library (seen at detach, in isc_cancel_events); and there, no other
+    // workstation can write.
+    if (connection_->isEmbedded())
+        return;
+    subscribed_ = true;
     for (const QString& name : names_)
         driver->subscribeToNotification(name);
     connect(driver, &QSqlDriver::notification, this,
             [this](const QString& name, QSqlDriver::NotificationSource, const QVariant&) {
                 emit event(name, 1);
             });
-    listening_ = true;
 }
 
 void NotificationListener::unsubscribe() {
     if (!listening_)
         return;
     listening_ = false;
+    if (!subscribed_)
+        return;
+    subscribed_ = false;
     QSqlDriver* driver = connection_->handle().driver();
     if (!driver)
         return;

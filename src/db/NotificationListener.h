@@ -17,6 +17,8 @@ public:
                          QObject* parent = nullptr);
 
     QStringList names() const { return names_; }
+    // Open for every other workstation's changes. On the embedded engine no other process can
+    // open the file, so there is nobody to hear and nothing is subscribed.
     bool isListening() const { return listening_; }
 
 signals:
@@ -29,6 +31,7 @@ private:
     Connection* connection_;
     QStringList names_;
     bool listening_ = false;
+    bool subscribed_ = false;
 };
 
 } // namespace db
