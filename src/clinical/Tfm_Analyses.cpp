@@ -95,8 +95,6 @@ Tfm_Analyses::Tfm_Analyses(ConsultationContext* context, Tdm_Medic* module, QWid
     layout->addWidget(rzstspnSynch_Analyse);
 
     connect(ds_Analyse, &db::DataSource::dataChange, this, &Tfm_Analyses::ds_AnalyseDataChange);
-    connect(IBCTable_Analyse, &db::DataSet::countChanged, this,
-            &Tfm_Analyses::ds_AnalyseDataChange);
     dm_->linkAnalysesWindow(IBCTable_Analyse);
 }
 

@@ -408,16 +408,12 @@ void Tfm_Auscultation::bindData() {
             &Tfm_Auscultation::ds_consultationDataChange);
     connect(ds_consultation, &db::DataSource::dataChange, this,
             &Tfm_Auscultation::ds_consultationDataChange);
-    connect(ds_consultation, &db::DataSource::stateChange, this,
-            [this] { ds_consultationDataChange({}); });
     connect(ds_Detail_Ordonnance, &db::DataSource::dataChange, this,
             &Tfm_Auscultation::ds_Detail_OrdonnanceDataChange);
     connect(IBCTable_Consultation, &db::DataSet::newRecord, this,
             &Tfm_Auscultation::IBCTable_ConsultationNewRecord);
     connect(IBCTable_Consultation, &db::DataSet::afterPost, this,
             &Tfm_Auscultation::IBCTable_ConsultationAfterPost);
-    // Storing from the navigator goes through the error box there; a store started by a
-    // move or a command shows its failure where it was started.
     dm_->linkConsultationWindow(IBCTable_Consultation, IBCTable_Patient);
     ds_consultationDataChange({});
 }
@@ -671,6 +667,12 @@ void Tfm_Auscultation::ds_consultationDataChange(const QString& field) {
 }
 
 void Tfm_Auscultation::rerunMedicines() {
+    // Nothing to ask before the window has opened its patients.
+    if (!IBCTable_Patient->isActive()) {
+        ibcqry_Detail_Ordonnance->close();
+        ds_Detail_OrdonnanceDataChange();
+        return;
+    }
     const QVariant patient = IBCTable_Patient->isActive() && !IBCTable_Patient->isEmpty()
                                  ? IBCTable_Patient->value("CODE_PATIENT")
                                  : QVariant(QString());

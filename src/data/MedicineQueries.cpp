@@ -1,5 +1,7 @@
 #include "data/MedicineQueries.h"
 
+#include "db/Sql.h"
+
 #include <QRegularExpression>
 
 namespace MedicineQueries {
@@ -16,10 +18,6 @@ constexpr int kNameWidth = 90;
 // and runs of "%" are folded into one.
 constexpr int kPatternWidth = 2 * kNameWidth + 1;
 
-qsizetype characters(const QString& text) {
-    return text.toUcs4().size();
-}
-
 } // namespace
 
 db::Statement all() {
@@ -33,18 +31,13 @@ db::Statement search(const QString& text) {
     static const QRegularExpression wildcards("[%_]");
     const qsizetype wildcard = text.indexOf(wildcards);
     if (wildcard < 0) {
-        if (characters(text) > kNameWidth)
+        if (db::characterCount(text) > kNameWidth)
             return {kNone, {}};
         return {select + "NOM_COMMERCIAL starting with :t", {{"t", text}}};
     }
 
     QString pattern;
-    for (const QChar c : text)
-        if (c != '%' || !pattern.endsWith('%'))
-            pattern += c;
-    if (!pattern.endsWith('%'))
-        pattern += '%';
-    if (characters(pattern) - pattern.count('%') > kNameWidth)
+    if (!db::prefixPattern(text, kNameWidth, &pattern))
         return {kNone, {}};
     const QString like =
         QStringLiteral("NOM_COMMERCIAL like cast(:pat as varchar(%1))").arg(kPatternWidth);

@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 #include "db/DataSet.h"
+#include "db/Sql.h"
 
 #include <QDate>
 #include <QLocale>
@@ -24,10 +25,6 @@ constexpr int kPatternWidth = 100;
 // A filter cell's text beyond this cannot begin any shown value.
 constexpr int kFilterWidth = 255;
 
-qsizetype characters(const QString& text) {
-    return text.toUcs4().size();
-}
-
 } // namespace
 
 db::Statement all() {
@@ -46,7 +43,7 @@ db::Statement search(SearchField field, const QString& text) {
     const qsizetype wildcard = text.indexOf(wildcards);
     if (wildcard < 0) {
         // Comparisons are exact, trailing blanks included, so a longer text begins nothing.
-        if (characters(text) > width)
+        if (db::characterCount(text) > width)
             return {kNoPatient, {}};
         if (!byName)
             return {select + column + " starting with :t", {{"t", text}}};
@@ -57,16 +54,9 @@ db::Statement search(SearchField field, const QString& text) {
                 {{"t", text}, {"tu", text}}};
     }
 
-    // The text followed by "%", as a LIKE pattern. Runs of "%" match what one "%" matches;
-    // every other character takes exactly one, so a pattern needing more characters than the
-    // column holds matches nothing, and what is left fits kPatternWidth.
+    // A pattern that can still match fits kPatternWidth.
     QString pattern;
-    for (const QChar c : text)
-        if (c != '%' || !pattern.endsWith('%'))
-            pattern += c;
-    if (!pattern.endsWith('%'))
-        pattern += '%';
-    if (characters(pattern) - pattern.count('%') > width)
+    if (!db::prefixPattern(text, width, &pattern))
         return {kNoPatient, {}};
     const QString prefix = text.left(wildcard);
     const QString like = QStringLiteral("%1 like %3(cast(:%2 as varchar(%4)))");
@@ -93,7 +83,7 @@ db::Statement search(SearchField field, const QString& text) {
 db::Statement exactNames(const QString& nom, const QString& prenom) {
     const QString name = Text::trimmed(nom);
     const QString firstName = Text::trimmed(prenom);
-    if (characters(name) > kNameWidth || characters(firstName) > kFirstNameWidth)
+    if (db::characterCount(name) > kNameWidth || db::characterCount(firstName) > kFirstNameWidth)
         return {"Select * from tb_patient where 1 = 0", {}};
     return {"Select * from tb_patient\n where nom_patient=:n and prenom_patient=:p",
             {{"n", name}, {"p", firstName}}};
@@ -133,7 +123,7 @@ db::Statement filtered(const db::DataSet& patients, const QMap<QString, QString>
             const int age = text.toInt(&ok);
             conditions << (ok ? "F.AGE = :" + name : "1 = 0");
             params[name] = age;
-        } else if (characters(text) > kFilterWidth) {
+        } else if (db::characterCount(text) > kFilterWidth) {
             conditions << "1 = 0";
         } else {
             conditions << QStringLiteral(

@@ -1416,17 +1416,31 @@ bool DataSet::remove() {
     return true;
 }
 
-bool DataSet::resync(const QVariantMap& key, int hint, const QVariantList& near) {
+// The first rows again, every held page and pending request dropped: a small result is
+// counted by them; a large one keeps its former count until it is counted anew, so that
+// nothing shown jumps meanwhile. `inUse` is the page the cache must keep.
+bool DataSet::rereadFirstPage(int inUse) {
     dropPages();
     dropCountRequest();
     dropPositionRequest();
-    // The first rows again: a small result is counted by them; a large one keeps its former
-    // count until it is counted anew, so that nothing shown jumps meanwhile.
     const SelectBuilder select = selectBuilder();
     QVariantMap params;
     std::vector<Row> firstPage;
     if (!readFirstRows(select.base(&params) + select.orderClause(false), params, 1,
-                       pages_.pageSize() + 1, &firstPage)) {
+                       pages_.pageSize() + 1, &firstPage))
+        return false;
+    const bool more = static_cast<int>(firstPage.size()) > pages_.pageSize();
+    if (more)
+        firstPage.resize(pages_.pageSize());
+    countKnown_ = !more;
+    countPartial_ = false;
+    count_ = more ? std::max(count_, pages_.pageSize()) : static_cast<int>(firstPage.size());
+    pages_.put(0, std::move(firstPage), inUse);
+    return true;
+}
+
+bool DataSet::resync(const QVariantMap& key, int hint, const QVariantList& near) {
+    if (!rereadFirstPage(0)) {
         count_ = 0;
         current_ = -1;
         countKnown_ = true;
@@ -1435,13 +1449,6 @@ bool DataSet::resync(const QVariantMap& key, int hint, const QVariantList& near)
         emit currentChanged();
         return false;
     }
-    const bool more = static_cast<int>(firstPage.size()) > pages_.pageSize();
-    if (more)
-        firstPage.resize(pages_.pageSize());
-    countKnown_ = !more;
-    countPartial_ = false;
-    count_ = more ? std::max(count_, pages_.pageSize()) : static_cast<int>(firstPage.size());
-    pages_.put(0, std::move(firstPage), 0);
     int index = -1;
     if (!findPosition(key, hint, &index, nullptr, near))
         index = hint;
@@ -1465,26 +1472,12 @@ bool DataSet::refresh() {
     if (isEditing()) {
         // Another workstation's change must not throw away what is being typed here: the
         // rows are read again, the record being edited stays as it is.
-        dropPages();
-        dropCountRequest();
-        dropPositionRequest();
-        const SelectBuilder select = selectBuilder();
-        QVariantMap params;
-        std::vector<Row> firstPage;
-        if (!readFirstRows(select.base(&params) + select.orderClause(false), params, 1,
-                           pages_.pageSize() + 1, &firstPage))
+        if (!rereadFirstPage(currentPage()))
             return fail(readError_);
-        const bool more = static_cast<int>(firstPage.size()) > pages_.pageSize();
-        if (more)
-            firstPage.resize(pages_.pageSize());
-        countKnown_ = !more;
-        countPartial_ = false;
-        count_ = more ? std::max(count_, pages_.pageSize()) : static_cast<int>(firstPage.size());
-        pages_.put(0, std::move(firstPage), currentPage());
         if (state_ == DataSetState::Insert)
             insertAt_ = std::min(insertAt_, count_);
         emit rowsReset();
-        if (more)
+        if (!countKnown_)
             requestCount();
         emit afterRefresh();
         return true;

@@ -252,6 +252,7 @@ private:
     bool startInsert(int at);
     bool writeInsert();
     bool writeUpdate();
+    bool rereadFirstPage(int inUse);
     bool resync(const QVariantMap& key, int hint, const QVariantList& near = {});
     QVariant lookupValue(const LookupField& field, const Row& row) const;
     int columnOf(const QString& field) const;

@@ -141,4 +141,18 @@ QString quoted(const QString& text) {
     return '\'' + doubled + '\'';
 }
 
+qsizetype characterCount(const QString& text) {
+    return text.toUcs4().size();
+}
+
+bool prefixPattern(const QString& text, int width, QString* pattern) {
+    pattern->clear();
+    for (const QChar c : text)
+        if (c != '%' || !pattern->endsWith('%'))
+            *pattern += c;
+    if (!pattern->endsWith('%'))
+        *pattern += '%';
+    return characterCount(*pattern) - pattern->count('%') <= width;
+}
+
 } // namespace db

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <QtGlobal>
+
 // Short statements run on a connection. Every function opens and drops its own query, so
 // each read sees what other workstations committed before it (a prepared SELECT that lives
 // on keeps its old snapshot).
@@ -39,6 +41,14 @@ bool scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& param
 // Next value of a generator, read before the row that takes it is inserted.
 bool nextGeneratorValue(const QSqlDatabase& db, const QString& generator, qint64* value,
                         QString* error = nullptr);
+
+// Characters as the database counts them in a UTF8 column (code points, not UTF-16 units).
+qsizetype characterCount(const QString& text);
+
+// A typed search text as a prefix LIKE pattern: the text followed by "%", runs of "%" folded
+// into one. Every other character takes exactly one of the value's, so a pattern needing more
+// than `width` characters can match nothing: then false.
+bool prefixPattern(const QString& text, int width, QString* pattern);
 
 // Splits a script into statements, honouring isql's "SET TERM" for trigger bodies and
 // skipping comments.
