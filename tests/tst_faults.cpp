@@ -2,6 +2,7 @@
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
+#include "common/Text.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
 #include "db/StatementWatch.h"
@@ -101,7 +102,7 @@ void TestFaults::storeOnARowHeldElsewhere() {
              qPrintable(error));
 
     QVERIFY(!set->post());
-    QCOMPARE(set->lastError(), db::lockWaitMessage());
+    QCOMPARE(Text::messageOf(set->lastError()), db::lockWaitMessage());
     QVERIFY(set->isEditing());
     QCOMPARE(set->value("ADRESSE").toString(), QString("TYPED HERE"));
     QVERIFY(!here->isLost());
@@ -141,7 +142,7 @@ void TestFaults::storeWhenTheServerStopsAnswering() {
     else
         server.kill();
     QVERIFY(!set->post());
-    QCOMPARE(set->lastError(), db::lostConnectionMessage());
+    QCOMPARE(Text::messageOf(set->lastError()), db::lostConnectionMessage());
     // What was typed stays, in editing.
     QVERIFY(set->isActive());
     QVERIFY(set->isEditing());
@@ -150,7 +151,7 @@ void TestFaults::storeWhenTheServerStopsAnswering() {
 
     // While the server still does not answer, a new try says the same, at once.
     QVERIFY(!set->post());
-    QCOMPARE(set->lastError(), db::lostConnectionMessage());
+    QCOMPARE(Text::messageOf(set->lastError()), db::lostConnectionMessage());
     QVERIFY(set->isEditing());
 
     if (fault == "hung")

@@ -470,7 +470,9 @@ void TestLogin::noUsableConnection() {
     if (!pickFile) {
         // Nothing to open: the users table says why, and nobody can log in.
         QCOMPARE(seen.size(), 2);
-        QVERIFY2(seen.at(1).startsWith("Vireon|I/O error"), qPrintable(seen.at(1)));
+        QCOMPARE(seen.at(1), QString("Vireon|Le fichier de la base de données "
+                                     "« /nonexistent/vireon.fdb » est introuvable ou "
+                                     "inaccessible."));
         QCOMPARE(users()->count(), 0);
         QVERIFY(!ok()->isEnabled());
         return;

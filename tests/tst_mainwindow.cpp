@@ -3,8 +3,11 @@
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestMain.h"
 
+#include "app/Startup.h"
 #include "common/PasswordHash.h"
+#include "db/DataSet.h"
 #include "db/Sql.h"
+#include "ui/MessageBox.h"
 #include "ui/Ribbon.h"
 
 #include <QAbstractButton>
@@ -18,6 +21,9 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <csignal>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -32,8 +38,12 @@ private slots:
     void pageChangeRulesFollowTheUserName();
     void functionKeysFromEveryPage();
     void quitQuestion();
+    void shutdownSignals_data();
+    void shutdownSignals();
     void passwordChange_data();
     void passwordChange();
+    void passwordChangeOfAUserRemovedMeanwhile();
+    void activationStopsWithoutAProfile();
     void connectionDialogChangesOnlyTheStore();
     void aboutBox();
 
@@ -220,6 +230,44 @@ void TestMainWindow::quitQuestion() {
     QCOMPARE(quits_, 1);
 }
 
+void TestMainWindow::shutdownSignals_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("prenom");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("SIGTERM, file complete: stored") << int(SIGTERM) << "LUC" << 1;
+    QTest::newRow("SIGINT, file complete: stored") << int(SIGINT) << "LUC" << 1;
+    QTest::newRow("SIGTERM, file refused: ends all the same") << int(SIGTERM) << "" << 0;
+}
+
+// A session closing sends SIGTERM: the file being typed is kept if the database takes it, the
+// connection is closed, the program ends; the embedded engine must not take the signal first.
+void TestMainWindow::shutdownSignals() {
+    QFETCH(int, signal);
+    QFETCH(QString, prenom);
+    QFETCH(int, stored);
+    desk_.logIn("SECRETAIRE", "SECRETAIRE");
+    QEventLoop loop;
+    endOnShutdownSignals(desk_.module(), [&loop] { loop.exit(0); });
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    desk_.click("Add_Patient");
+    QCOMPARE(patients->state(), db::DataSetState::Insert);
+    QVERIFY(patients->setValue("NOM_PATIENT", "MARTIN"));
+    QVERIFY(patients->setValue("PRENOM_PATIENT", prenom));
+    QVERIFY(patients->setValue("SEXE", "MASCULIN"));
+    QVERIFY(patients->setValue("DATE_NAISSANCE", QDate(1980, 1, 1)));
+
+    ModalAnswerer answers; // none may be asked
+    QTimer::singleShot(0, [signal] { ::raise(signal); });
+    QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
+    const int code = loop.exec();
+    ui::silenceMessages(false);
+    QCOMPARE(code, 0);
+    QCOMPARE(answers.seen(), QStringList{});
+    QVERIFY(!desk_.module()->con_vireon->isOpen());
+    const auto check = desk_.database().connect("check");
+    QCOMPARE(sqlValue(check->handle(), "SELECT COUNT(*) FROM TB_PATIENT").toInt(), stored);
+}
+
 void TestMainWindow::passwordChange_data() {
     QTest::addColumn<QStringList>("entries"); // typed in the boxes; "<cancel>" cancels
     QTest::addColumn<bool>("stored");
@@ -268,6 +316,47 @@ void TestMainWindow::passwordChange() {
         QVERIFY(PasswordHash::verify(newPassword, after));
     }
     QVERIFY(!desk_.module()->IBCTable_USER->isActive());
+}
+
+// Another workstation renamed the user: nothing is stored, and the secretary is told.
+void TestMainWindow::passwordChangeOfAUserRemovedMeanwhile() {
+    desk_.logIn("DOCTEUR", "MEDECIN");
+    VERIFY_SQL(desk_.sql(), "UPDATE TB_UTILISATEURS SET NOM_UTILISATEUR = 'DOC2' "
+                            "WHERE NOM_UTILISATEUR = 'DOCTEUR'");
+    const QString before = storedPassword("DOC2");
+    ModalAnswerer answers;
+    for (int entry = 0; entry < 2; ++entry)
+        answers.act([](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setTextValue("nouveau");
+            dialog->accept();
+        });
+    answers.answer("OK");
+    QMetaObject::invokeMethod(desk_.widget<QWidget>("dxBarLargeButton_MDP"), "click");
+    QTRY_COMPARE(answers.pending(), 0);
+    QCOMPARE(answers.seen().value(2),
+             QString("Vireon|L'utilisateur DOCTEUR est introuvable : le mot de passe n'a pas été "
+                     "changé."));
+    QCOMPARE(storedPassword("DOC2"), before);
+}
+
+// Without a profile the role rules cannot apply: the failure is shown and the session ends
+// before any page or command is offered.
+void TestMainWindow::activationStopsWithoutAProfile() {
+    desk_.window();
+    VERIFY_SQL(desk_.sql(), "ALTER TABLE TB_PROFIL ALTER NOM_PROFIL TO NOM_PROFIL_ANCIEN");
+    ModalAnswerer answers;
+    answers.answer("OK");
+    desk_.logIn("DOCTEUR", "MEDECIN");
+    QCOMPARE(answers.pending(), 0);
+    QVERIFY2(answers.seen().value(0).startsWith(
+                 "Vireon|Le profil de l'utilisateur DOCTEUR n'a pas pu être lu : "),
+             qPrintable(answers.seen().value(0)));
+    QCOMPARE(answers.seen().size(), 1);
+    QCOMPARE(quits_, 1);
+    QVERIFY(!desk_.window()->isVisible());
+    QVERIFY(!desk_.module()->IBCTable_Patient->isActive());
 }
 
 void TestMainWindow::connectionDialogChangesOnlyTheStore() {

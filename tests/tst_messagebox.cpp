@@ -1,6 +1,7 @@
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestMain.h"
 
+#include "common/Text.h"
 #include "ui/MessageBox.h"
 
 #include <QAbstractButton>
@@ -59,6 +60,7 @@ private slots:
     void pressedButton();
     void keys_data();
     void keys();
+    void refusalDetailsOnDemand();
 };
 
 void TestMessageBox::errorBoxFullStop_data() {
@@ -204,6 +206,28 @@ void TestMessageBox::keys() {
     answerer.act([key](QWidget* modal) { QTest::keyClick(modal, Qt::Key(key)); });
     QCOMPARE(ui::showMessage(nullptr, MessageKind::Confirmation, "Continuer ?", buttons), expected);
     QCOMPARE(answerer.pending(), 0);
+}
+
+// A translated refusal shows its sentence; Firebird's text waits behind "Détails" for support,
+// and asking for it keeps the box open with both.
+void TestMessageBox::refusalDetailsOnDemand() {
+    const QString firebird = "violation of FOREIGN KEY constraint \"FK_CONSULTATION_PATIENT\"";
+    ModalAnswerer answerer;
+    Shown first;
+    Shown second;
+    QString informative;
+    inspect(answerer, &first, [](QMessageBox* box) { ModalAnswerer::click(box, "Détails"); });
+    inspect(answerer, &second, [&informative](QMessageBox* box) {
+        informative = box->informativeText();
+        ModalAnswerer::click(box, "OK");
+    });
+    ui::showError(nullptr, Text::withDetails("Ce patient a des consultations", firebird));
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(first.text, QString("Ce patient a des consultations."));
+    QCOMPARE(first.buttons, (QStringList{"&Détails", "OK"}));
+    QCOMPARE(second.text, first.text);
+    QCOMPARE(second.buttons, QStringList{"OK"});
+    QCOMPARE(informative, firebird);
 }
 
 VIREON_TEST_MAIN(TestMessageBox)

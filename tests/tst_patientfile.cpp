@@ -328,8 +328,9 @@ void TestPatientFile::refusedHistoryCanBeCorrected() {
     answers.answer("OK");
     desk_.click("btnRzButton_Valider");
     QCOMPARE(answers.seen().size(), 1);
-    QVERIFY2(answers.seen().value(0).contains("string right truncation"),
-             qPrintable(answers.seen().value(0)));
+    QCOMPARE(
+        answers.seen().value(0),
+        QString("Vireon|Un texte saisi est trop long pour son champ (85 caractères au plus)."));
     QCOMPARE(patients()->state(), db::DataSetState::Edit);
     QVERIFY(desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
     QVERIFY(desk_.widget<QWidget>("RzPanel_Antecedents")->isEnabled());
@@ -404,7 +405,8 @@ void TestPatientFile::deletion() {
              QString("Confirmer|Voulez-vous supprimer la fiche du patient MARTIN LUC ?"));
     if (consulted) {
         QCOMPARE(answers.seen().value(1).section('|', 0, 0), ui::applicationTitle());
-        QVERIFY2(answers.seen().value(1).contains("FOREIGN KEY"), qPrintable(answers.seen()[1]));
+        QCOMPARE(answers.seen().value(1).section('|', 1),
+                 QString("Ce patient a des consultations : sa fiche ne peut pas être supprimée."));
     }
     QCOMPARE(desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient")->currentIndex(),
              int(Tfm_Main::PagePatient));
@@ -526,8 +528,9 @@ void TestPatientFile::concurrentAdd() {
     answers.answer("OK");
     desk_.click("btnRzButton_Valider");
     QCOMPARE(answers.seen().size(), 1);
-    QVERIFY2(answers.seen().value(0).contains("PRIMARY or UNIQUE KEY"),
-             qPrintable(answers.seen().value(0)));
+    QCOMPARE(answers.seen().value(0),
+             QString("Vireon|Un autre patient porte déjà ce code : il a sans doute été enregistré "
+                     "entre-temps sur un autre poste."));
     QCOMPARE(patients()->state(), db::DataSetState::Insert);
     QCOMPARE(desk_.widget<QLineEdit>("cxdbtxtdt_NOM")->text(), QString("MARTIN"));
 

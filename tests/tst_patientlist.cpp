@@ -59,6 +59,7 @@ private slots:
     void search_data();
     void search();
     void modeMenuSetsTheModeOnly();
+    void enterAndDoubleClickOpenTheFile_data();
     void enterAndDoubleClickOpenTheFile();
     void gridColumnsAndEmptyText();
     void filterRowNarrowsTheGridOnly();
@@ -248,14 +249,24 @@ void TestPatientList::modeMenuSetsTheModeOnly() {
 
 // --- opening a file ----------------------------------------------------------------------
 
+void TestPatientList::enterAndDoubleClickOpenTheFile_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter)
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
 void TestPatientList::enterAndDoubleClickOpenTheFile() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     logIn();
     auto* pages = desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient");
     auto* name = desk_.widget<QLineEdit>("cxdbtxtdt_NOM");
     showList();
     auto* box = desk_.widget<QLineEdit>("RzEdit_Search");
     QTest::keyClicks(box, "DU");
-    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key(key), modifiers);
     QCOMPARE(pages->currentIndex(), int(Tfm_Main::PagePatient));
     QCOMPARE(name->text(), QString("DUPONT"));
 
@@ -264,7 +275,7 @@ void TestPatientList::enterAndDoubleClickOpenTheFile() {
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(patients()->value("CODE_PATIENT").toString(), QString("2/2017"));
-    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key(key), modifiers);
     QCOMPARE(pages->currentIndex(), int(Tfm_Main::PagePatient));
     QCOMPARE(name->text(), QString("DURAND"));
 

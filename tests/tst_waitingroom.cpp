@@ -50,7 +50,8 @@ private slots:
     void createPatientFileForANewPatient();
     void createPatientFileForAnExistingPatient_data();
     void createPatientFileForAnExistingPatient();
-    void createPatientFileLeavesAFileBeingChangedAlone();
+    void createPatientFileStoresTheFileBeingChangedFirst_data();
+    void createPatientFileStoresTheFileBeingChangedFirst();
     void createPatientFileHint_data();
     void createPatientFileHint();
     void nextPatient_data();
@@ -540,37 +541,54 @@ void TestWaitingRoom::createPatientFileForAnExistingPatient() {
     QVERIFY(!desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
 }
 
-void TestWaitingRoom::createPatientFileLeavesAFileBeingChangedAlone() {
+void TestWaitingRoom::createPatientFileStoresTheFileBeingChangedFirst_data() {
+    QTest::addColumn<QString>("prenom");
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("stored, then the new file")
+        << "PAUL" << QStringList{"Confirmer|Voulez-vous créer la fiche du patient NOUVEAU ALI ?"};
+    QTest::newRow("refused: the change stays to be corrected")
+        << ""
+        << QStringList{"Confirmer|Voulez-vous créer la fiche du patient NOUVEAU ALI ?",
+                       "Vireon|Le champ 'PRENOM_PATIENT' doit avoir une valeur."};
+}
+
+// What the secretary types next must land in the new file, never in the one being changed.
+void TestWaitingRoom::createPatientFileStoresTheFileBeingChangedFirst() {
+    QFETCH(QString, prenom);
+    QFETCH(QStringList, seen);
     addPatient("1/2026", "DUPONT", "JEAN");
     addPatient("2/2026", "MARTIN", "PAUL");
     addEntry("NOUVEAU", "ALI", kToday);
-    addEntry("DUPONT", "JEAN", kToday);
     logIn();
     db::DataSet* patients = desk_.module()->IBCTable_Patient;
     QVERIFY(patients->locate("CODE_PATIENT", "2/2026"));
     QVERIFY(patients->setValue("PROFESSION", "BOULANGER"));
+    QVERIFY(patients->setValue("PRENOM_PATIENT", prenom));
     pages()->setCurrentIndex(Tfm_Main::PageSalleAttente);
 
     ModalAnswerer answers;
     answers.answer("Oui");
+    if (seen.size() > 1)
+        answers.answer("OK");
     selectRow(0);
     desk_.click("RzToolButton_CreatePatientFile");
-    // The file being changed is what the patient file page shows.
+    QCOMPARE(answers.seen(), seen);
     QCOMPARE(pages()->currentIndex(), int(Tfm_Main::PagePatient));
-    pages()->setCurrentIndex(Tfm_Main::PageSalleAttente);
-    answers.answer("Non");
-    selectRow(1);
-    desk_.click("RzToolButton_CreatePatientFile");
-    QCOMPARE(answers.pending(), 0);
-
-    // Still MARTIN PAUL, still unstored, nothing written.
-    QCOMPARE(patients->state(), db::DataSetState::Edit);
-    QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("MARTIN"));
-    QCOMPARE(patients->value("PROFESSION").toString(), QString("BOULANGER"));
     QVariant stored;
     QVERIFY(db::scalar(desk_.sql(), "SELECT COUNT(*) FROM TB_PATIENT WHERE PROFESSION IS NOT NULL",
                        {}, &stored));
-    QCOMPARE(stored.toInt(), 0);
+    if (seen.size() > 1) {
+        QCOMPARE(patients->state(), db::DataSetState::Edit);
+        QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("MARTIN"));
+        QCOMPARE(patients->value("PROFESSION").toString(), QString("BOULANGER"));
+        QCOMPARE(stored.toInt(), 0);
+        return;
+    }
+    QCOMPARE(stored.toInt(), 1);
+    QCOMPARE(patients->state(), db::DataSetState::Insert);
+    QCOMPARE(patients->value("NOM_PATIENT").toString(), QString("NOUVEAU"));
+    QCOMPARE(patients->value("PRENOM_PATIENT").toString(), QString("ALI"));
+    QCOMPARE(desk_.window()->focusWidget(), desk_.widget<QWidget>("cxdbtxtdt_SEXE"));
 }
 
 void TestWaitingRoom::createPatientFileHint_data() {

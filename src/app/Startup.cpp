@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "data/Tdm_Medic.h"
+#include "db/ShutdownSignals.h"
 #include "frontdesk/Tfm_Main.h"
 #include "startup/TFm_Identifiez_Vous.h"
 #include "ui/MessageBox.h"
@@ -25,5 +26,19 @@ void linkLoginToMainWindow(TFm_Identifiez_Vous* login, Tfm_Main* mainWindow) {
 void reportDataModuleFailures(Tdm_Medic* dataModule) {
     QObject::connect(dataModule, &Tdm_Medic::failed, dataModule, [](const QString& text) {
         ui::showError(QApplication::activeWindow(), text);
+    });
+}
+
+void endOnShutdownSignals(Tdm_Medic* dataModule, std::function<void()> quit) {
+    if (!quit)
+        // Every event loop ends, a modal window's too.
+        quit = [] { QCoreApplication::exit(0); };
+    auto* watch = new db::ShutdownSignals(dataModule);
+    QObject::connect(watch, &db::ShutdownSignals::requested, dataModule, [dataModule, quit] {
+        // Nobody is there to answer a box: a refusal leaves its record unstored, silently.
+        ui::silenceMessages(true);
+        dataModule->con_vireon->storeEditing();
+        dataModule->con_vireon->close();
+        quit();
     });
 }

@@ -25,6 +25,7 @@ int main(int argc, char* argv[]) {
                      });
     auto dataModule = std::make_unique<Tdm_Medic>(); // connection closed
     reportDataModuleFailures(dataModule.get());
+    endOnShutdownSignals(dataModule.get());
     login->show();
     const int code = app.exec();
 

@@ -24,4 +24,21 @@ QString withoutControls(const QString& text, bool keepLineBreaks) {
     return kept;
 }
 
+namespace {
+// The record separator: no keyboard types it and no database message holds it.
+constexpr QChar kDetails(0x1E);
+} // namespace
+
+QString withDetails(const QString& message, const QString& details) {
+    return details.isEmpty() || details == message ? message : message + kDetails + details;
+}
+
+QString messageOf(const QString& text) {
+    return text.section(kDetails, 0, 0);
+}
+
+QString detailsOf(const QString& text) {
+    return text.section(kDetails, 1);
+}
+
 } // namespace Text

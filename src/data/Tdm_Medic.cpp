@@ -4,6 +4,7 @@
 #include "common/Text.h"
 #include "data/DatabaseLogin.h"
 #include "data/PatientQueries.h"
+#include "data/Refusals.h"
 
 Tdm_Medic* dm_Medic = nullptr;
 
@@ -11,6 +12,7 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     : QObject(parent)
     , con_vireon(new db::Connection(QStringLiteral("con_vireon"), this)) {
     dm_Medic = this;
+    Refusals::install();
     con_vireon->setLogin(DatabaseLogin::user(), DatabaseLogin::password());
 
     IBCTable_Patient = table("TB_PATIENT", "CODE_PATIENT_INT");

@@ -86,7 +86,12 @@ public:
     static void setDefaultPort(int port);
     static int defaultPort();
 
+    // Asks every data set on this connection to store the record being typed or changed,
+    // without a question: the program is ending and nobody is there to answer.
+    void storeEditing() { emit storingEditing(); }
+
 signals:
+    void storingEditing();
     void opened();
     void aboutToClose();
     void closed();

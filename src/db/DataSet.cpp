@@ -34,6 +34,10 @@ DataSet::DataSet(Connection* connection, QObject* parent)
         if (isActive())
             close();
     });
+    connect(connection_, &Connection::storingEditing, this, [this] {
+        if (isEditing())
+            post();
+    });
 }
 
 DataSet::~DataSet() {

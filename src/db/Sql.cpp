@@ -1,5 +1,6 @@
 #include "db/Sql.h"
 
+#include "common/Text.h"
 #include "db/StatementWatch.h"
 
 #include <QRegularExpression>
@@ -11,7 +12,18 @@ namespace {
 bool isLockConflict(const QSqlError& error) {
     return error.nativeErrorCode() == "-913";
 }
+
+RefusalTranslator translator_ = nullptr;
+
+QString databaseMessage(const QSqlError& error) {
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
 } // namespace
+
+void setRefusalTranslator(RefusalTranslator translator) {
+    translator_ = translator;
+}
 
 QString lockWaitMessage() {
     return QStringLiteral("Un autre poste est en train de modifier cet enregistrement. "
@@ -25,10 +37,12 @@ QString lostConnectionMessage() {
 }
 
 QString errorText(const QSqlError& error) {
+    const QString message = databaseMessage(error);
     if (isLockConflict(error))
-        return lockWaitMessage();
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
+        return Text::withDetails(lockWaitMessage(), message);
+    const QString sentence =
+        translator_ ? translator_(error.nativeErrorCode(), message) : QString();
+    return sentence.isEmpty() ? message : Text::withDetails(sentence, message);
 }
 
 bool isConnectionLost(const QSqlError& error) {
@@ -57,7 +71,7 @@ bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QStri
     *lost = outcome == StatementWatch::Outcome::Aborted || isConnectionLost(query.lastError());
     if (error) {
         if (*lost)
-            *error = lostConnectionMessage();
+            *error = Text::withDetails(lostConnectionMessage(), databaseMessage(query.lastError()));
         else if (outcome == StatementWatch::Outcome::Cancelled)
             // Cut by the watch while the server still answered: a write waits on another
             // workstation's lock; a read is only slow.

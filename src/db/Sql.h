@@ -15,8 +15,15 @@
 // on keeps its old snapshot).
 namespace db {
 
-// The text a user is shown for a failed statement: Firebird's own message where there is one.
+// The text a user is shown for a failed statement: the sentence the installed translator makes
+// of Firebird's refusal, with Firebird's own text kept as its details (Text::withDetails); that
+// text alone for a refusal the translator does not know.
 QString errorText(const QSqlError& error);
+
+// Turns Firebird's SQLCODE and message into one sentence in the user's words, or an empty text.
+// The data layer installs it: it knows the tables and constraints.
+using RefusalTranslator = QString (*)(const QString& sqlCode, const QString& message);
+void setRefusalTranslator(RefusalTranslator translator);
 
 // Firebird's SQLCODE for a lost connection.
 bool isConnectionLost(const QSqlError& error);

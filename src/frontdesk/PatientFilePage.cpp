@@ -359,13 +359,15 @@ void PatientFilePage::createFileFor(const QVariant& nom, const QVariant& prenom)
     db::DataSet* patients = table();
     if (!patients)
         return;
-    // A file already being typed or changed is left alone: its names must not be
-    // overwritten.
-    const bool busy = patients->isEditing();
-    if (!busy)
-        if (QAction* add = frame_->action("Add_Patient"))
-            add->trigger();
-    if (!busy && patients->state() == db::DataSetState::Insert) {
+    // A file being typed or changed is stored first, as a search does: the new names must
+    // not land in it. Refused, it stays on screen with the refusal, to be corrected.
+    if (!storePending()) {
+        showPatientFile();
+        return;
+    }
+    if (QAction* add = frame_->action("Add_Patient"))
+        add->trigger();
+    if (patients->state() == db::DataSetState::Insert) {
         if (!patients->setValue("NOM_PATIENT", nom) ||
             !patients->setValue("PRENOM_PATIENT", prenom))
             ui::showError(this, patients->lastError());

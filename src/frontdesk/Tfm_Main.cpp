@@ -4,6 +4,7 @@
 #include "clinical/Tfm_Dossier.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
+#include "common/Text.h"
 #include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
@@ -558,7 +559,12 @@ void Tfm_Main::FormActivate() {
         pages.setRdvButtonVisible(Profil == "SECRETAIRE");
 
     // 7-8
-    const QString profileName = lookUpProfileName();
+    QString profileName;
+    if (!lookUpProfileName(&profileName)) {
+        // Which pages and commands this user may have depends on it: none are offered.
+        endSession();
+        return;
+    }
     if (profileName == "SECRETAIRE") {
         dxRibbon_Menu_principal->setRibbonTabVisible("dxRibbon1Tab_Medicament", false);
         RzPanel_Droit_Patient->hide();
@@ -604,12 +610,16 @@ void Tfm_Main::attachDataModule() {
     waitingRoom_->attachDataModule();
 }
 
-QString Tfm_Main::lookUpProfileName() {
-    QString name;
+bool Tfm_Main::lookUpProfileName(QString* name) {
     QString error;
-    if (!UserQueries::profileOfUser(dm_Medic->con_vireon, User_name, &name, &error))
-        ui::showError(this, error);
-    return name;
+    if (UserQueries::profileOfUser(dm_Medic->con_vireon, User_name, name, &error))
+        return true;
+    ui::showError(this, Text::withDetails(
+                            QStringLiteral("Le profil de l'utilisateur %1 n'a pas pu être lu : %2."
+                                           "\nVireon va se fermer")
+                                .arg(User_name, Text::messageOf(error)),
+                            Text::detailsOf(error)));
+    return false;
 }
 
 void Tfm_Main::setPatientListContextMenu(bool on) {
@@ -656,10 +666,15 @@ void Tfm_Main::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    event->accept();
+    endSession();
+}
+
+void Tfm_Main::endSession() {
     closing_ = true;
     if (dm_Medic)
         dm_Medic->con_vireon->close();
-    event->accept();
+    hide();
     if (modalLoop_)
         modalLoop_->quit();
     if (endApplication)
@@ -692,11 +707,16 @@ void Tfm_Main::dxBarLargeButton_MDPClick() {
         ui::showError(this, users->lastError());
         return;
     }
-    if (users->locate("NOM_UTILISATEUR", User_name)) {
-        if (!users->setValue("MDP", hashed) || !users->post()) {
-            ui::showError(this, users->lastError());
-            users->cancel();
-        }
+    if (!users->locate("NOM_UTILISATEUR", User_name)) {
+        // Read but not found: another workstation removed or renamed this user.
+        ui::showError(this, users->lastError().isEmpty()
+                                ? QStringLiteral("L'utilisateur %1 est introuvable : le mot de "
+                                                 "passe n'a pas été changé")
+                                      .arg(User_name)
+                                : users->lastError());
+    } else if (!users->setValue("MDP", hashed) || !users->post()) {
+        ui::showError(this, users->lastError());
+        users->cancel();
     }
     users->close();
 }

@@ -94,7 +94,10 @@ private:
     void installPatientPages();
     void bindPatientPages();
     void applyNameRules();
-    QString lookUpProfileName();
+    // False, once its failure is shown: without a profile the role rules cannot apply.
+    bool lookUpProfileName(QString* name);
+    // What closing does once answered: the connection closed, the program ended.
+    void endSession();
     void attachDataModule();
     void setPatientListContextMenu(bool on);
 

@@ -591,8 +591,10 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
         empty_->setGeometry(view->viewport()->rect());
     if (watched == view && event->type() == QEvent::KeyPress && !hasOpenEditor(view)) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // The keypad's Enter, Ins and Del carry the keypad modifier: they are the same keys.
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier) {
+            modifiers == Qt::NoModifier) {
             const int row = sourceRowOf(view->currentIndex());
             if (row >= 0) {
                 emit activated(row);
@@ -600,14 +602,14 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
             }
         }
         if (rowCommands_ && set_ && set_->isActive()) {
-            if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
                 if (set_->isEditing() && !set_->post())
                     showPostError(this, set_);
                 else if (!set_->insert())
                     showError(this, set_->lastError());
                 return true;
             }
-            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            if (key->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
                 deleteSelectedRows();
                 return true;
             }

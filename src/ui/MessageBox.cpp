@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "common/Text.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -68,8 +70,12 @@ MessageButton defaultOf(MessageButtons buttons) {
     return MessageButton::None;
 }
 
+bool silenced = false;
+
 MessageButton run(QWidget* parent, const QString& title, QMessageBox::Icon icon,
                   const QString& text, MessageButtons buttons, MessageButton defaultButton) {
+    if (silenced)
+        return MessageButton::None;
     if (!buttons)
         buttons = MessageButton::Ok;
     QMessageBox box(parent);
@@ -77,7 +83,11 @@ MessageButton run(QWidget* parent, const QString& title, QMessageBox::Icon icon,
     box.setIcon(icon);
     // Database refusals may contain '<': never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(Text::messageOf(text));
+    // The database's own text, for whoever supports the practice: shown on demand only.
+    const QString details = Text::detailsOf(text);
+    QPushButton* detailsButton =
+        details.isEmpty() ? nullptr : box.addButton("&Détails", QMessageBox::ActionRole);
 
     QAbstractButton* escape = nullptr;
     for (const auto& entry : kButtons) {
@@ -100,6 +110,14 @@ MessageButton run(QWidget* parent, const QString& title, QMessageBox::Icon icon,
         box.setEscapeButton(escape);
 
     box.exec();
+    // Any button closes the box: "Détails" opens it again with the details in it.
+    if (detailsButton && box.clickedButton() == detailsButton) {
+        box.removeButton(detailsButton);
+        delete detailsButton;
+        box.setInformativeText(details);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box.exec();
+    }
 
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     for (const auto& entry : kButtons)
@@ -109,6 +127,10 @@ MessageButton run(QWidget* parent, const QString& title, QMessageBox::Icon icon,
 }
 
 } // namespace
+
+void silenceMessages(bool on) {
+    silenced = on;
+}
 
 QString applicationTitle() {
     return QStringLiteral("Vireon");
@@ -129,8 +151,9 @@ MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text
 }
 
 void showError(QWidget* parent, const QString& text) {
-    run(parent, applicationTitle(), QMessageBox::Critical, withFullStop(text), MessageButton::Ok,
-        MessageButton::Ok);
+    run(parent, applicationTitle(), QMessageBox::Critical,
+        Text::withDetails(withFullStop(Text::messageOf(text)), Text::detailsOf(text)),
+        MessageButton::Ok, MessageButton::Ok);
 }
 
 } // namespace ui

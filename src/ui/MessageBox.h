@@ -45,6 +45,9 @@ MessageButton showMessage(QWidget* parent, MessageKind kind, const QString& text
 // text with its full stop, the application's title, an error icon and "OK".
 void showError(QWidget* parent, const QString& text);
 
+// While on, no box is shown and every one answers None: the program is ending on a signal.
+void silenceMessages(bool on);
+
 } // namespace ui
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ui::MessageButtons)
