@@ -755,8 +755,9 @@ void TestWaitingRoom::bookFromPatientList() {
 
     pages()->setCurrentIndex(Tfm_Main::PageListePatient);
     QVERIFY(patients->locate("CODE_PATIENT", "3/2026"));
-    QTest::mouseClick(rdv, Qt::LeftButton);
-    QCOMPARE(pages()->currentIndex(), int(Tfm_Main::PageSalleAttente));
+    // From the keyboard: a tool button takes no focus.
+    QTest::keyClick(desk_.window(), Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(pages()->currentIndex(), int(Tfm_Main::PageSalleAttente)); // an animated click
     QCOMPARE(entries(kToday), QStringList{"DUPONT JEAN|3/2026|-1|09:30"});
     QCOMPARE(shownRows(), 1);
     QVERIFY(!desk_.module()->IBCTable_SalleAttente->isEditing());

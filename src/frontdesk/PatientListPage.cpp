@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -79,6 +80,9 @@ PatientListPage::PatientListPage(FrontDesk* frame, PatientFilePage* patientFile,
     RzTB_RDV->setObjectName("RzTB_RDV");
     RzTB_RDV->setText("Prendre RDV");
     RzTB_RDV->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // A tool button takes no focus from Tab: the secretary books from the keyboard with this.
+    RzTB_RDV->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    RzTB_RDV->setToolTip("Prendre RDV (Alt+R)");
     connect(RzTB_RDV, &QToolButton::clicked, this, &PatientListPage::rdvRequested);
 
     pm_Liste_Patient = new QMenu(this);
