@@ -3,9 +3,11 @@
 # Idempotent: installs only what is missing, asks no question.
 set -euo pipefail
 
+# qt6-charts-dev's CMake package needs Qt6OpenGL's, which Debian 12 does not pull in.
 packages=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-translations-l10n
+  qt6-charts-dev libqt6opengl6-dev
   firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libsodium-dev qtkeychain-qt6-dev dbus gnome-keyring
   fonts-liberation poppler-utils

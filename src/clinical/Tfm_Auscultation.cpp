@@ -246,9 +246,9 @@ void Tfm_Auscultation::buildToolRow(QWidget* parent) {
     btnReglement->setAutoDefault(false);
     QAction* billing = frame_ ? frame_->action("act_Reglement") : nullptr;
     btnReglement->setText(billing ? billing->text() : QStringLiteral("Réglement"));
-    connect(btnReglement, &QPushButton::clicked, this, [this, billing] {
-        if (billing && storeConsultation())
-            billing->trigger();
+    connect(btnReglement, &QPushButton::clicked, this, [this] {
+        if (openers_.billing && storeConsultation())
+            openers_.billing(this);
     });
     row->addWidget(btnReglement);
     qobject_cast<QVBoxLayout*>(parent->layout())->addLayout(row);

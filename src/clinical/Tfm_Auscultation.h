@@ -55,6 +55,7 @@ public:
         std::function<void(ConsultationContext*)> appointment;
         std::function<void(ConsultationContext*)> analyses;
         std::function<void()> catalogue; // the medicines catalogue, from the prescription
+        std::function<void(ConsultationContext*)> billing; // the current consultation's bill
     };
     void setOpeners(Openers openers) { openers_ = std::move(openers); }
     Openers openers() const { return openers_; }

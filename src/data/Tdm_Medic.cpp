@@ -251,6 +251,7 @@ void Tdm_Medic::IBCAlerter1Event(const QString& name, int /*count*/) {
             IBCTable_Fact_Reglee->locate("CODE_PATIENT",
                                          consultationPatient_->value("CODE_PATIENT"));
         reread(IBCTable_Fact_Reglee);
+        emit invoicesChanged();
     } else if (name == "CONSULTATION") {
         if (consultations_ && consultations_->isActive())
             reread(consultations_);

@@ -97,6 +97,8 @@ public:
 signals:
     void patientCommandsChanged(const PatientCommands& commands);
     void waitingRoomCommandsChanged(const WaitingRoomCommands& commands);
+    // "FACTURE": a bill or a payment changed, here or at another workstation.
+    void invoicesChanged();
     // Something failed that no window asked for (a re-read after another workstation's
     // change, a lost connection): the text for the error box.
     void failed(const QString& text);

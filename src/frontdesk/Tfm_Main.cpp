@@ -11,9 +11,11 @@
 #include "db/Statement.h"
 #include "frontdesk/PatientFilePage.h"
 #include "frontdesk/PatientListPage.h"
+#include "frontdesk/PaymentsPage.h"
 #include "frontdesk/Tfm_Apropos.h"
 #include "frontdesk/WaitingRoomPage.h"
 #include "management/Tfm_Medicaments.h"
+#include "management/Tfm_Reglement.h"
 #include "startup/Tfm_Connexion.h"
 #include "ui/AnalogClock.h"
 #include "ui/DbStateStatus.h"
@@ -127,6 +129,12 @@ Tfm_Main::Tfm_Main(QWidget* parent)
     pages.dayStart = [this] { waitingRoom_->dayStart(); };
     connect(patientList_, &PatientListPage::rdvRequested, waitingRoom_,
             &WaitingRoomPage::RzTB_RDVClick);
+    payments_ = new PaymentsPage(this, page(PageReglement));
+    pages.loadPayments = [this] { payments_->load(); };
+    connect(payments_, &PaymentsPage::billingRequested, this,
+            [this](const QVariant& consultation, const QVariant& patient) {
+                openBilling({consultation, patient, false}, this);
+            });
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName("tmr1");
@@ -204,6 +212,7 @@ void Tfm_Main::buildActions() {
             &Tfm_Main::act_ExamenCliniqueExecute);
     connect(action("act_DossierPatient"), &QAction::triggered, this,
             &Tfm_Main::act_DossierPatientExecute);
+    connect(action("act_Reglement"), &QAction::triggered, this, &Tfm_Main::act_ReglementExecute);
 }
 
 // The doctor's window, on the patient current here. A file being written is stored first:
@@ -226,6 +235,12 @@ void Tfm_Main::act_ExamenCliniqueExecute() {
         Tfm_Medicaments catalogue(dm_Medic, &window);
         catalogue.exec();
     };
+    // "Réglement" runs this window's command on the consultation current there.
+    openers.billing = [this](ConsultationContext* consultation) {
+        billingFrom_ = consultation;
+        action("act_Reglement")->trigger();
+        billingFrom_ = nullptr;
+    };
     window.setOpeners(openers);
     window.exec();
 }
@@ -245,6 +260,26 @@ void Tfm_Main::act_DossierPatientExecute() {
     }
     Tfm_Dossier dossier(dm_Medic);
     dossier.preview(this);
+}
+
+// The billing of the consultation current in the consultation window that asked for it.
+void Tfm_Main::act_ReglementExecute() {
+    if (!dm_Medic || !billingFrom_)
+        return;
+    db::DataSet* consultations = billingFrom_->consultations();
+    if (!consultations->isActive() || consultations->isEmpty())
+        return;
+    openBilling(
+        {consultations->value("CODE_CONSULTATION"), consultations->value("CODE_PATIENT"), true},
+        dynamic_cast<QWidget*>(billingFrom_));
+}
+
+// Closed with "Fermer", the bill may have changed: the payments list is read again.
+void Tfm_Main::openBilling(const BillingContext& context, QWidget* over) {
+    Tfm_Reglement window(dm_Medic, context, Profil, over);
+    if (window.exec() == QDialog::Accepted &&
+        RzPageControl_Fenetre_Patient->currentIndex() == PageReglement)
+        payments_->load();
 }
 
 QAction* Tfm_Main::action(const QString& name) const {
@@ -608,6 +643,7 @@ void Tfm_Main::attachDataModule() {
             Qt::UniqueConnection);
     applyPatientCommands(dm_Medic->patientCommands());
     waitingRoom_->attachDataModule();
+    payments_->attachDataModule(dm_Medic);
 }
 
 bool Tfm_Main::lookUpProfileName(QString* name) {

@@ -6,8 +6,11 @@
 
 #include <functional>
 
+struct BillingContext;
+class ConsultationContext;
 struct PatientCommands;
 class PatientFilePage;
+class PaymentsPage;
 class PatientListPage;
 class QAction;
 class QEventLoop;
@@ -103,6 +106,8 @@ private:
 
     void act_ExamenCliniqueExecute();
     void act_DossierPatientExecute();
+    void act_ReglementExecute();
+    void openBilling(const BillingContext& context, QWidget* over);
     void dxBarLargeButton_MDPClick();
     void dxBarLargeButton_Liste_MedicamentClick();
     void dxBarButton_AboutClick();
@@ -138,6 +143,9 @@ private:
     QLabel* rzstspnSynch_enr = nullptr;
     QTimer* tmr1 = nullptr;
     WaitingRoomPage* waitingRoom_ = nullptr;
+    PaymentsPage* payments_ = nullptr;
+    // The consultation window whose "Réglement" runs act_Reglement, while it does.
+    ConsultationContext* billingFrom_ = nullptr;
 
     PatientFilePage* patientFile_ = nullptr;
     PatientListPage* patientList_ = nullptr;

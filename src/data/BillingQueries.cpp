@@ -1,0 +1,146 @@
+#include "data/BillingQueries.h"
+
+#include "db/Connection.h"
+#include "db/Sql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace BillingQueries {
+
+namespace {
+
+const char* const kFollowUpColumns =
+    "SELECT CODE_SUIVI_REG, CODE_CONSULTATION, CODE_PATIENT, DATE_REGLEMENT, TOTAL, VERSEMENT, "
+    "SOLDE FROM TB_SUIVI_REG";
+
+// How often a workstation that found the consultation locked by another's creation looks
+// again; the other's transaction lasts a few statements.
+constexpr int kAttempts = 3;
+
+enum class Outcome { Done, Failed, Conflict };
+
+bool isLockConflict(const QSqlQuery& query) {
+    return query.lastError().nativeErrorCode() == "-913";
+}
+
+Outcome createInTransaction(db::Connection* connection, const QVariant& codeConsultation,
+                            const QVariant& codePatient, const QDate& day, bool* created,
+                            QString* error) {
+    const QSqlDatabase handle = connection->handle();
+    bool lost = false;
+    {
+        QSqlQuery lock(handle);
+        if (!db::exec(lock,
+                      "SELECT CODE_CONSULTATION FROM TB_CONSULTATION WHERE CODE_CONSULTATION = "
+                      ":code_consultation WITH LOCK",
+                      {{"code_consultation", codeConsultation}}, error, &lost)) {
+            if (lost)
+                connection->markLost(*error);
+            return isLockConflict(lock) ? Outcome::Conflict : Outcome::Failed;
+        }
+        // The row is locked as it is fetched: a conflict shows here, not at exec().
+        if (!lock.next()) {
+            if (isLockConflict(lock))
+                return Outcome::Conflict;
+            *error = lock.lastError().isValid()
+                         ? db::errorText(lock.lastError())
+                         : QStringLiteral("Cette consultation n'existe plus : un autre poste "
+                                          "l'a supprimée");
+            return Outcome::Failed;
+        }
+    }
+    QVariant existing;
+    if (!db::scalar(handle,
+                    "SELECT FIRST 1 CODE_SUIVI_REG FROM TB_SUIVI_REG WHERE CODE_CONSULTATION = "
+                    ":code_consultation",
+                    {{"code_consultation", codeConsultation}}, &existing, error))
+        return Outcome::Failed;
+    if (existing.isValid()) {
+        *created = false;
+        return Outcome::Done;
+    }
+    qint64 key = 0;
+    if (!db::nextGeneratorValue(handle, "GEN_TB_SUIVI_REG_ID", &key, error))
+        return Outcome::Failed;
+    if (!db::exec(handle,
+                  "INSERT INTO TB_SUIVI_REG (CODE_SUIVI_REG, CODE_CONSULTATION, CODE_PATIENT, "
+                  "DATE_REGLEMENT) VALUES (:code_suivi_reg, :code_consultation, :code_patient, "
+                  ":date_reglement)",
+                  {{"code_suivi_reg", key},
+                   {"code_consultation", codeConsultation},
+                   {"code_patient", codePatient},
+                   {"date_reglement", day}},
+                  error))
+        return Outcome::Failed;
+    *created = true;
+    return Outcome::Done;
+}
+
+} // namespace
+
+db::Statement payments() {
+    return {"select tb_patient.code_patient,tb_patient.nom_patient, tb_patient.prenom_patient, "
+            "tb_patient.age, tb_consultation.code_consultation, "
+            "tb_consultation.date_consultation, tb_suivi_reg.date_reglement, tb_suivi_reg.total, "
+            "tb_suivi_reg.versement, tb_suivi_reg.solde from tb_suivi_reg inner join tb_patient "
+            "on (tb_suivi_reg.code_patient = tb_patient.code_patient) inner join "
+            "tb_consultation on (tb_suivi_reg.code_consultation = "
+            "tb_consultation.code_consultation)",
+            {}};
+}
+
+db::Statement history(const QString& codePatient) {
+    return {"select tb_suivi_reg.code_consultation, tb_suivi_reg.code_patient, tb_suivi_reg.total, "
+            "tb_suivi_reg.versement, tb_suivi_reg.date_reglement, tb_suivi_reg.solde from "
+            "tb_suivi_reg  where ((tb_suivi_reg.code_patient =:code_patient))",
+            {{"code_patient", codePatient}}};
+}
+
+db::Statement followUps() {
+    return {QString(kFollowUpColumns) + " ORDER BY CODE_CONSULTATION, CODE_SUIVI_REG", {}};
+}
+
+db::Statement followUpsOf(const QVariant& codeConsultation) {
+    return {QString(kFollowUpColumns) +
+                " WHERE CODE_CONSULTATION = :code_consultation ORDER BY CODE_CONSULTATION, "
+                "CODE_SUIVI_REG",
+            {{"code_consultation", codeConsultation}}};
+}
+
+bool createFollowUp(db::Connection* connection, const QVariant& codeConsultation,
+                    const QVariant& codePatient, const QDate& day, bool* created, QString* error) {
+    *created = false;
+    if (!connection->reconnectIfLost(error))
+        return false;
+    // The check and the insert belong together: another window's open transaction would
+    // take them into its own fate.
+    if (connection->inTransaction()) {
+        *error = QStringLiteral("Des modifications en cours doivent d'abord être enregistrées");
+        return false;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!connection->beginTransaction()) {
+            *error = connection->lastError();
+            return false;
+        }
+        const Outcome outcome =
+            createInTransaction(connection, codeConsultation, codePatient, day, created, error);
+        if (outcome == Outcome::Done) {
+            if (connection->commit())
+                return true;
+            *error = connection->lastError();
+            connection->rollback();
+            *created = false;
+            return false;
+        }
+        connection->rollback();
+        *created = false;
+        if (outcome == Outcome::Failed)
+            return false;
+    }
+    *error = db::lockWaitMessage();
+    return false;
+}
+
+} // namespace BillingQueries

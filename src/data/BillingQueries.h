@@ -1,0 +1,37 @@
+#pragma once
+
+#include "db/Statement.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+class Connection;
+} // namespace db
+
+// The statements of the billing: the payments overview, a patient's payment history, the
+// payment follow-up records and the creation of one per consultation.
+namespace BillingQueries {
+
+// Every follow-up record whose patient and consultation both exist, with the patient's names
+// and age and the consultation's date. No order: the grid groups and sorts.
+db::Statement payments();
+
+// One patient's follow-up records over all consultations, in the server's order.
+db::Statement history(const QString& codePatient);
+
+// Follow-up records in the order of their consultation: all of them, or those of one
+// consultation.
+db::Statement followUps();
+db::Statement followUpsOf(const QVariant& codeConsultation);
+
+// Creates the follow-up record of a consultation, dated `day`, unless the consultation has
+// one already (*created says which). Two workstations opening the billing of the same
+// consultation at once make one record between them: the consultation's row is locked for
+// the check and the insert, and a workstation that finds it taken tries again once the other
+// has committed.
+bool createFollowUp(db::Connection* connection, const QVariant& codeConsultation,
+                    const QVariant& codePatient, const QDate& day, bool* created, QString* error);
+
+} // namespace BillingQueries

@@ -1,0 +1,202 @@
+#include "frontdesk/PaymentsPage.h"
+
+#include "common/AmountText.h"
+#include "common/Clock.h"
+#include "data/BillingQueries.h"
+#include "data/Tdm_Medic.h"
+#include "db/DataSet.h"
+#include "frontdesk/FrontDesk.h"
+#include "ui/AmountDelegate.h"
+#include "ui/DataGrid.h"
+#include "ui/MessageBox.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace {
+
+// The columns in their order; the last two are hidden, the rows grouped by the last one.
+const QStringList kFields{
+    "PRENOM_PATIENT", "AGE",   "DATE_CONSULTATION", "DATE_REGLEMENT",    "TOTAL",
+    "VERSEMENT",      "SOLDE", "CODE_PATIENT",      "CODE_CONSULTATION", "NOM_PATIENT"};
+const QStringList kCaptions{
+    "PRENOM",         "AGE",        "DATE CONSULTATION", "DATE REGLEMENT",    "TOTAL (DA)",
+    "VERSEMENT (DA)", "SOLDE (DA)", "CODE_PATIENT",      "CODE_CONSULTATION", "NOM"};
+const QStringList kAmounts{"TOTAL", "VERSEMENT", "SOLDE"};
+const QStringList kHidden{"CODE_CONSULTATION", "NOM_PATIENT"};
+
+} // namespace
+
+PaymentsPage::PaymentsPage(FrontDesk* frame, QWidget* sheet)
+    : QWidget(sheet)
+    , frame_(frame) {
+    setObjectName("PaymentsPage");
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheetLayout->addWidget(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    RzToolbar2 = new QToolBar(this);
+    RzToolbar2->setObjectName("RzToolbar2");
+    RzToolButton1 = new QToolButton(RzToolbar2);
+    RzToolButton1->setObjectName("RzToolButton1");
+    RzToolButton1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    RzToolButton1->setToolTip("Rafraichir les données");
+    RzToolbar2->addWidget(RzToolButton1);
+    layout->addWidget(RzToolbar2);
+
+    cxGrid2 = new ui::DataGrid(this);
+    cxGrid2->setObjectName("cxGrid2");
+    cxGrid2->setEmptyText("Pas de données");
+    cxGrid2->setColumns(kFields, kCaptions);
+    cxGrid2->view()->setObjectName("cxgrdbtblvw1");
+    for (const QString& field : kAmounts)
+        cxGrid2->setFooterSum(field, [this, field] { return sumOf(field); });
+    cxGrid2->setGroupBy("NOM_PATIENT");
+    cxGrid2->setGroupingPanelVisible(true);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(cxGrid2->view()),
+                                    static_cast<QAbstractItemView*>(cxGrid2->groupedView())}) {
+        for (const QString& field : kAmounts)
+            view->setItemDelegateForColumn(kFields.indexOf(field), new ui::AmountDelegate(view));
+    }
+    hideColumns();
+    layout->addWidget(cxGrid2, 1);
+
+    // Takings of the day and of the month, in dinars.
+    takingsSet_ = new QBarSet("Encaissé (DA)");
+    auto* series = new QBarSeries;
+    series->append(takingsSet_);
+    series->setLabelsVisible(true);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->setTitle("Recettes (DA)");
+    chart->legend()->hide();
+    auto* categories = new QBarCategoryAxis;
+    categories->append({"Aujourd'hui", "Ce mois"});
+    chart->addAxis(categories, Qt::AlignBottom);
+    series->attachAxis(categories);
+    takingsAxis_ = new QValueAxis;
+    takingsAxis_->setLabelFormat("%.0f");
+    chart->addAxis(takingsAxis_, Qt::AlignLeft);
+    series->attachAxis(takingsAxis_);
+    cht_Recettes = new QChartView(chart, this);
+    cht_Recettes->setObjectName("cht_Recettes");
+    cht_Recettes->setRenderHint(QPainter::Antialiasing);
+    cht_Recettes->setFixedHeight(200);
+    layout->addWidget(cht_Recettes);
+    updateChart();
+
+    connect(RzToolButton1, &QToolButton::clicked, this, &PaymentsPage::RzToolButton1Click);
+    connect(cxGrid2, &ui::DataGrid::activated, this, &PaymentsPage::cxgrdbtblvw1CellDblClick);
+}
+
+void PaymentsPage::attachDataModule(Tdm_Medic* module) {
+    connect(module, &Tdm_Medic::invoicesChanged, this, &PaymentsPage::dm_MedicInvoicesChanged,
+            Qt::UniqueConnection);
+}
+
+void PaymentsPage::dm_MedicInvoicesChanged() {
+    if (isVisible())
+        load();
+}
+
+// The work query exists once the data module does.
+void PaymentsPage::bindData() {
+    if (ds1)
+        return;
+    ds1 = new db::DataSource(frame_->IBCQuery_PPT(), this);
+    ds1->setObjectName("ds1");
+    cxGrid2->setDataSource(ds1);
+    // A view's header forgets its hidden sections when its rows are read anew.
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(cxGrid2->view()),
+                                    static_cast<QAbstractItemView*>(cxGrid2->groupedView())})
+        connect(view->model(), &QAbstractItemModel::modelReset, this, &PaymentsPage::hideColumns);
+    hideColumns();
+}
+
+void PaymentsPage::hideColumns() {
+    for (const QString& field : kHidden) {
+        cxGrid2->view()->setColumnHidden(kFields.indexOf(field), true);
+        cxGrid2->groupedView()->setColumnHidden(kFields.indexOf(field), true);
+    }
+}
+
+void PaymentsPage::load() {
+    bindData();
+    db::DataSet* query = frame_->IBCQuery_PPT();
+    db::setStatement(query, BillingQueries::payments());
+    // Grouped, every row is shown: counted at once.
+    if (!query->open() || !query->countNow())
+        ui::showError(this, query->lastError());
+    updateChart();
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void PaymentsPage::RzToolButton1Click() {
+    if (isVisible())
+        load();
+}
+
+void PaymentsPage::cxgrdbtblvw1CellDblClick(int row) {
+    db::DataSet* query = frame_->IBCQuery_PPT();
+    if (!query->isActive() || row < 0 || !query->hasField("CODE_CONSULTATION"))
+        return;
+    emit billingRequested(query->valueAt(row, "CODE_CONSULTATION"),
+                          query->valueAt(row, "CODE_PATIENT"));
+}
+
+// --- hooks -----------------------------------------------------------------------------
+
+// Exact sums of the rows shown; the work query may hold another statement meanwhile.
+QVariant PaymentsPage::sumOf(const QString& field) const {
+    db::DataSet* query = ds1 ? ds1->dataSet() : nullptr;
+    if (!query || !query->isActive() || !query->hasField(field))
+        return {};
+    Amount sum;
+    for (int row = 0; row < query->recordCount(); ++row) {
+        Amount value;
+        if (!AmountText::fromStored(query->valueAt(row, field), &value))
+            return {};
+        const std::optional<Amount> next = sum.plus(value);
+        if (!next)
+            return {};
+        sum = *next;
+    }
+    return AmountText::show(sum);
+}
+
+void PaymentsPage::updateChart() {
+    dayTakings_ = Amount();
+    monthTakings_ = Amount();
+    db::DataSet* query = ds1 ? ds1->dataSet() : nullptr;
+    if (query && query->isActive() && query->hasField("VERSEMENT") &&
+        query->hasField("DATE_REGLEMENT")) {
+        const QDate today = Clock::today();
+        for (int row = 0; row < query->recordCount(); ++row) {
+            const QDate day = query->valueAt(row, "DATE_REGLEMENT").toDate();
+            Amount paid;
+            if (day.year() != today.year() || day.month() != today.month() ||
+                !AmountText::fromStored(query->valueAt(row, "VERSEMENT"), &paid))
+                continue;
+            if (day == today)
+                dayTakings_ = dayTakings_.plus(paid).value_or(dayTakings_);
+            monthTakings_ = monthTakings_.plus(paid).value_or(monthTakings_);
+        }
+    }
+    takingsSet_->remove(0, takingsSet_->count());
+    takingsSet_->append({dayTakings_.toDouble(), monthTakings_.toDouble()});
+    takingsAxis_->setRange(
+        0, std::max(1.0, std::max(dayTakings_.toDouble(), monthTakings_.toDouble())) * 1.15);
+}

@@ -1,0 +1,629 @@
+#include "management/Tfm_Reglement.h"
+
+#include "common/AmountText.h"
+#include "common/Clock.h"
+#include "data/BillingQueries.h"
+#include "data/Tdm_Medic.h"
+#include "db/DataSet.h"
+#include "db/DataSetModel.h"
+#include "ui/AmountDelegate.h"
+#include "ui/DataGrid.h"
+#include "ui/MessageBox.h"
+#include "ui/Navigator.h"
+#include "ui/PostError.h"
+#include "ui/UpperCaseValidator.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kFixedDesignations{"AUSCULTATION", "Autre", "ECHO", "RADIO", "SCANNER"};
+
+// The designation cell: the list's entries or free text, in capitals, no longer than the
+// column.
+class DesignationDelegate : public QStyledItemDelegate {
+public:
+    DesignationDelegate(const QStringList* entries, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , entries_(entries) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName("DESIGNATION");
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(*entries_);
+        combo->lineEdit()->setValidator(new ui::UpperCaseValidator(combo));
+        if (const auto* model = qobject_cast<const db::DataSetModel*>(index.model()))
+            if (const int length = model->dataSet()->fieldLength("DESIGNATION"); length > 0)
+                combo->lineEdit()->setMaxLength(length);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setEditText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo)
+            return;
+        const QString text = combo->currentText().toUpper();
+        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+    }
+
+private:
+    const QStringList* entries_;
+};
+
+} // namespace
+
+// --- build -----------------------------------------------------------------------------
+
+Tfm_Reglement::Tfm_Reglement(Tdm_Medic* module, const BillingContext& context,
+                             const QString& profil, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
+    , dm_(module)
+    , context_(context)
+    , profil_(profil) {
+    setObjectName("Tfm_Reglement");
+    setWindowTitle("Réglement");
+
+    IBCTable_Suivi_Reg = new db::DataSet(dm_->con_vireon, this);
+    IBCTable_Suivi_Reg->setObjectName("IBCTable_Suivi_Reg");
+    IBCTable_Suivi_Reg->setTableName("TB_SUIVI_REG");
+    IBCTable_Suivi_Reg->setKeyGenerator("CODE_SUIVI_REG", "GEN_TB_SUIVI_REG_ID");
+    ds_Suivi_Reg = new db::DataSource(IBCTable_Suivi_Reg, this);
+
+    IBCTable_Reg = new db::DataSet(dm_->con_vireon, this);
+    IBCTable_Reg->setObjectName("IBCTable_Reg");
+    IBCTable_Reg->setTableName("TB_REGLEMENT");
+    IBCTable_Reg->setOrderBy("CODE_REGLEMENT");
+    IBCTable_Reg->setKeyGenerator("CODE_REGLEMENT", "GEN_TB_REGLEMENT_ID");
+    IBCTable_Reg->setMasterLink(IBCTable_Suivi_Reg, {"CODE_SUIVI_REG"}, {"CODE_SUIVI_REG"});
+    ds_Reg = new db::DataSource(IBCTable_Reg, this);
+
+    ibcqry_Search = new db::DataSet(dm_->con_vireon, this);
+    ibcqry_Search->setObjectName("ibcqry_Search");
+    ds_Search = new db::DataSource(ibcqry_Search, this);
+
+    new QVBoxLayout(this);
+    buildToolbar(this);
+    buildLines(this);
+    buildPages(this);
+    connectHandlers();
+    // A dialog frame of fixed size.
+    setFixedSize(600, 620);
+}
+
+Tfm_Reglement::~Tfm_Reglement() {
+    IBCTable_Reg->setMasterLink(nullptr, {}, {});
+}
+
+void Tfm_Reglement::buildToolbar(QWidget* parent) {
+    auto* toolbar = new QToolBar(parent);
+    toolbar->setObjectName("RzToolbar1");
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    struct Tool {
+        QToolButton** member;
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    for (const Tool& tool :
+         {Tool{&rztb_Ajouter, "rztb_Ajouter", "Ajouter", "Ajouter un article"},
+          Tool{&rztb_Supprimer, "rztb_Supprimer", "Supprimer", "Supprimer un article"},
+          Tool{&rztb_Nouvel_Article, "rztb_Nouvel_Article", "Nouvel Article", "Nouvel Article"}}) {
+        auto* button = new QToolButton(toolbar);
+        *tool.member = button;
+        button->setObjectName(tool.name);
+        button->setText(tool.caption);
+        button->setToolTip(tool.hint);
+        // A tool bar shows and hides its widgets through their actions.
+        doctorTools_ << toolbar->addWidget(button);
+    }
+    cxDBNavigator_Reg =
+        new ui::Navigator(ds_Reg,
+                          ui::Navigator::First | ui::Navigator::Prior | ui::Navigator::Next |
+                              ui::Navigator::Last | ui::Navigator::Append | ui::Navigator::Post |
+                              ui::Navigator::Cancel | ui::Navigator::Refresh,
+                          toolbar);
+    cxDBNavigator_Reg->setObjectName("cxDBNavigator_Reg");
+    toolbar->addWidget(cxDBNavigator_Reg);
+    parent->layout()->addWidget(toolbar);
+}
+
+void Tfm_Reglement::buildLines(QWidget* parent) {
+    cxGrid1 = new ui::DataGrid(ds_Reg, parent);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1->setColumns({"DESIGNATION", "MONTANT_REGLE"}, {"DESIGNATION", "MONTANT"});
+    cxGrid1->setEditable(true);
+    cxGrid1->setRowCommands(true, true);
+    cxGrid1->setEmptyText("<Aucun élément>");
+    cxGrid1->view()->setItemDelegateForColumn(0, new DesignationDelegate(&designations_, this));
+    cxGrid1->view()->setItemDelegateForColumn(1, new ui::AmountDelegate(this));
+    static_cast<QBoxLayout*>(parent->layout())->addWidget(cxGrid1, 1);
+}
+
+void Tfm_Reglement::buildPages(QWidget* parent) {
+    cxPageControl_Reg = new QTabWidget(parent);
+    cxPageControl_Reg->setObjectName("cxPageControl_Reg");
+
+    cxTabSheet_Detail = new QWidget(cxPageControl_Reg);
+    cxTabSheet_Detail->setObjectName("cxTabSheet_Detail");
+    auto* detail = new QVBoxLayout(cxTabSheet_Detail);
+    auto* form = new QFormLayout;
+    for (auto [member, name, caption] :
+         {std::tuple{&lbledt_Total, "lbledt_Total", "Total facture (DA)"},
+          std::tuple{&lbledt_Versement, "lbledt_Versement", "Versement (DA)"},
+          std::tuple{&lbledt_Solde, "lbledt_Solde", "Solde (DA)"}}) {
+        auto* box = new QLineEdit(cxTabSheet_Detail);
+        *member = box;
+        box->setObjectName(name);
+        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* label = new QLabel(caption, cxTabSheet_Detail);
+        label->setBuddy(box);
+        form->addRow(label, box);
+    }
+    lbledt_Total->setReadOnly(true);
+    lbledt_Solde->setReadOnly(true);
+    QFont bold = form->labelForField(lbledt_Solde)->font();
+    bold.setBold(true);
+    form->labelForField(lbledt_Solde)->setFont(bold);
+    detail->addLayout(form);
+    detail->addStretch();
+
+    auto* buttons = new QWidget(cxTabSheet_Detail);
+    buttons->setObjectName("RzDialogButtons1");
+    auto* row = new QHBoxLayout(buttons);
+    row->addStretch();
+    btnValider = new QPushButton("Valider", buttons);
+    btnValider->setObjectName("RzDialogButtons1_OK");
+    btnAnnuler = new QPushButton("Annuler", buttons);
+    btnAnnuler->setObjectName("RzDialogButtons1_Cancel");
+    RzButton_Close = new QPushButton("Fermer", buttons);
+    RzButton_Close->setObjectName("RzButton_Close");
+    // Enter in the payment box validates nothing by itself.
+    for (QPushButton* button : {btnValider, btnAnnuler, RzButton_Close}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    detail->addWidget(buttons);
+    cxPageControl_Reg->addTab(cxTabSheet_Detail, "Détail Facture");
+
+    cxTabSheet_Examen = new QWidget(cxPageControl_Reg);
+    cxTabSheet_Examen->setObjectName("cxTabSheet_Examen");
+    auto* examen = new QVBoxLayout(cxTabSheet_Examen);
+    cxGrid2 = new ui::DataGrid(ds_Search, cxTabSheet_Examen);
+    cxGrid2->setObjectName("cxGrid2");
+    cxGrid2->setColumns(
+        {"DATE_REGLEMENT", "TOTAL", "VERSEMENT", "SOLDE", "CODE_CONSULTATION", "CODE_PATIENT"},
+        {"DATE", "TOTAL", "VERSEMENT", "SOLDE", "CODE_CONSULTATION", "CODE_PATIENT"});
+    cxGrid2->setEmptyText("<Aucun élément>");
+    cxGrid2->view()->setObjectName("cxgrdbtblvw1");
+    for (int column : {1, 2, 3})
+        cxGrid2->view()->setItemDelegateForColumn(column, new ui::AmountDelegate(this));
+    cxGrid2->view()->setColumnHidden(4, true);
+    cxGrid2->view()->setColumnHidden(5, true);
+    for (const QString field : {"TOTAL", "VERSEMENT", "SOLDE"})
+        cxGrid2->setFooterSum(field, [this, field] { return QVariant(sumOf(field)); });
+    examen->addWidget(cxGrid2);
+    cxPageControl_Reg->addTab(cxTabSheet_Examen, "Historique des payments");
+
+    parent->layout()->addWidget(cxPageControl_Reg);
+}
+
+void Tfm_Reglement::connectHandlers() {
+    connect(rztb_Ajouter, &QToolButton::clicked, this, &Tfm_Reglement::rztb_AjouterClick);
+    connect(rztb_Supprimer, &QToolButton::clicked, this, &Tfm_Reglement::rztb_SupprimerClick);
+    connect(rztb_Nouvel_Article, &QToolButton::clicked, this,
+            &Tfm_Reglement::rztb_Nouvel_ArticleClick);
+    for (db::DataSet* set : {IBCTable_Reg, IBCTable_Suivi_Reg}) {
+        connect(set, &db::DataSet::afterPost, this, &Tfm_Reglement::IBCTable_RegAfterPost);
+        connect(set, &db::DataSet::afterDelete, this, &Tfm_Reglement::IBCTable_RegAfterPost);
+    }
+    connect(lbledt_Versement, &QLineEdit::textChanged, this,
+            &Tfm_Reglement::lbledt_VersementChange);
+    connect(btnValider, &QPushButton::clicked, this, &Tfm_Reglement::RzDialogButtons1ClickOk);
+    connect(RzButton_Close, &QPushButton::clicked, this, &Tfm_Reglement::RzButton_CloseClick);
+    connect(cxPageControl_Reg, &QTabWidget::currentChanged, this,
+            &Tfm_Reglement::cxPageControl_RegPageChanging);
+    connect(cxGrid2->view(), &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { cxgrdbtblvw1CellClick(index.row()); });
+}
+
+// --- activate --------------------------------------------------------------------------
+
+void Tfm_Reglement::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}
+
+void Tfm_Reglement::FormActivate() {
+    const bool doctor = profil_ == "MEDECIN";
+    for (QAction* tool : doctorTools_)
+        tool->setVisible(doctor);
+
+    db::setStatement(IBCTable_Suivi_Reg, context_.consultationOnly ? BillingQueries::followUpsOf(
+                                                                         context_.codeConsultation)
+                                                                   : BillingQueries::followUps());
+    for (db::DataSet* set : {IBCTable_Suivi_Reg, IBCTable_Reg})
+        if (!set->open())
+            ui::showError(this, set->lastError());
+    cxPageControl_Reg->setCurrentWidget(cxTabSheet_Detail);
+    if (context_.consultationOnly)
+        code_patient = context_.codePatient.toString().left(9);
+    openFollowUp();
+    buildDesignations();
+}
+
+// The consultation's follow-up record becomes current and is put into editing; a consultation
+// without one gets it now, before anything is billed.
+bool Tfm_Reglement::openFollowUp() {
+    db::DataSet* record = IBCTable_Suivi_Reg;
+    if (!record->isActive())
+        return false;
+    const QVariant code = context_.codeConsultation;
+    bool found = record->locate("CODE_CONSULTATION", code);
+    if (!found && !record->lastError().isEmpty()) {
+        ui::showError(this, record->lastError());
+        return false;
+    }
+    if (!found) {
+        showNotStored();
+        bool created = false;
+        QString error;
+        if (!BillingQueries::createFollowUp(dm_->con_vireon, code, context_.codePatient,
+                                            Clock::today(), &created, &error)) {
+            ui::showError(this, error);
+            return false;
+        }
+        if (!record->refresh() || !record->locate("CODE_CONSULTATION", code)) {
+            ui::showError(this, record->lastError());
+            return false;
+        }
+        // Another workstation made it meanwhile: it is this consultation's record as found.
+        found = !created;
+    }
+    if (found) {
+        showRecordAmounts();
+        if (!record->edit()) {
+            ui::showError(this, record->lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+void Tfm_Reglement::showRecordAmounts() {
+    db::DataSet* record = IBCTable_Suivi_Reg;
+    lbledt_Total->setText(AmountText::stored(record->value("TOTAL")));
+    lbledt_Versement->setText(AmountText::stored(record->value("VERSEMENT")));
+    lbledt_Solde->setText(AmountText::stored(record->value("SOLDE")));
+}
+
+void Tfm_Reglement::showNotStored() {
+    lbledt_Total->setText(AmountText::kNotStored);
+    lbledt_Versement->setText(AmountText::kNotStored);
+    lbledt_Solde->setText(AmountText::kNotStored);
+}
+
+QString Tfm_Reglement::settingsPath() {
+    return QDir::current().filePath("Vireon.ini");
+}
+
+void Tfm_Reglement::buildDesignations() {
+    QStringList entries = kFixedDesignations;
+    if (QFileInfo::exists(settingsPath())) {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.beginGroup("Article");
+        for (const QString& key : settings.childKeys()) {
+            const QVariant value = settings.value(key);
+            // A value holding commas reads as a list.
+            const QString entry = value.typeId() == QMetaType::QStringList
+                                      ? value.toStringList().join(", ")
+                                      : value.toString();
+            if (!entry.isEmpty() && !entries.contains(entry))
+                entries << entry;
+        }
+    }
+    entries.sort(Qt::CaseInsensitive);
+    designations_ = entries;
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void Tfm_Reglement::rztb_AjouterClick() {
+    db::DataSet* lines = IBCTable_Reg;
+    if (lines->isEditing() && !lines->post()) {
+        ui::showPostError(this, lines);
+        return;
+    }
+    if (!lines->append() ||
+        !lines->setValue("CODE_SUIVI_REG", IBCTable_Suivi_Reg->value("CODE_SUIVI_REG"))) {
+        ui::showError(this, lines->lastError());
+        return;
+    }
+    cxGrid1->view()->setFocus();
+}
+
+void Tfm_Reglement::rztb_SupprimerClick() {
+    if (!IBCTable_Reg->remove())
+        ui::showError(this, IBCTable_Reg->lastError());
+}
+
+void Tfm_Reglement::rztb_Nouvel_ArticleClick() {
+    QInputDialog dialog(this);
+    dialog.setWindowTitle("Nouvel Article");
+    dialog.setLabelText("Article");
+    dialog.setTextValue("Saisisez un nouvel article");
+    dialog.setOkButtonText("OK");
+    dialog.setCancelButtonText("Annuler");
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMaxLength(255);
+        edit->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString name = dialog.textValue().toUpper();
+    if (ui::showMessage(this, ui::MessageKind::Confirmation,
+                        QStringLiteral("Le nouvel article est <%1>").arg(name),
+                        ui::MessageButton::Ok | ui::MessageButton::Cancel) != ui::MessageButton::Ok)
+        return;
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue("Article/Article", name);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        ui::showError(this, QStringLiteral("Impossible d'écrire le fichier \"%1\"")
+                                .arg(QDir::toNativeSeparators(settingsPath())));
+}
+
+// A line still being typed goes with the bill: stored first, or dropped when nothing was
+// typed into it.
+bool Tfm_Reglement::storePendingLine() {
+    db::DataSet* lines = IBCTable_Reg;
+    if (!lines->isEditing())
+        return true;
+    if (lines->state() == db::DataSetState::Insert && lines->value("DESIGNATION").isNull() &&
+        lines->value("MONTANT_REGLE").isNull()) {
+        lines->cancel();
+        return true;
+    }
+    if (lines->post())
+        return true;
+    ui::showPostError(this, lines);
+    return false;
+}
+
+bool Tfm_Reglement::boxAmount(QLineEdit* box, Amount* amount) {
+    QString error;
+    if (AmountText::parse(box->text(), amount, &error))
+        return true;
+    ui::showError(this, error);
+    return false;
+}
+
+// The three amounts are read before anything is written: one that is not an amount leaves
+// the record as it was.
+bool Tfm_Reglement::validate() {
+    if (!storePendingLine())
+        return false;
+    Amount total;
+    Amount paid;
+    Amount balance;
+    if (!boxAmount(lbledt_Total, &total) || !boxAmount(lbledt_Versement, &paid) ||
+        !boxAmount(lbledt_Solde, &balance))
+        return false;
+    db::DataSet* record = IBCTable_Suivi_Reg;
+    if (!record->isEditing() && !record->edit()) {
+        ui::showError(this, record->lastError());
+        return false;
+    }
+    if (!record->setValue("TOTAL", total.toDouble()) ||
+        !record->setValue("VERSEMENT", paid.toDouble()) ||
+        !record->setValue("SOLDE", balance.toDouble())) {
+        ui::showError(this, record->lastError());
+        return false;
+    }
+    if (!record->post()) {
+        ui::showPostError(this, record);
+        return false;
+    }
+    return true;
+}
+
+void Tfm_Reglement::RzDialogButtons1ClickOk() {
+    validate();
+}
+
+// Whether the boxes hold anything that the record does not: a payment typed, lines added or
+// removed since the last "Valider".
+bool Tfm_Reglement::boxesDifferFromRecord() {
+    db::DataSet* record = IBCTable_Suivi_Reg;
+    for (auto [box, field] :
+         {std::pair{lbledt_Total, "TOTAL"}, std::pair{lbledt_Versement, "VERSEMENT"},
+          std::pair{lbledt_Solde, "SOLDE"}}) {
+        Amount shown;
+        Amount stored;
+        if (!AmountText::parse(box->text(), &shown, nullptr) ||
+            !AmountText::fromStored(record->value(field), &stored) || shown != stored)
+            return true;
+    }
+    return false;
+}
+
+void Tfm_Reglement::RzButton_CloseClick() {
+    if (!storePendingLine())
+        return;
+    db::DataSet* record = IBCTable_Suivi_Reg;
+    Amount total;
+    const bool neverBilled =
+        !record->isActive() || record->isEmpty() || record->value("TOTAL").isNull() ||
+        (AmountText::fromStored(record->value("TOTAL"), &total) && total == Amount());
+    if (neverBilled) {
+        if (!validate())
+            return;
+    } else if (boxesDifferFromRecord()) {
+        // A bill already written is not rewritten without a word, nor is what was typed
+        // dropped without one.
+        const ui::MessageButton answer = ui::showMessage(
+            this, ui::MessageKind::Confirmation,
+            "Les montants affichés n'ont pas été enregistrés. Voulez-vous les enregistrer "
+            "avant de fermer ?",
+            ui::MessageButton::Yes | ui::MessageButton::No | ui::MessageButton::Cancel);
+        if (answer == ui::MessageButton::Cancel || answer == ui::MessageButton::None)
+            return;
+        if (answer == ui::MessageButton::Yes && !validate())
+            return;
+    }
+    accept();
+}
+
+// --- hooks -----------------------------------------------------------------------------
+
+// The total of the current record's lines, and the balance against the payment box.
+void Tfm_Reglement::IBCTable_RegAfterPost() {
+    if (lbledt_Versement->text().isEmpty())
+        lbledt_Versement->setText(AmountText::kNotStored);
+    db::DataSet* lines = IBCTable_Reg;
+    if (!lines->isActive())
+        return;
+    lines->countNow();
+    const int count = lines->recordCount();
+    if (count == 0) {
+        lbledt_Total->setText(AmountText::show(Amount()));
+        return;
+    }
+    Amount paid;
+    if (!boxAmount(lbledt_Versement, &paid))
+        return;
+    Amount total;
+    for (int row = 0; row < count; ++row) {
+        const QVariant value = lines->valueAt(row, "MONTANT_REGLE");
+        Amount line;
+        if (!AmountText::fromStored(value, &line)) {
+            ui::showError(this, AmountText::notAnAmount(AmountText::stored(value)));
+            return;
+        }
+        const std::optional<Amount> sum = total.plus(line);
+        if (!sum) {
+            ui::showError(this, "Le total dépasse le plus grand montant possible "
+                                "(99999999999.9999 DA)");
+            return;
+        }
+        total = *sum;
+    }
+    const std::optional<Amount> balance = paid.minus(total);
+    if (!balance) {
+        ui::showError(this, "Le solde dépasse le plus grand montant possible "
+                            "(99999999999.9999 DA)");
+        return;
+    }
+    lbledt_Solde->setText(AmountText::show(*balance));
+    lbledt_Total->setText(AmountText::show(total));
+    if (!lines->isEditing())
+        lines->last();
+}
+
+void Tfm_Reglement::lbledt_VersementChange() {
+    if (lbledt_Versement->text().isEmpty()) {
+        // The box's own change does the rest.
+        lbledt_Versement->setText(AmountText::kNotStored);
+        return;
+    }
+    Amount paid;
+    Amount total;
+    if (!boxAmount(lbledt_Versement, &paid) || !boxAmount(lbledt_Total, &total))
+        return;
+    const std::optional<Amount> balance = paid.minus(total);
+    if (!balance) {
+        ui::showError(this, "Le solde dépasse le plus grand montant possible "
+                            "(99999999999.9999 DA)");
+        return;
+    }
+    lbledt_Solde->setText(AmountText::show(*balance));
+}
+
+void Tfm_Reglement::cxPageControl_RegPageChanging() {
+    code_patient = context_.codePatient.toString().left(9);
+    db::setStatement(ibcqry_Search, BillingQueries::history(code_patient));
+    if (!ibcqry_Search->open())
+        ui::showError(this, ibcqry_Search->lastError());
+}
+
+void Tfm_Reglement::cxgrdbtblvw1CellClick(int row) {
+    if (!ibcqry_Search->isActive() || row < 0)
+        return;
+    const QVariant code = ibcqry_Search->valueAt(row, "CODE_CONSULTATION");
+    db::DataSet* record = IBCTable_Suivi_Reg;
+    if (!record->isActive())
+        return;
+    if (record->isEditing() && !record->post()) {
+        ui::showPostError(this, record);
+        return;
+    }
+    if (record->locate("CODE_CONSULTATION", code)) {
+        showRecordAmounts();
+        return;
+    }
+    if (!record->lastError().isEmpty())
+        ui::showError(this, record->lastError());
+    showNotStored();
+}
+
+// Closed by "Fermer" or its close box; Escape closes nothing.
+void Tfm_Reglement::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Whatever was left in editing is dropped: only "Valider", "Fermer" and the lines' own
+// stores write.
+void Tfm_Reglement::done(int result) {
+    if (IBCTable_Reg->isEditing())
+        IBCTable_Reg->cancel();
+    IBCTable_Reg->close();
+    if (IBCTable_Suivi_Reg->isEditing())
+        IBCTable_Suivi_Reg->cancel();
+    QDialog::done(result);
+}
+
+QString Tfm_Reglement::sumOf(const QString& field) const {
+    db::DataSet* set = ibcqry_Search;
+    if (!set->isActive())
+        return {};
+    Amount sum;
+    for (int row = 0; row < set->recordCount(); ++row) {
+        Amount value;
+        if (!AmountText::fromStored(set->valueAt(row, field), &value))
+            return {};
+        const std::optional<Amount> next = sum.plus(value);
+        if (!next)
+            return {};
+        sum = *next;
+    }
+    return AmountText::show(sum);
+}

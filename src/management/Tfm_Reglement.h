@@ -1,0 +1,123 @@
+#pragma once
+
+#include "common/Amount.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class Tdm_Medic;
+namespace db {
+class DataSet;
+class DataSource;
+} // namespace db
+namespace ui {
+class DataGrid;
+class Navigator;
+} // namespace ui
+
+// What the billing window bills, as its opener hands it over.
+struct BillingContext {
+    QVariant codeConsultation;
+    QVariant codePatient;
+    // From the consultation window: that consultation's follow-up records only. From the
+    // payments list: all of them.
+    bool consultationOnly = false;
+};
+
+// The billing of one consultation: its invoice lines, what the patient paid and the balance,
+// and the patient's payment history. The three amounts are worked out in the boxes and
+// written to the follow-up record by "Valider" (or by "Fermer" on a record never billed).
+// "Fermer" ends the window with Accepted, after which the opener refreshes its payments list;
+// the close box ends it with Rejected and saves nothing.
+class Tfm_Reglement : public QDialog {
+    Q_OBJECT
+public:
+    Tfm_Reglement(Tdm_Medic* module, const BillingContext& context, const QString& profil,
+                  QWidget* parent = nullptr);
+    ~Tfm_Reglement() override;
+
+    db::DataSet* followUps() const { return IBCTable_Suivi_Reg; }
+    db::DataSet* lines() const { return IBCTable_Reg; }
+    db::DataSet* history() const { return ibcqry_Search; }
+    // The designation list of the lines grid, as built at the opening.
+    QStringList designations() const { return designations_; }
+    QString codePatient() const { return code_patient; }
+
+    // "Vireon.ini" of the current directory: the custom article.
+    static QString settingsPath();
+
+    // Once, when the window is first shown.
+    void FormActivate();
+
+    void rztb_AjouterClick();
+    void rztb_SupprimerClick();
+    void rztb_Nouvel_ArticleClick();
+    void IBCTable_RegAfterPost();
+    void lbledt_VersementChange();
+    void RzDialogButtons1ClickOk();
+    void RzButton_CloseClick();
+    void cxPageControl_RegPageChanging();
+    void cxgrdbtblvw1CellClick(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+private:
+    void buildToolbar(QWidget* parent);
+    void buildLines(QWidget* parent);
+    void buildPages(QWidget* parent);
+    void connectHandlers();
+
+    void showRecordAmounts();
+    void showNotStored();
+    void buildDesignations();
+    bool openFollowUp();
+    bool storePendingLine();
+    bool validate();
+    bool boxesDifferFromRecord();
+    bool boxAmount(QLineEdit* box, Amount* amount);
+    QString sumOf(const QString& field) const;
+
+    Tdm_Medic* dm_;
+    BillingContext context_;
+    QString profil_;
+    bool activated_ = false;
+    QStringList designations_;
+    // The patient whose history is shown: at most 9 characters.
+    QString code_patient;
+
+    db::DataSet* IBCTable_Suivi_Reg;
+    db::DataSource* ds_Suivi_Reg;
+    db::DataSet* IBCTable_Reg;
+    db::DataSource* ds_Reg;
+    db::DataSet* ibcqry_Search;
+    db::DataSource* ds_Search;
+
+    QList<QAction*> doctorTools_;
+    QToolButton* rztb_Ajouter = nullptr;
+    QToolButton* rztb_Supprimer = nullptr;
+    QToolButton* rztb_Nouvel_Article = nullptr;
+    ui::Navigator* cxDBNavigator_Reg = nullptr;
+    ui::DataGrid* cxGrid1 = nullptr;
+    QTabWidget* cxPageControl_Reg = nullptr;
+    QWidget* cxTabSheet_Detail = nullptr;
+    QWidget* cxTabSheet_Examen = nullptr;
+    QLineEdit* lbledt_Total = nullptr;
+    QLineEdit* lbledt_Versement = nullptr;
+    QLineEdit* lbledt_Solde = nullptr;
+    QPushButton* btnValider = nullptr;
+    QPushButton* btnAnnuler = nullptr;
+    QPushButton* RzButton_Close = nullptr;
+    ui::DataGrid* cxGrid2 = nullptr;
+};
