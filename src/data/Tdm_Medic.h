@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/AccessRights.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/NotificationListener.h"
@@ -66,6 +67,13 @@ public:
     db::DataSource* ds_INFO_PC;
 
     db::NotificationListener* IBCAlerter1;
+
+    // The logged-in user's rights, read at login and again when the users window changes
+    // them; everything is allowed until then.
+    AccessRights accessRights;
+    // Reads the user's rights, makes the tables of areas it may not write read-only, and
+    // gives the hooks' results again. A failure leaves no right at all.
+    bool loadAccessRights(const QString& user, QString* error);
 
     // The hooks' results, as they stand; emitted again at every change.
     PatientCommands patientCommands() const;

@@ -12,8 +12,11 @@
 #include "frontdesk/PatientListPage.h"
 #include "frontdesk/Tfm_Apropos.h"
 #include "frontdesk/WaitingRoomPage.h"
+#include "management/TfmUSER.h"
+#include "management/Tfm_Medecin.h"
 #include "management/Tfm_Medicaments.h"
 #include "startup/Tfm_Connexion.h"
+#include "ui/AccessLock.h"
 #include "ui/AnalogClock.h"
 #include "ui/DbStateStatus.h"
 #include "ui/MessageBox.h"
@@ -313,6 +316,7 @@ void Tfm_Main::buildRibbon() {
     auto* users = new QToolButton(database);
     users->setObjectName("dxBarButton_ADM");
     users->setText("Gestion des utilisateurs");
+    connect(users, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_ADMClick);
     database->addWidget(users);
     auto* connection = new QToolButton(database);
     connection->setObjectName("dxBarButton_connexion");
@@ -323,6 +327,7 @@ void Tfm_Main::buildRibbon() {
     auto* doctors = new QToolButton(update);
     doctors->setObjectName("dxBarButton2");
     doctors->setText("Gestion des médecins");
+    connect(doctors, &QToolButton::clicked, this, &Tfm_Main::dxBarButton2Click);
     update->addWidget(doctors);
 }
 
@@ -595,6 +600,18 @@ void Tfm_Main::FormActivate() {
             pages.setRdvButtonVisible(false);
         setPatientListContextMenu(true);
     }
+
+    applyAccessRights();
+}
+
+// The profile's rights, within what the role rules left: what it may not read is not
+// offered, and the areas it may not write are read-only on the connection.
+void Tfm_Main::applyAccessRights() {
+    QString error;
+    if (!dm_Medic->loadAccessRights(User_name, &error))
+        ui::showError(this, error);
+    const AccessRights& rights = dm_Medic->accessRights;
+    ui::applyAccess(this, [&rights](const QString& name) { return rights.refusalFor(name); });
 }
 
 void Tfm_Main::attachDataModule() {
@@ -630,8 +647,9 @@ void Tfm_Main::RzPageControl_Fenetre_PatientChange() {
         pages.loadPayments();
     const bool patientPage = current == PagePatient || current == PageListePatient;
     if (patientPage) {
+        const bool writable = !dm_Medic || !dm_Medic->IBCTable_Patient->isReadOnly();
         for (const char* name : {"Add_Patient", "Del_Patient", "Update_Patient"})
-            action(name)->setEnabled(true);
+            action(name)->setEnabled(writable);
         RzStatusBar_Haut->setEnabled(true);
         RzPanel_Droit_Patient->setEnabled(true);
         RzDBStatusPane_Patient->show();
@@ -656,10 +674,15 @@ void Tfm_Main::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    event->accept();
+    quitProgram();
+}
+
+// The end of the program once it is decided: the connection closes first.
+void Tfm_Main::quitProgram() {
     closing_ = true;
     if (dm_Medic)
         dm_Medic->con_vireon->close();
-    event->accept();
     if (modalLoop_)
         modalLoop_->quit();
     if (endApplication)
@@ -706,6 +729,24 @@ void Tfm_Main::dxBarLargeButton_Liste_MedicamentClick() {
         return;
     Tfm_Medicaments window(dm_Medic, this);
     window.exec();
+}
+
+void Tfm_Main::dxBarButton2Click() {
+    if (!dm_Medic)
+        return;
+    Tfm_Medecin window(dm_Medic, this);
+    // "Fermer" on an empty list of doctors ends the program.
+    window.endApplication = [this] { quitProgram(); };
+    window.exec();
+}
+
+void Tfm_Main::dxBarButton_ADMClick() {
+    if (!dm_Medic)
+        return;
+    TfmUSER window(dm_Medic, this);
+    window.exec();
+    if (window.rightsChanged())
+        applyAccessRights();
 }
 
 void Tfm_Main::dxBarButton_AboutClick() {

@@ -94,6 +94,8 @@ private:
     void installPatientPages();
     void bindPatientPages();
     void applyNameRules();
+    void applyAccessRights();
+    void quitProgram();
     QString lookUpProfileName();
     void attachDataModule();
     void setPatientListContextMenu(bool on);
@@ -103,6 +105,8 @@ private:
     void dxBarLargeButton_MDPClick();
     void dxBarLargeButton_Liste_MedicamentClick();
     void dxBarButton_AboutClick();
+    void dxBarButton2Click();
+    void dxBarButton_ADMClick();
     void dxBarButton_connexionClick();
     void tmr1Timer();
     void updatePatientPane();
