@@ -168,9 +168,12 @@ WaitingRoomCommands Tdm_Medic::waitingRoomCommands() const {
 bool Tdm_Medic::loadAccessRights(const QString& user, QString* error) {
     const bool loaded = accessRights.load(con_vireon, user, error);
     accessRights.applyTo(con_vireon);
+    return loaded;
+}
+
+void Tdm_Medic::announceCommands() {
     emit patientCommandsChanged(patientCommands());
     emit waitingRoomCommandsChanged(waitingRoomCommands());
-    return loaded;
 }
 
 void Tdm_Medic::ds_patientDataChange() {

@@ -71,9 +71,11 @@ public:
     // The logged-in user's rights, read at login and again when the users window changes
     // them; everything is allowed until then.
     AccessRights accessRights;
-    // Reads the user's rights, makes the tables of areas it may not write read-only, and
-    // gives the hooks' results again. A failure leaves no right at all.
+    // Reads the user's rights and makes the tables of areas it may not write read-only. A
+    // failure leaves no right at all.
     bool loadAccessRights(const QString& user, QString* error);
+    // Gives the hooks' results again, as after rights that changed.
+    void announceCommands();
 
     // The hooks' results, as they stand; emitted again at every change.
     PatientCommands patientCommands() const;

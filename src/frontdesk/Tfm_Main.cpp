@@ -542,6 +542,8 @@ void Tfm_Main::FormActivate() {
     activated_ = true;
     if (readLoginValues)
         readLoginValues(&User_name, &Profil);
+    // Before the hooks first speak, so that what they enable already knows the rights.
+    readAccessRights();
     // The data module's hooks act on this window from now on.
     attachDataModule();
     if (auto* state = findChild<ui::DbStateStatus*>("RzDBStateStatus1"))
@@ -601,15 +603,18 @@ void Tfm_Main::FormActivate() {
         setPatientListContextMenu(true);
     }
 
-    applyAccessRights();
+    offerByAccessRights();
 }
 
-// The profile's rights, within what the role rules left: what it may not read is not
-// offered, and the areas it may not write are read-only on the connection.
-void Tfm_Main::applyAccessRights() {
+// The profile's rights: the areas it may not write are read-only on the connection.
+void Tfm_Main::readAccessRights() {
     QString error;
     if (!dm_Medic->loadAccessRights(User_name, &error))
         ui::showError(this, error);
+}
+
+// Within what the role rules left, what the profile may not read is not offered.
+void Tfm_Main::offerByAccessRights() {
     const AccessRights& rights = dm_Medic->accessRights;
     ui::applyAccess(this, [&rights](const QString& name) { return rights.refusalFor(name); });
 }
@@ -745,8 +750,11 @@ void Tfm_Main::dxBarButton_ADMClick() {
         return;
     TfmUSER window(dm_Medic, this);
     window.exec();
-    if (window.rightsChanged())
-        applyAccessRights();
+    if (window.rightsChanged()) {
+        readAccessRights();
+        dm_Medic->announceCommands();
+        offerByAccessRights();
+    }
 }
 
 void Tfm_Main::dxBarButton_AboutClick() {

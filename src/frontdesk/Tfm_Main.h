@@ -94,7 +94,8 @@ private:
     void installPatientPages();
     void bindPatientPages();
     void applyNameRules();
-    void applyAccessRights();
+    void readAccessRights();
+    void offerByAccessRights();
     void quitProgram();
     QString lookUpProfileName();
     void attachDataModule();
