@@ -10,6 +10,7 @@
 #include "db/DataSet.h"
 #include "db/Statement.h"
 #include "frontdesk/FrontDesk.h"
+#include "ui/AccessLock.h"
 #include "ui/CompletionList.h"
 #include "ui/DataGrid.h"
 #include "ui/DbComboBox.h"
@@ -434,6 +435,9 @@ QString Tfm_Auscultation::lexiconPath() {
 }
 
 void Tfm_Auscultation::FormActivate() {
+    // What the profile may not read is not offered here either.
+    ui::applyAccess(this,
+                    [this](const QString& name) { return dm_->accessRights.refusalFor(name); });
     db::DataSet* marker = frame_ ? frame_->IBCTable_TMP() : nullptr;
     if (marker && !marker->isActive() && !marker->open())
         ui::showError(this, marker->lastError());

@@ -17,6 +17,7 @@ namespace {
 const char* const kScripts[] = {
     ":/schema/001_base.sql",
     ":/schema/002_waiting_room_event.sql",
+    ":/schema/003_secretary_rights.sql",
 };
 } // namespace
 

@@ -144,8 +144,9 @@ PatientCommands Tdm_Medic::patientCommands() const {
     const int count = IBCTable_Patient->recordCount();
     PatientCommands commands;
     commands.storeEnabled = editing;
-    commands.addEnabled = !editing;
-    commands.changeEnabled = count >= 1 && !editing;
+    const bool writable = !IBCTable_Patient->isReadOnly();
+    commands.addEnabled = !editing && writable;
+    commands.changeEnabled = count >= 1 && !editing && writable;
     commands.sideEnabled = count >= 1;
     // Until the table is counted, what is known so far: "100+ patients inscrits".
     const QString number =
@@ -156,13 +157,25 @@ PatientCommands Tdm_Medic::patientCommands() const {
 }
 
 WaitingRoomCommands Tdm_Medic::waitingRoomCommands() const {
+    const bool writable = !IBCTable_SalleAttente->isReadOnly();
     const bool any = IBCTable_SalleAttente->recordCount() >= 1;
     WaitingRoomCommands commands;
-    commands.addEnabled = IBCTable_SalleAttente->state() == db::DataSetState::Browse;
-    commands.deleteEnabled = any;
+    commands.addEnabled = IBCTable_SalleAttente->state() == db::DataSetState::Browse && writable;
+    commands.deleteEnabled = any && writable;
     commands.storeEnabled = IBCTable_SalleAttente->isEditing();
-    commands.rowsEnabled = any;
+    commands.rowsEnabled = any && writable;
     return commands;
+}
+
+bool Tdm_Medic::loadAccessRights(const QString& user, QString* error) {
+    const bool loaded = accessRights.load(con_vireon, user, error);
+    accessRights.applyTo(con_vireon);
+    return loaded;
+}
+
+void Tdm_Medic::announceCommands() {
+    emit patientCommandsChanged(patientCommands());
+    emit waitingRoomCommandsChanged(waitingRoomCommands());
 }
 
 void Tdm_Medic::ds_patientDataChange() {

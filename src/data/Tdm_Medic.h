@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/AccessRights.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/NotificationListener.h"
@@ -66,6 +67,15 @@ public:
     db::DataSource* ds_INFO_PC;
 
     db::NotificationListener* IBCAlerter1;
+
+    // The logged-in user's rights, read at login and again when the users window changes
+    // them; everything is allowed until then.
+    AccessRights accessRights;
+    // Reads the user's rights and makes the tables of areas it may not write read-only. A
+    // failure leaves no right at all.
+    bool loadAccessRights(const QString& user, QString* error);
+    // Gives the hooks' results again, as after rights that changed.
+    void announceCommands();
 
     // The hooks' results, as they stand; emitted again at every change.
     PatientCommands patientCommands() const;

@@ -2,6 +2,11 @@
 
 #include "db/Connection.h"
 #include "db/DataSet.h"
+#include "db/Sql.h"
+
+#include <QSqlQuery>
+
+#include <functional>
 
 namespace UserQueries {
 
@@ -62,6 +67,224 @@ bool removeDeadWorkstations(db::Connection* connection, QString* error) {
                             "NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
                             "WHERE A.MON$ATTACHMENT_ID = I.ATTACHMENT)",
                             {}, error);
+}
+
+// --- the users window -------------------------------------------------------------------
+
+namespace {
+
+const char* const kAdministrateur = "ADMINISTRATEUR";
+
+// Runs the work in a transaction of its own: committed when it succeeds, rolled back
+// otherwise. Work of another window still pending on the connection is not ours to commit.
+bool inTransaction(db::Connection* connection, const std::function<bool()>& work, QString* error) {
+    if (connection->inTransaction()) {
+        *error = QStringLiteral("Une autre modification est en cours : enregistrez-la d'abord");
+        return false;
+    }
+    if (!connection->beginTransaction()) {
+        *error = connection->lastError();
+        return false;
+    }
+    if (!work()) {
+        connection->rollback();
+        return false;
+    }
+    if (!connection->commit()) {
+        *error = connection->lastError();
+        connection->rollback();
+        return false;
+    }
+    return true;
+}
+
+// Whether the user holds the profile ADMINISTRATEUR and no other user does.
+bool isLastAdministrator(db::Connection* connection, const QString& name, bool* last,
+                         QString* error) {
+    QVariant count;
+    if (!connection->scalar(
+            "SELECT COUNT(*) FROM TB_UTILISATEURS U JOIN TB_PROFIL P ON P.CODE_PROFIL = "
+            "U.CODE_PROFIL WHERE P.NOM_PROFIL = :admin AND U.NOM_UTILISATEUR <> :nom AND "
+            "EXISTS (SELECT 1 FROM TB_UTILISATEURS M JOIN TB_PROFIL Q ON Q.CODE_PROFIL = "
+            "M.CODE_PROFIL WHERE M.NOM_UTILISATEUR = :nom AND Q.NOM_PROFIL = :admin)",
+            {{"admin", kAdministrateur}, {"nom", name}}, &count, error))
+        return false;
+    QVariant holds;
+    if (!connection->scalar("SELECT COUNT(*) FROM TB_UTILISATEURS U JOIN TB_PROFIL P ON "
+                            "P.CODE_PROFIL = U.CODE_PROFIL WHERE U.NOM_UTILISATEUR = :nom AND "
+                            "P.NOM_PROFIL = :admin",
+                            {{"admin", kAdministrateur}, {"nom", name}}, &holds, error))
+        return false;
+    *last = holds.toInt() > 0 && count.toInt() == 0;
+    return true;
+}
+
+bool readRights(db::Connection* connection, const QString& sql, const QVariantMap& params,
+                std::vector<AreaRight>* rights, QString* error) {
+    rights->clear();
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query, sql, params, error))
+        return false;
+    while (query.next()) {
+        AreaRight right;
+        right.codeTable = query.value(0).toInt();
+        right.nomTable = query.value(1).toString();
+        right.lire = query.value(2).toString() == "O";
+        right.ecrire = query.value(3).toString() == "O";
+        rights->push_back(right);
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList profileNames() {
+    return {"ADMINISTRATEUR", "ASSISTANT", "CONSULTANT", "MEDECIN", "SECRETAIRE"};
+}
+
+bool userNames(db::Connection* connection, QStringList* names, QString* error) {
+    names->clear();
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query, "Select nom_utilisateur from tb_utilisateurs", {}, error))
+        return false;
+    while (query.next())
+        names->append(query.value(0).toString());
+    return true;
+}
+
+bool userExists(db::Connection* connection, const QString& name, bool* exists, QString* error) {
+    QVariant count;
+    if (!connection->scalar("SELECT COUNT(*) from TB_UTILISATEURS WHERE NOM_UTILISATEUR = :nom",
+                            {{"nom", name}}, &count, error))
+        return false;
+    *exists = count.toInt() > 0;
+    return true;
+}
+
+bool profileCode(db::Connection* connection, const QString& profile, int* code, QString* error) {
+    QVariant value;
+    if (!connection->scalar("Select code_profil from tb_profil where nom_profil =:profil",
+                            {{"profil", profile}}, &value, error))
+        return false;
+    *code = value.toInt();
+    return true;
+}
+
+bool addUser(db::Connection* connection, const QString& name, const QString& passwordHash,
+             int codeProfil, QString* error) {
+    return inTransaction(
+        connection,
+        [&] {
+            // The new code is taken first and used for both rows: the highest code in the
+            // table may be another workstation's.
+            QVariant code;
+            return connection->scalar("SELECT GEN_ID(GEN_TB_UTILISATEURS_ID, 1) FROM RDB$DATABASE",
+                                      {}, &code, error) &&
+                   connection->exec("Insert into tb_utilisateurs (CODE_UTILISATEUR, "
+                                    "NOM_UTILISATEUR, MDP, CODE_PROFIL) values (:code, "
+                                    ":utilisateur, :mdp, :profil)",
+                                    {{"code", code},
+                                     {"utilisateur", name},
+                                     {"mdp", passwordHash},
+                                     {"profil", codeProfil}},
+                                    error) &&
+                   connection->exec("INSERT INTO TB_UTILISATEUR_PROFIL (CODE_UTILISATEUR, "
+                                    "CODE_PROFIL) VALUES (:code, :profil)",
+                                    {{"code", code}, {"profil", codeProfil}}, error);
+        },
+        error);
+}
+
+bool changeUser(db::Connection* connection, const QString& name, const QString& passwordHash,
+                int codeProfil, UserChange* result, QString* error) {
+    *result = UserChange::Done;
+    return inTransaction(
+               connection,
+               [&] {
+                   if (!connection->exec("UPDATE TB_UTILISATEURS SET MDP = :new_MDP WHERE "
+                                         "NOM_UTILISATEUR = :nom",
+                                         {{"new_MDP", passwordHash}, {"nom", name}}, error))
+                       return false;
+                   if (codeProfil == 0)
+                       return true;
+                   QString newProfile;
+                   bool last = false;
+                   if (!profileName(connection, codeProfil, &newProfile, error) ||
+                       !isLastAdministrator(connection, name, &last, error))
+                       return false;
+                   if (last && newProfile != kAdministrateur) {
+                       *result = UserChange::LastAdministrator;
+                       return false;
+                   }
+                   return connection->exec("UPDATE TB_UTILISATEURS SET CODE_PROFIL = :profil WHERE "
+                                           "NOM_UTILISATEUR = :nom",
+                                           {{"profil", codeProfil}, {"nom", name}}, error) &&
+                          connection->exec(
+                              "UPDATE TB_UTILISATEUR_PROFIL SET CODE_PROFIL = :profil "
+                              "WHERE CODE_UTILISATEUR IN (SELECT CODE_UTILISATEUR FROM "
+                              "TB_UTILISATEURS WHERE NOM_UTILISATEUR = :nom)",
+                              {{"profil", codeProfil}, {"nom", name}}, error);
+               },
+               error) ||
+           *result == UserChange::LastAdministrator;
+}
+
+bool deleteUser(db::Connection* connection, const QString& name, UserChange* result,
+                QString* error) {
+    *result = UserChange::Done;
+    return inTransaction(
+               connection,
+               [&] {
+                   bool last = false;
+                   if (!isLastAdministrator(connection, name, &last, error))
+                       return false;
+                   if (last) {
+                       *result = UserChange::LastAdministrator;
+                       return false;
+                   }
+                   return connection->exec(
+                              "DELETE FROM TB_UTILISATEUR_PROFIL WHERE CODE_UTILISATEUR "
+                              "IN (SELECT CODE_UTILISATEUR FROM TB_UTILISATEURS WHERE "
+                              "NOM_UTILISATEUR = :user)",
+                              {{"user", name}}, error) &&
+                          connection->exec(
+                              "delete from tb_utilisateurs where NOM_UTILISATEUR =:user",
+                              {{"user", name}}, error);
+               },
+               error) ||
+           *result == UserChange::LastAdministrator;
+}
+
+bool profileRights(db::Connection* connection, int codeProfil, std::vector<AreaRight>* rights,
+                   QString* error) {
+    return readRights(connection,
+                      "SELECT T.CODE_TABLE, T.NOM_TABLE, R.LIRE, R.ECRIRE FROM TB_TABLES T "
+                      "LEFT JOIN TB_PROFIL_TABLE R ON R.CODE_TABLE = T.CODE_TABLE AND "
+                      "R.CODE_PROFIL = :profil ORDER BY T.CODE_TABLE",
+                      {{"profil", codeProfil}}, rights, error);
+}
+
+bool rightsOfUser(db::Connection* connection, const QString& user, QString* profile,
+                  std::vector<AreaRight>* rights, QString* error) {
+    return profileOfUser(connection, user, profile, error) &&
+           readRights(connection,
+                      "SELECT T.CODE_TABLE, T.NOM_TABLE, R.LIRE, R.ECRIRE FROM TB_TABLES T "
+                      "LEFT JOIN TB_PROFIL_TABLE R ON R.CODE_TABLE = T.CODE_TABLE AND "
+                      "R.CODE_PROFIL = (SELECT U.CODE_PROFIL FROM TB_UTILISATEURS U WHERE "
+                      "U.NOM_UTILISATEUR = :user) ORDER BY T.CODE_TABLE",
+                      {{"user", user}}, rights, error);
+}
+
+bool storeRight(db::Connection* connection, int codeProfil, int codeTable, bool lire, bool ecrire,
+                QString* error) {
+    return connection->exec(
+        "UPDATE OR INSERT INTO TB_PROFIL_TABLE (CODE_PROFIL, CODE_TABLE, LIRE, ECRIRE) VALUES "
+        "(:profil, :table_, :lire, :ecrire) MATCHING (CODE_PROFIL, CODE_TABLE)",
+        {{"profil", codeProfil},
+         {"table_", codeTable},
+         {"lire", lire ? "O" : "N"},
+         {"ecrire", ecrire ? "O" : "N"}},
+        error);
 }
 
 } // namespace UserQueries

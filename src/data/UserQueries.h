@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <vector>
 
 namespace db {
 class Connection;
@@ -35,5 +38,47 @@ bool labelWorkstation(db::Connection* connection, const QString& user, QString* 
 // Removes the workstation rows of connections that no longer exist: a server that died, or
 // a workstation switched off, never ran their disconnection.
 bool removeDeadWorkstations(db::Connection* connection, QString* error);
+
+// --- the users window -------------------------------------------------------------------
+
+// The profile names, sorted, as the users window offers them.
+QStringList profileNames();
+
+// Every user name, in the database's order.
+bool userNames(db::Connection* connection, QStringList* names, QString* error);
+bool userExists(db::Connection* connection, const QString& name, bool* exists, QString* error);
+// The code of a profile by its name; 0 when there is no such profile.
+bool profileCode(db::Connection* connection, const QString& profile, int* code, QString* error);
+
+// The user and its assignment to the profile, in one transaction: both or neither.
+bool addUser(db::Connection* connection, const QString& name, const QString& passwordHash,
+             int codeProfil, QString* error);
+
+// What a change or a deletion did: a practice keeps at least one user of the profile
+// ADMINISTRATEUR, so the last one is neither deleted nor given another profile.
+enum class UserChange { Done, LastAdministrator };
+// A new password hash for the user, and a new profile when codeProfil is not 0 (its
+// assignment follows). A name that matches no user changes nothing.
+bool changeUser(db::Connection* connection, const QString& name, const QString& passwordHash,
+                int codeProfil, UserChange* result, QString* error);
+// The user and its assignments.
+bool deleteUser(db::Connection* connection, const QString& name, UserChange* result,
+                QString* error);
+
+// A data area's flags for one profile; an area without a row for the profile is "N"/"N".
+struct AreaRight {
+    int codeTable = 0;
+    QString nomTable;
+    bool lire = false;
+    bool ecrire = false;
+};
+bool profileRights(db::Connection* connection, int codeProfil, std::vector<AreaRight>* rights,
+                   QString* error);
+// The rights of the user's profile, and its name; none for an unknown user or profile.
+bool rightsOfUser(db::Connection* connection, const QString& user, QString* profile,
+                  std::vector<AreaRight>* rights, QString* error);
+// Writes the profile's flags on one area, making its row when it has none.
+bool storeRight(db::Connection* connection, int codeProfil, int codeTable, bool lire, bool ecrire,
+                QString* error);
 
 } // namespace UserQueries

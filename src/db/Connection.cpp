@@ -156,6 +156,17 @@ void Connection::close() {
     emit closed();
 }
 
+void Connection::setReadOnlyTables(const QStringList& tables, const QString& refusal) {
+    readOnlyTables_.clear();
+    for (const QString& table : tables)
+        readOnlyTables_.append(table.toUpper());
+    readOnlyRefusal_ = refusal;
+}
+
+bool Connection::isReadOnlyTable(const QString& table) const {
+    return readOnlyTables_.contains(table.toUpper());
+}
+
 bool Connection::isOpen() const {
     return handle().isOpen();
 }

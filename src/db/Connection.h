@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace db {
@@ -71,6 +72,13 @@ public:
     QString name() const { return name_; }
     QString lastError() const { return lastError_; }
 
+    // Tables this session may read but not change, and the refusal that says why: every data
+    // set on one of them refuses to insert, change or delete. The logged-in user's rights
+    // set them; closing the connection does not clear them.
+    void setReadOnlyTables(const QStringList& tables, const QString& refusal);
+    bool isReadOnlyTable(const QString& table) const;
+    QString readOnlyRefusal() const { return readOnlyRefusal_; }
+
     // Marks the connection lost (a statement failed with a connection error, or the server
     // stopped answering). Nothing is closed: the failing operation reports it, and the next
     // one reconnects. lost() comes once per loss, from the event loop.
@@ -103,6 +111,8 @@ private:
     QString lastError_;
     bool inTransaction_ = false;
     bool lost_ = false;
+    QStringList readOnlyTables_;
+    QString readOnlyRefusal_;
 };
 
 } // namespace db

@@ -414,6 +414,17 @@ bool DataSet::refuseIfClosed() {
     return true;
 }
 
+bool DataSet::isReadOnly() const {
+    return !table_.isEmpty() && connection_->isReadOnlyTable(table_);
+}
+
+bool DataSet::refuseIfReadOnly() {
+    if (!isReadOnly())
+        return false;
+    lastError_ = connection_->readOnlyRefusal();
+    return true;
+}
+
 void DataSet::setState(DataSetState state) {
     if (state_ == state)
         return;
@@ -1176,7 +1187,7 @@ bool DataSet::setValue(const QString& field, const QVariant& value) {
 // --- changing --------------------------------------------------------------------------
 
 bool DataSet::edit() {
-    if (refuseIfClosed())
+    if (refuseIfClosed() || refuseIfReadOnly())
         return false;
     if (isEditing())
         return true;
@@ -1194,7 +1205,7 @@ bool DataSet::edit() {
 }
 
 bool DataSet::startInsert(int at) {
-    if (refuseIfClosed() || !leaveEditing())
+    if (refuseIfClosed() || refuseIfReadOnly() || !leaveEditing())
         return false;
     beforeInsert_ = current_;
     insertAt_ = std::clamp(at, 0, count_);
@@ -1380,7 +1391,7 @@ void DataSet::cancel() {
 }
 
 bool DataSet::remove() {
-    if (refuseIfClosed())
+    if (refuseIfClosed() || refuseIfReadOnly())
         return false;
     if (QString lostError; !connection_->reconnectIfLost(&lostError))
         return fail(lostError);

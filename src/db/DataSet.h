@@ -59,6 +59,8 @@ public:
     // "NOM_PATIENT, PRENOM_PATIENT"); without an order, in key order.
     void setTableName(const QString& table);
     QString tableName() const { return table_; }
+    // Its table is one the connection's session may only read: no insert, change or delete.
+    bool isReadOnly() const;
     void setOrderBy(const QString& order);
     QString orderBy() const { return order_; }
     // Replaces the statement (a search, or a query object's text). A trailing ORDER BY is
@@ -210,6 +212,7 @@ private:
     };
 
     bool refuseIfClosed();
+    bool refuseIfReadOnly();
     bool fail(const QString& message);
     bool loadMetadata();
     SelectBuilder selectBuilder() const;

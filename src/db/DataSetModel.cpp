@@ -120,7 +120,8 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (!dataSet_->tableName().isEmpty() && !dataSet_->isReadOnlyField(fieldAt(index.column())))
+    if (!dataSet_->tableName().isEmpty() && !dataSet_->isReadOnly() &&
+        !dataSet_->isReadOnlyField(fieldAt(index.column())))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

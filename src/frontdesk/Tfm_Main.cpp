@@ -14,9 +14,12 @@
 #include "frontdesk/PaymentsPage.h"
 #include "frontdesk/Tfm_Apropos.h"
 #include "frontdesk/WaitingRoomPage.h"
+#include "management/TfmUSER.h"
+#include "management/Tfm_Medecin.h"
 #include "management/Tfm_Medicaments.h"
 #include "management/Tfm_Reglement.h"
 #include "startup/Tfm_Connexion.h"
+#include "ui/AccessLock.h"
 #include "ui/AnalogClock.h"
 #include "ui/DbStateStatus.h"
 #include "ui/MessageBox.h"
@@ -349,6 +352,7 @@ void Tfm_Main::buildRibbon() {
     auto* users = new QToolButton(database);
     users->setObjectName("dxBarButton_ADM");
     users->setText("Gestion des utilisateurs");
+    connect(users, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_ADMClick);
     database->addWidget(users);
     auto* connection = new QToolButton(database);
     connection->setObjectName("dxBarButton_connexion");
@@ -359,6 +363,7 @@ void Tfm_Main::buildRibbon() {
     auto* doctors = new QToolButton(update);
     doctors->setObjectName("dxBarButton2");
     doctors->setText("Gestion des médecins");
+    connect(doctors, &QToolButton::clicked, this, &Tfm_Main::dxBarButton2Click);
     update->addWidget(doctors);
 }
 
@@ -573,6 +578,15 @@ void Tfm_Main::FormActivate() {
     activated_ = true;
     if (readLoginValues)
         readLoginValues(&User_name, &Profil);
+    // Which pages and commands this user may have depends on the profile: without it none
+    // are offered, and nothing else is tried.
+    QString profileName;
+    if (!lookUpProfileName(&profileName)) {
+        quitProgram();
+        return;
+    }
+    // Before the hooks first speak, so that what they enable already knows the rights.
+    readAccessRights();
     // The data module's hooks act on this window from now on.
     attachDataModule();
     if (auto* state = findChild<ui::DbStateStatus*>("RzDBStateStatus1"))
@@ -594,12 +608,6 @@ void Tfm_Main::FormActivate() {
         pages.setRdvButtonVisible(Profil == "SECRETAIRE");
 
     // 7-8
-    QString profileName;
-    if (!lookUpProfileName(&profileName)) {
-        // Which pages and commands this user may have depends on it: none are offered.
-        endSession();
-        return;
-    }
     if (profileName == "SECRETAIRE") {
         dxRibbon_Menu_principal->setRibbonTabVisible("dxRibbon1Tab_Medicament", false);
         RzPanel_Droit_Patient->hide();
@@ -636,6 +644,21 @@ void Tfm_Main::FormActivate() {
             pages.setRdvButtonVisible(false);
         setPatientListContextMenu(true);
     }
+
+    offerByAccessRights();
+}
+
+// The profile's rights: the areas it may not write are read-only on the connection.
+void Tfm_Main::readAccessRights() {
+    QString error;
+    if (!dm_Medic->loadAccessRights(User_name, &error))
+        ui::showError(this, error);
+}
+
+// Within what the role rules left, what the profile may not read is not offered.
+void Tfm_Main::offerByAccessRights() {
+    const AccessRights& rights = dm_Medic->accessRights;
+    ui::applyAccess(this, [&rights](const QString& name) { return rights.refusalFor(name); });
 }
 
 void Tfm_Main::attachDataModule() {
@@ -676,8 +699,9 @@ void Tfm_Main::RzPageControl_Fenetre_PatientChange() {
         pages.loadPayments();
     const bool patientPage = current == PagePatient || current == PageListePatient;
     if (patientPage) {
+        const bool writable = !dm_Medic || !dm_Medic->IBCTable_Patient->isReadOnly();
         for (const char* name : {"Add_Patient", "Del_Patient", "Update_Patient"})
-            action(name)->setEnabled(true);
+            action(name)->setEnabled(writable);
         RzStatusBar_Haut->setEnabled(true);
         RzPanel_Droit_Patient->setEnabled(true);
         RzDBStatusPane_Patient->show();
@@ -703,10 +727,11 @@ void Tfm_Main::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    endSession();
+    quitProgram();
 }
 
-void Tfm_Main::endSession() {
+// The end of the program once it is decided: the connection closes first.
+void Tfm_Main::quitProgram() {
     closing_ = true;
     if (dm_Medic)
         dm_Medic->con_vireon->close();
@@ -762,6 +787,27 @@ void Tfm_Main::dxBarLargeButton_Liste_MedicamentClick() {
         return;
     Tfm_Medicaments window(dm_Medic, this);
     window.exec();
+}
+
+void Tfm_Main::dxBarButton2Click() {
+    if (!dm_Medic)
+        return;
+    Tfm_Medecin window(dm_Medic, this);
+    // "Fermer" on an empty list of doctors ends the program.
+    window.endApplication = [this] { quitProgram(); };
+    window.exec();
+}
+
+void Tfm_Main::dxBarButton_ADMClick() {
+    if (!dm_Medic)
+        return;
+    TfmUSER window(dm_Medic, this);
+    window.exec();
+    if (window.rightsChanged()) {
+        readAccessRights();
+        dm_Medic->announceCommands();
+        offerByAccessRights();
+    }
 }
 
 void Tfm_Main::dxBarButton_AboutClick() {

@@ -97,10 +97,12 @@ private:
     void installPatientPages();
     void bindPatientPages();
     void applyNameRules();
+    void readAccessRights();
+    void offerByAccessRights();
+    // What closing does once answered: the connection closed, the program ended.
+    void quitProgram();
     // False, once its failure is shown: without a profile the role rules cannot apply.
     bool lookUpProfileName(QString* name);
-    // What closing does once answered: the connection closed, the program ended.
-    void endSession();
     void attachDataModule();
     void setPatientListContextMenu(bool on);
 
@@ -111,6 +113,8 @@ private:
     void dxBarLargeButton_MDPClick();
     void dxBarLargeButton_Liste_MedicamentClick();
     void dxBarButton_AboutClick();
+    void dxBarButton2Click();
+    void dxBarButton_ADMClick();
     void dxBarButton_connexionClick();
     void tmr1Timer();
     void updatePatientPane();

@@ -50,7 +50,7 @@ bool FieldLink::isWritable() const {
     const db::DataSet* set = dataSet();
     // On an empty set the first key starts a new record, as the set's edit() does.
     return !readOnly_ && set && set->isActive() && !field_.isEmpty() && set->hasField(field_) &&
-           !set->isReadOnlyField(field_);
+           !set->isReadOnly() && !set->isReadOnlyField(field_);
 }
 
 void FieldLink::setReadOnly(bool readOnly) {

@@ -244,7 +244,7 @@ void Navigator::updateState() {
     const int count = active ? set->rowCountForView() : 0;
     const int index = active ? set->currentIndex() : -1;
     const bool hasRecord = active && count > 0 && index >= 0;
-    const bool canModify = active && !set->tableName().isEmpty();
+    const bool canModify = active && !set->tableName().isEmpty() && !set->isReadOnly();
 
     const std::map<Button, bool> enabled{
         {First, hasRecord && index > 0},

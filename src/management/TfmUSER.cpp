@@ -1,0 +1,501 @@
+#include "management/TfmUSER.h"
+
+#include "common/PasswordHash.h"
+#include "data/Tdm_Medic.h"
+#include "data/UserQueries.h"
+#include "db/DataSet.h"
+#include "ui/AccessLock.h"
+#include "ui/DataGrid.h"
+#include "ui/DbComboBox.h"
+#include "ui/DbStateStatus.h"
+#include "ui/MessageBox.h"
+#include "ui/Navigator.h"
+#include "ui/UpperCaseValidator.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Page { PageAdd = 0, PageDel = 1, PageUpd = 2, PageProfil = 3, PageAttribution = 4 };
+
+const char* const kMismatch =
+    "Les deux saisies du mot de passe sont différentes. Rien n'a été enregistré.";
+
+QLineEdit* passwordBox(QWidget* parent, const char* name) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setEchoMode(QLineEdit::Password);
+    return box;
+}
+
+QComboBox* userBox(QWidget* parent, const char* name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    // The name acted on is the name typed: no completion turns "ADMIN" into another user.
+    box->setCompleter(nullptr);
+    return box;
+}
+
+} // namespace
+
+// --- build -----------------------------------------------------------------------------
+
+TfmUSER::TfmUSER(Tdm_Medic* module, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , dm_(module) {
+    setObjectName("TfmUSER");
+    setWindowTitle("GESTION DES UTILISATEURS");
+    resize(560, 420);
+    // Without the right to change users, the window shows and changes nothing.
+    readOnly_ = !dm_->accessRights.canWrite(DataArea::Utilisateurs);
+
+    IBCTable_USER_PROFIL = new db::DataSet(dm_->con_vireon, this);
+    IBCTable_USER_PROFIL->setObjectName("IBCTable_USER_PROFIL");
+    IBCTable_USER_PROFIL->setTableName("TB_UTILISATEUR_PROFIL");
+    IBCTable_USER_PROFIL->setKeyFields({"CODE_UTILISATEUR", "CODE_PROFIL"});
+    IBCTable_USER_PROFIL->addLookupField(
+        {"user", "CODE_UTILISATEUR", "TB_UTILISATEURS", "CODE_UTILISATEUR", "NOM_UTILISATEUR"});
+    IBCTable_USER_PROFIL->addLookupField(
+        {"profil", "CODE_PROFIL", "TB_PROFIL", "CODE_PROFIL", "NOM_PROFIL"});
+    ds_USER_PROFIL = new db::DataSource(IBCTable_USER_PROFIL, this);
+
+    auto* layout = new QVBoxLayout(this);
+    RzPageControl_USER = new QTabWidget(this);
+    RzPageControl_USER->setObjectName("RzPageControl_USER");
+    layout->addWidget(RzPageControl_USER, 1);
+    auto page = [this](const char* name, const char* caption) {
+        auto* sheet = new QWidget(RzPageControl_USER);
+        sheet->setObjectName(name);
+        RzPageControl_USER->addTab(sheet, caption);
+        return sheet;
+    };
+
+    QWidget* add = page("TabSheet_ADD", "Ajouter");
+    auto* addForm = new QFormLayout(add);
+    Edit_USER = new QLineEdit(add);
+    Edit_USER->setObjectName("Edit_USER");
+    Edit_USER->setValidator(new ui::UpperCaseValidator(Edit_USER));
+    Edit_PW = passwordBox(add, "Edit_PW");
+    Edit_PW_CONFIRM = passwordBox(add, "Edit_PW_CONFIRM");
+    RzComboBox_PROFIL = new QComboBox(add);
+    RzComboBox_PROFIL->setObjectName("RzComboBox_PROFIL");
+    RzComboBox_PROFIL->setEditable(true);
+    RzComboBox_PROFIL->setInsertPolicy(QComboBox::NoInsert);
+    RzComboBox_PROFIL->addItems(UserQueries::profileNames());
+    RzComboBox_PROFIL->setCurrentIndex(-1);
+    RzComboBox_PROFIL->lineEdit()->setValidator(
+        new ui::UpperCaseValidator(RzComboBox_PROFIL->lineEdit()));
+    addForm->addRow("UTILISATEUR", Edit_USER);
+    addForm->addRow("MOT DE PASSE", Edit_PW);
+    addForm->addRow("CONFIRMATION", Edit_PW_CONFIRM);
+    addForm->addRow("PROFIL", RzComboBox_PROFIL);
+
+    QWidget* del = page("TabSheet_DEL", "Supprimer");
+    auto* delForm = new QFormLayout(del);
+    RzComboBox_USER = userBox(del, "RzComboBox_USER");
+    delForm->addRow("UTILISATEUR A SUPPRIMER", RzComboBox_USER);
+
+    QWidget* upd = page("TabSheet_UPD", "Modifier");
+    auto* updForm = new QFormLayout(upd);
+    RzComboBox_USER_UPDATE = userBox(upd, "RzComboBox_USER_UPDATE");
+    Edit_PW_UPDATE = passwordBox(upd, "Edit_PW_UPDATE");
+    Edit_PW_UPDATE_CONFIRM = passwordBox(upd, "Edit_PW_UPDATE_CONFIRM");
+    RzComboBox_PROFIL_UPDATE = new QComboBox(upd);
+    RzComboBox_PROFIL_UPDATE->setObjectName("RzComboBox_PROFIL_UPDATE");
+    RzComboBox_PROFIL_UPDATE->addItems(UserQueries::profileNames());
+    RzComboBox_PROFIL_UPDATE->setCurrentIndex(-1);
+    updForm->addRow("UTILISATEUR", RzComboBox_USER_UPDATE);
+    updForm->addRow("NOUVEAU MOT DE PASSE", Edit_PW_UPDATE);
+    updForm->addRow("CONFIRMATION", Edit_PW_UPDATE_CONFIRM);
+    updForm->addRow("NOUVEAU PROFIL", RzComboBox_PROFIL_UPDATE);
+
+    QWidget* profiles = page("TabSheet_Profil", "Gestion des profils");
+    auto* profilesLayout = new QVBoxLayout(profiles);
+    auto* profileRow = new QHBoxLayout;
+    profileRow->addWidget(new QLabel("PROFIL", profiles));
+    cxDBComboBox1 = new ui::DbComboBox(dm_->ds_Profil, "NOM_PROFIL", profiles);
+    cxDBComboBox1->setObjectName("cxDBComboBox1");
+    cxDBComboBox1->setValues(UserQueries::profileNames(), true);
+    cxDBComboBox1->setUpperCase(true);
+    profileRow->addWidget(cxDBComboBox1, 1);
+    RzDBNavigator1 = new ui::Navigator(
+        dm_->ds_Profil, ui::Navigator::moveButtons() | ui::Navigator::Edit, profiles);
+    RzDBNavigator1->setObjectName("RzDBNavigator1");
+    profileRow->addWidget(RzDBNavigator1);
+    profilesLayout->addLayout(profileRow);
+    RzDBGrid1 = new QTableWidget(0, 3, profiles);
+    RzDBGrid1->setObjectName("RzDBGrid1");
+    RzDBGrid1->setHorizontalHeaderLabels({"Table", "LIRE", "ECRIRE"});
+    RzDBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    RzDBGrid1->verticalHeader()->hide();
+    RzDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    profilesLayout->addWidget(RzDBGrid1, 1);
+
+    QWidget* attribution = page("TabSheet_Attribution", "Attribution");
+    auto* attributionLayout = new QVBoxLayout(attribution);
+    DBGrid_USER_PROFIL = new ui::DataGrid(ds_USER_PROFIL, attribution);
+    DBGrid_USER_PROFIL->setObjectName("DBGrid_USER_PROFIL");
+    DBGrid_USER_PROFIL->setColumns({"user", "profil"}, {"UTILISATEUR", "PROFIL"});
+    attributionLayout->addWidget(DBGrid_USER_PROFIL);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BtnOK = new QPushButton("OK", this);
+    BtnOK->setObjectName("BtnOK");
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton("Annuler", this);
+    BtnCancel->setObjectName("BtnCancel");
+    BtnQuit = new QPushButton("Quitter", this);
+    BtnQuit->setObjectName("BtnQuit");
+    BtnQuit->setAutoDefault(false);
+    BtnCancel->setAutoDefault(false);
+    for (QPushButton* button : {BtnOK, BtnCancel, BtnQuit})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    BtnOK->setEnabled(false);
+    BtnCancel->setEnabled(false);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    // The page of the profiles edits their names through the shared profiles table.
+    auto* state = new ui::DbStateStatus(status);
+    state->setObjectName("RzDBStateStatus1");
+    state->setDataSource(dm_->ds_Profil);
+    status->addWidget(state);
+    RzStatusPane_RECORDCOUNT = new QLabel(status);
+    RzStatusPane_RECORDCOUNT->setObjectName("RzStatusPane_RECORDCOUNT");
+    status->addWidget(RzStatusPane_RECORDCOUNT, 1);
+    layout->addWidget(status);
+
+    for (QLineEdit* box :
+         {Edit_USER, Edit_PW, Edit_PW_CONFIRM, Edit_PW_UPDATE, Edit_PW_UPDATE_CONFIRM})
+        connect(box, &QLineEdit::textChanged, this, &TfmUSER::Edit_USERChange);
+    for (QComboBox* box : {RzComboBox_PROFIL, RzComboBox_USER, RzComboBox_USER_UPDATE})
+        connect(box, &QComboBox::currentTextChanged, this, &TfmUSER::Edit_USERChange);
+    connect(RzComboBox_PROFIL_UPDATE, &QComboBox::currentIndexChanged, this,
+            &TfmUSER::Edit_USERChange);
+    connect(RzPageControl_USER, &QTabWidget::currentChanged, this,
+            &TfmUSER::RzPageControl_USERPageChange);
+    connect(BtnOK, &QPushButton::clicked, this, &TfmUSER::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TfmUSER::BtnCancelClick);
+    connect(BtnQuit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(dm_->ds_Profil, &db::DataSource::dataChange, this, &TfmUSER::loadRights);
+}
+
+// --- activate --------------------------------------------------------------------------
+
+void TfmUSER::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}
+
+void TfmUSER::FormActivate() {
+    // What the profile may not read is not offered here either.
+    ui::applyAccess(this,
+                    [this](const QString& name) { return dm_->accessRights.refusalFor(name); });
+    loadUsers();
+    for (db::DataSet* set : {dm_->IBCTable_USER, dm_->IBCTable_Profil, IBCTable_USER_PROFIL})
+        if (!set->open())
+            ui::showError(this, set->lastError());
+    loadRights();
+    RzPageControl_USER->setCurrentIndex(PageAdd);
+    BtnOK->setEnabled(false);
+    BtnCancel->setEnabled(false);
+}
+
+void TfmUSER::loadUsers() {
+    QStringList names;
+    QString error;
+    if (!UserQueries::userNames(dm_->con_vireon, &names, &error))
+        ui::showError(this, error);
+    for (QComboBox* box : {RzComboBox_USER, RzComboBox_USER_UPDATE}) {
+        const QString typed = box->currentText();
+        QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(names);
+        box->setCurrentIndex(-1);
+        box->setEditText(typed);
+    }
+    RzStatusPane_RECORDCOUNT->setText((names.size() == 1
+                                           ? QStringLiteral("BD Vireon --> %1 utilisateur")
+                                           : QStringLiteral("BD Vireon --> %1 utilisateurs"))
+                                          .arg(names.size()));
+    if (IBCTable_USER_PROFIL->isActive() && !IBCTable_USER_PROFIL->refresh())
+        ui::showError(this, IBCTable_USER_PROFIL->lastError());
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void TfmUSER::Edit_USERChange() {
+    bool ok = false;
+    switch (RzPageControl_USER->currentIndex()) {
+    case PageAdd:
+        ok = !Edit_USER->text().isEmpty() && !Edit_PW->text().isEmpty() &&
+             !Edit_PW_CONFIRM->text().isEmpty() && !RzComboBox_PROFIL->currentText().isEmpty();
+        break;
+    case PageUpd: {
+        const QString user = RzComboBox_USER_UPDATE->currentText();
+        ok = !user.isEmpty() && !Edit_PW_UPDATE->text().isEmpty() &&
+             !Edit_PW_UPDATE_CONFIRM->text().isEmpty() &&
+             (user == "ADMIN" || !RzComboBox_PROFIL_UPDATE->currentText().isEmpty());
+        break;
+    }
+    case PageDel:
+        ok = !RzComboBox_USER->currentText().isEmpty();
+        break;
+    default:
+        break;
+    }
+    ok = ok && !readOnly_;
+    BtnOK->setEnabled(ok);
+    BtnCancel->setEnabled(ok);
+}
+
+void TfmUSER::RzPageControl_USERPageChange(int index) {
+    if (page_ == PageDel)
+        loadUsers();
+    page_ = index;
+    BtnOK->setEnabled(false);
+    BtnCancel->setEnabled(false);
+}
+
+void TfmUSER::BtnOKClick() {
+    if (!BtnOK->isEnabled())
+        return;
+    switch (RzPageControl_USER->currentIndex()) {
+    case PageAdd:
+        addUser();
+        break;
+    case PageUpd:
+        updateUser();
+        break;
+    case PageDel:
+        deleteUser();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmUSER::BtnCancelClick() {
+    switch (RzPageControl_USER->currentIndex()) {
+    case PageAdd:
+        for (QLineEdit* box : {Edit_USER, Edit_PW, Edit_PW_CONFIRM})
+            box->clear();
+        RzComboBox_PROFIL->setCurrentIndex(-1);
+        RzComboBox_PROFIL->clearEditText();
+        break;
+    case PageUpd:
+        RzComboBox_USER_UPDATE->setCurrentIndex(-1);
+        RzComboBox_USER_UPDATE->clearEditText();
+        Edit_PW_UPDATE->clear();
+        Edit_PW_UPDATE_CONFIRM->clear();
+        RzComboBox_PROFIL_UPDATE->setCurrentIndex(-1);
+        break;
+    default:
+        break;
+    }
+    BtnOK->setEnabled(false);
+    BtnCancel->setEnabled(false);
+}
+
+// The password is never shown: the second entry stands for reading it back.
+bool TfmUSER::passwordsMatch(QLineEdit* password, QLineEdit* again) {
+    if (password->text() == again->text())
+        return true;
+    ui::showMessage(this, ui::MessageKind::Warning, kMismatch, ui::MessageButton::Ok);
+    again->clear();
+    again->setFocus();
+    return false;
+}
+
+void TfmUSER::addUser() {
+    db::Connection* connection = dm_->con_vireon;
+    const QString name = Edit_USER->text();
+    bool exists = false;
+    QString error;
+    if (!UserQueries::userExists(connection, name, &exists, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    if (exists) {
+        ui::showMessage(this, ui::MessageKind::Error, "Désolé, cet utilisateur est déjà présent.",
+                        ui::MessageButton::Ok);
+        return;
+    }
+    if (!passwordsMatch(Edit_PW, Edit_PW_CONFIRM))
+        return;
+    int code = 0;
+    if (!UserQueries::profileCode(connection, RzComboBox_PROFIL->currentText(), &code, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    // Both rows or neither: a profile that does not exist (code 0) is refused by the
+    // database, and nothing stays behind.
+    const QString hash = PasswordHash::hash(Edit_PW->text());
+    if (hash.isEmpty() || !UserQueries::addUser(connection, name, hash, code, &error)) {
+        ui::showMessage(this, ui::MessageKind::Error,
+                        "Erreur lors de l'ajout. Contacter votre fournisseur.",
+                        ui::MessageButton::Ok);
+        return;
+    }
+    ui::showMessage(this, ui::MessageKind::Information, "Utilisateur ajouté avec succès.",
+                    ui::MessageButton::Ok);
+    BtnCancelClick();
+    loadUsers();
+}
+
+void TfmUSER::updateUser() {
+    db::Connection* connection = dm_->con_vireon;
+    if (!passwordsMatch(Edit_PW_UPDATE, Edit_PW_UPDATE_CONFIRM))
+        return;
+    const QString name = RzComboBox_USER_UPDATE->currentText();
+    QString error;
+    int code = 0;
+    const QString profile = RzComboBox_PROFIL_UPDATE->currentText();
+    if (!profile.isEmpty() && !UserQueries::profileCode(connection, profile, &code, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    const QString hash = PasswordHash::hash(Edit_PW_UPDATE->text());
+    if (hash.isEmpty()) {
+        ui::showError(this, QStringLiteral("Impossible de chiffrer le mot de passe"));
+        return;
+    }
+    UserQueries::UserChange result;
+    if (!UserQueries::changeUser(connection, name, hash, code, &result, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    if (result == UserQueries::UserChange::LastAdministrator) {
+        ui::showMessage(this, ui::MessageKind::Error,
+                        QStringLiteral("Désolé. %1 est le dernier administrateur : son profil "
+                                       "ne peut être changé.")
+                            .arg(name),
+                        ui::MessageButton::Ok);
+        return;
+    }
+    rightsChanged_ = rightsChanged_ || code != 0;
+    ui::showMessage(this, ui::MessageKind::Information,
+                    "Vos paramètres ont été changés avec succès.", ui::MessageButton::Ok);
+    if (IBCTable_USER_PROFIL->isActive() && !IBCTable_USER_PROFIL->refresh())
+        ui::showError(this, IBCTable_USER_PROFIL->lastError());
+}
+
+void TfmUSER::deleteUser() {
+    const QString name = RzComboBox_USER->currentText();
+    if (name == "ADMINISTRATEUR") {
+        ui::showMessage(this, ui::MessageKind::Error,
+                        "Désolé. l'Administrateur NE PEUT ETRE SUPPRIMER.", ui::MessageButton::Ok);
+        return;
+    }
+    if (ui::showMessage(this, ui::MessageKind::Confirmation,
+                        QStringLiteral("Supprimer l'utilsateur %1 ?").arg(name),
+                        ui::MessageButton::Yes | ui::MessageButton::No) != ui::MessageButton::Yes)
+        return;
+    UserQueries::UserChange result;
+    QString error;
+    if (!UserQueries::deleteUser(dm_->con_vireon, name, &result, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    if (result == UserQueries::UserChange::LastAdministrator)
+        ui::showMessage(this, ui::MessageKind::Error,
+                        QStringLiteral("Désolé. %1 est le dernier administrateur : il ne peut "
+                                       "être supprimé.")
+                            .arg(name),
+                        ui::MessageButton::Ok);
+    loadUsers();
+}
+
+// The current profile's flags per data area, every area listed: one without a row for the
+// profile shows "N"/"N" and gets its row when a flag is changed. Each change is stored at once.
+void TfmUSER::loadRights() {
+    db::DataSet* profiles = dm_->IBCTable_Profil;
+    const int code =
+        profiles->isActive() && !profiles->isEmpty() ? profiles->value("CODE_PROFIL").toInt() : 0;
+    if (code == rightsProfile_)
+        return;
+    rightsProfile_ = code;
+    std::vector<UserQueries::AreaRight> rights;
+    QString error;
+    if (code != 0 && !UserQueries::profileRights(dm_->con_vireon, code, &rights, &error))
+        ui::showError(this, error);
+    loadingRights_ = true;
+    RzDBGrid1->setRowCount(0);
+    RzDBGrid1->setRowCount(static_cast<int>(rights.size()));
+    for (int row = 0; row < static_cast<int>(rights.size()); ++row) {
+        const UserQueries::AreaRight& right = rights[row];
+        auto* name = new QTableWidgetItem(right.nomTable);
+        name->setData(Qt::UserRole, right.codeTable);
+        RzDBGrid1->setItem(row, 0, name);
+        for (int column : {1, 2}) {
+            auto* flag = new QComboBox(RzDBGrid1);
+            flag->setObjectName(
+                QStringLiteral("%1_%2").arg(column == 1 ? "LIRE" : "ECRIRE").arg(right.codeTable));
+            flag->addItems({"O", "N"});
+            flag->setCurrentText((column == 1 ? right.lire : right.ecrire) ? "O" : "N");
+            flag->setEnabled(!readOnly_);
+            RzDBGrid1->setCellWidget(row, column, flag);
+            connect(flag, &QComboBox::currentIndexChanged, this, [this, row] { storeRight(row); });
+        }
+    }
+    loadingRights_ = false;
+}
+
+void TfmUSER::storeRight(int row) {
+    if (loadingRights_)
+        return;
+    auto flag = [this, row](int column) {
+        return static_cast<QComboBox*>(RzDBGrid1->cellWidget(row, column))->currentText() == "O";
+    };
+    QString error;
+    if (!UserQueries::storeRight(dm_->con_vireon, rightsProfile_,
+                                 RzDBGrid1->item(row, 0)->data(Qt::UserRole).toInt(), flag(1),
+                                 flag(2), &error)) {
+        ui::showError(this, error);
+        rightsProfile_ = -1;
+        loadRights();
+        return;
+    }
+    rightsChanged_ = true;
+}
+
+// --- hooks -----------------------------------------------------------------------------
+
+// Enter presses "OK" when it is enabled; Escape "Annuler" when it is enabled, else "Quitter".
+void TfmUSER::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        BtnOKClick();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        if (BtnCancel->isEnabled())
+            BtnCancelClick();
+        else
+            reject();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
