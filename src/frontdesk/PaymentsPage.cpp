@@ -197,6 +197,9 @@ void PaymentsPage::updateChart() {
     }
     takingsSet_->remove(0, takingsSet_->count());
     takingsSet_->append({dayTakings_.toDouble(), monthTakings_.toDouble()});
+    // Round steps in dinars (0, 200, 400...), and a scale of 1000 DA on a day without takings
+    // rather than ticks that round to the same whole number.
     takingsAxis_->setRange(
-        0, std::max(1.0, std::max(dayTakings_.toDouble(), monthTakings_.toDouble())) * 1.15);
+        0, std::max(1000.0, std::max(dayTakings_.toDouble(), monthTakings_.toDouble()) * 1.15));
+    takingsAxis_->applyNiceNumbers();
 }
