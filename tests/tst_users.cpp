@@ -5,6 +5,7 @@
 #include "common/PasswordHash.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
+#include "db/DataSetModel.h"
 #include "db/Sql.h"
 #include "management/TfmUSER.h"
 #include "ui/DataGrid.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace {
@@ -42,6 +44,7 @@ private slots:
     void deleteRules();
     void lastAdministratorKeepsItsProfile();
     void rightsGridShowsEveryAreaAndStoresAChange();
+    void assignmentsEditedInPlace();
 
 private:
     void openWindow();
@@ -418,6 +421,68 @@ void TestUsers::rightsGridShowsEveryAreaAndStoresAChange() {
     // The next profile shows its own.
     QVERIFY(profiles->locate("NOM_PROFIL", "ADMINISTRATEUR"));
     QCOMPARE(qobject_cast<QComboBox*>(grid->cellWidget(9, 2))->currentText(), QString("O"));
+}
+
+// Each name is chosen among its table's and stored as its code; rows are added and deleted by
+// the grid's commands, deleting after its question.
+void TestUsers::assignmentsEditedInPlace() {
+    desk_.addUser("SECRETAIRE", "pw", "SECRETAIRE");
+    desk_.addUser("DOCTEUR", "pw", "MEDECIN");
+    const auto codeOf = [this](const char* sql, const char* name) {
+        return sqlValue(desk_.sql(), sql, {{"n", name}});
+    };
+    const QVariant secretary = codeOf(
+        "SELECT CODE_UTILISATEUR FROM TB_UTILISATEURS WHERE NOM_UTILISATEUR = :n", "SECRETAIRE");
+    const QVariant assistant =
+        codeOf("SELECT CODE_PROFIL FROM TB_PROFIL WHERE NOM_PROFIL = :n", "ASSISTANT");
+    const QString assignments = "SELECT COUNT(*) FROM TB_UTILISATEUR_PROFIL";
+    const int before = count(assignments);
+    openWindow();
+    page(PageAttribution);
+    auto* grid = widget<ui::DataGrid>("DBGrid_USER_PROFIL");
+    db::DataSetModel* model = grid->model();
+    db::DataSet* set = model->dataSet();
+    QTableView* view = grid->view();
+
+    // The secretary's profile, chosen by its name in the cell's list.
+    QVERIFY(set->locate("CODE_UTILISATEUR", secretary));
+    const QModelIndex profile = model->index(set->currentIndex(), model->columnOf("profil"));
+    QCOMPARE(profile.data().toString(), QString("SECRETAIRE"));
+    view->setFocus();
+    view->setCurrentIndex(profile);
+    view->edit(profile);
+    auto* list = view->viewport()->findChild<QComboBox*>();
+    QVERIFY(list);
+    QVERIFY(list->findText("ASSISTANT") >= 0);
+    list->setCurrentIndex(list->findText("ASSISTANT"));
+    QTest::keyClick(list, Qt::Key_Return); // commits and closes the cell's editor, queued
+    QTRY_COMPARE(set->value("CODE_PROFIL").toString(), assistant.toString());
+    QVERIFY2(set->post(), qPrintable(set->lastError()));
+    QCOMPARE(count("SELECT COUNT(*) FROM TB_UTILISATEUR_PROFIL WHERE CODE_UTILISATEUR = :u AND "
+                   "CODE_PROFIL = :p",
+                   {{"u", secretary}, {"p", assistant}}),
+             1);
+    QCOMPARE(model->index(set->currentIndex(), model->columnOf("profil")).data().toString(),
+             QString("ASSISTANT"));
+
+    // A row added with Insert, then deleted with Ctrl+Delete after the question.
+    QTest::keyClick(view, Qt::Key_Insert);
+    QCOMPARE(set->state(), db::DataSetState::Insert);
+    const int row = set->currentIndex();
+    QVERIFY(model->setData(model->index(row, model->columnOf("user")), secretary, Qt::EditRole));
+    QVERIFY(model->setData(
+        model->index(row, model->columnOf("profil")),
+        codeOf("SELECT CODE_PROFIL FROM TB_PROFIL WHERE NOM_PROFIL = :n", "CONSULTANT"),
+        Qt::EditRole));
+    QVERIFY2(set->post(), qPrintable(set->lastError()));
+    QCOMPARE(count(assignments), before + 1);
+
+    ModalAnswerer answers;
+    answers.answer("OK");
+    view->selectRow(set->currentIndex());
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(answers.seen(), QStringList{"Confirmer|Supprimer l'enregistrement ?"});
+    QCOMPARE(count(assignments), before);
 }
 
 VIREON_TEST_MAIN(TestUsers)

@@ -152,6 +152,32 @@ bool userNames(db::Connection* connection, QStringList* names, QString* error) {
     return true;
 }
 
+namespace {
+bool codeNames(db::Connection* connection, const QString& sql, QList<CodeName>* choices,
+               QString* error) {
+    choices->clear();
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query, sql, {}, error))
+        return false;
+    while (query.next())
+        choices->append({query.value(0), query.value(1).toString()});
+    return true;
+}
+} // namespace
+
+bool userChoices(db::Connection* connection, QList<CodeName>* choices, QString* error) {
+    return codeNames(connection,
+                     "SELECT CODE_UTILISATEUR, NOM_UTILISATEUR FROM TB_UTILISATEURS "
+                     "ORDER BY NOM_UTILISATEUR",
+                     choices, error);
+}
+
+bool profileChoices(db::Connection* connection, QList<CodeName>* choices, QString* error) {
+    return codeNames(connection,
+                     "SELECT CODE_PROFIL, NOM_PROFIL FROM TB_PROFIL ORDER BY NOM_PROFIL", choices,
+                     error);
+}
+
 bool userExists(db::Connection* connection, const QString& name, bool* exists, QString* error) {
     QVariant count;
     if (!connection->scalar("SELECT COUNT(*) from TB_UTILISATEURS WHERE NOM_UTILISATEUR = :nom",

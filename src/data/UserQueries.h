@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -46,6 +48,11 @@ QStringList profileNames();
 
 // Every user name, in the database's order.
 bool userNames(db::Connection* connection, QStringList* names, QString* error);
+
+// Codes and names, by name, for the choices of the assignments grid.
+using CodeName = QPair<QVariant, QString>;
+bool userChoices(db::Connection* connection, QList<CodeName>* choices, QString* error);
+bool profileChoices(db::Connection* connection, QList<CodeName>* choices, QString* error);
 bool userExists(db::Connection* connection, const QString& name, bool* exists, QString* error);
 // The code of a profile by its name; 0 when there is no such profile.
 bool profileCode(db::Connection* connection, const QString& profile, int* code, QString* error);

@@ -1109,6 +1109,13 @@ bool DataSet::isReadOnlyField(const QString& field) const {
     return column < 0 || fields_[column].computed || fields_[column].lookup;
 }
 
+QString DataSet::lookupKeyField(const QString& field) const {
+    for (const LookupField& lookup : lookups_)
+        if (lookup.name.compare(field, Qt::CaseInsensitive) == 0)
+            return lookup.keyField;
+    return {};
+}
+
 int DataSet::fieldLength(const QString& field) const {
     if (!metadata_ || isReadOnlyField(field))
         return 0;

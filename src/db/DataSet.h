@@ -147,6 +147,9 @@ public:
     QStringList fieldNames() const;
     bool hasField(const QString& field) const;
     bool isReadOnlyField(const QString& field) const;
+    // The column holding a lookup field's code ("CODE_PROFIL" for "profil"); empty for any
+    // other field. A lookup is changed through its code.
+    QString lookupKeyField(const QString& field) const;
     // The characters a text field of the table holds; 0 when not known or not text.
     int fieldLength(const QString& field) const;
     QVariant value(const QString& field) const;

@@ -102,6 +102,10 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
+    // A lookup shows its name and is edited by its code.
+    const QString key = dataSet_->lookupKeyField(fieldAt(index.column()));
+    if (role == Qt::EditRole && !key.isEmpty())
+        return dataSet_->valueAt(index.row(), key);
     const QVariant value = dataSet_->valueAt(index.row(), fieldAt(index.column()));
     if (role == Qt::DisplayRole && value.typeId() == QMetaType::QDate)
         return QLocale().toString(value.toDate(), QLocale::ShortFormat);
@@ -120,8 +124,9 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    const QString key = dataSet_->lookupKeyField(fieldAt(index.column()));
     if (!dataSet_->tableName().isEmpty() && !dataSet_->isReadOnly() &&
-        !dataSet_->isReadOnlyField(fieldAt(index.column())))
+        !dataSet_->isReadOnlyField(key.isEmpty() ? fieldAt(index.column()) : key))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -131,7 +136,8 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     if (index.row() != dataSet_->currentIndex() && !dataSet_->moveTo(index.row()))
         return false;
-    return dataSet_->setValue(fieldAt(index.column()), value);
+    const QString key = dataSet_->lookupKeyField(fieldAt(index.column()));
+    return dataSet_->setValue(key.isEmpty() ? fieldAt(index.column()) : key, value);
 }
 
 } // namespace db

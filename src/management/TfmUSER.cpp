@@ -4,10 +4,12 @@
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
+#include "db/DataSetModel.h"
 #include "ui/AccessLock.h"
 #include "ui/DataGrid.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbStateStatus.h"
+#include "ui/LookupDelegate.h"
 #include "ui/MessageBox.h"
 #include "ui/Navigator.h"
 #include "ui/UpperCaseValidator.h"
@@ -150,6 +152,17 @@ TfmUSER::TfmUSER(Tdm_Medic* module, QWidget* parent)
     DBGrid_USER_PROFIL = new ui::DataGrid(ds_USER_PROFIL, attribution);
     DBGrid_USER_PROFIL->setObjectName("DBGrid_USER_PROFIL");
     DBGrid_USER_PROFIL->setColumns({"user", "profil"}, {"UTILISATEUR", "PROFIL"});
+    // Each name is chosen among its table's names and stored as its code; Insert adds a row,
+    // Ctrl+Delete deletes one after the grid's question.
+    DBGrid_USER_PROFIL->setEditable(!readOnly_);
+    DBGrid_USER_PROFIL->setRowCommands(!readOnly_, true);
+    userChoices_ = new ui::LookupDelegate(this);
+    profileChoices_ = new ui::LookupDelegate(this);
+    if (db::DataSetModel* model = DBGrid_USER_PROFIL->model()) {
+        DBGrid_USER_PROFIL->view()->setItemDelegateForColumn(model->columnOf("user"), userChoices_);
+        DBGrid_USER_PROFIL->view()->setItemDelegateForColumn(model->columnOf("profil"),
+                                                             profileChoices_);
+    }
     attributionLayout->addWidget(DBGrid_USER_PROFIL);
 
     auto* buttons = new QHBoxLayout;
@@ -233,6 +246,13 @@ void TfmUSER::loadUsers() {
         box->setCurrentIndex(-1);
         box->setEditText(typed);
     }
+    QList<UserQueries::CodeName> choices;
+    if (!UserQueries::userChoices(dm_->con_vireon, &choices, &error))
+        ui::showError(this, error);
+    userChoices_->setChoices(choices);
+    if (!UserQueries::profileChoices(dm_->con_vireon, &choices, &error))
+        ui::showError(this, error);
+    profileChoices_->setChoices(choices);
     RzStatusPane_RECORDCOUNT->setText((names.size() == 1
                                            ? QStringLiteral("BD Vireon --> %1 utilisateur")
                                            : QStringLiteral("BD Vireon --> %1 utilisateurs"))

@@ -16,6 +16,7 @@ class DataSource;
 namespace ui {
 class DataGrid;
 class DbComboBox;
+class LookupDelegate;
 class Navigator;
 } // namespace ui
 
@@ -74,6 +75,8 @@ private:
     ui::Navigator* RzDBNavigator1;
     QTableWidget* RzDBGrid1;
     ui::DataGrid* DBGrid_USER_PROFIL;
+    ui::LookupDelegate* userChoices_ = nullptr;
+    ui::LookupDelegate* profileChoices_ = nullptr;
     QPushButton* BtnOK;
     QPushButton* BtnCancel;
     QPushButton* BtnQuit;
