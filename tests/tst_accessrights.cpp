@@ -1,6 +1,7 @@
 #include "fixture/FrontDesk.h"
 #include "fixture/TestMain.h"
 
+#include "clinical/Tfm_Auscultation.h"
 #include "data/AccessRights.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
@@ -32,6 +33,7 @@ private slots:
     void demoUsersKeepWhatTheyHad();
     void doctorsWindowReadOnly();
     void usersWindowReadOnly();
+    void consultationWindowReadOnly();
     void everyAreaIsDeclaredOnce();
 
 private:
@@ -226,6 +228,30 @@ void TestAccessRights::usersWindowReadOnly() {
     QVERIFY(!findWidget<QPushButton>(&window, "BtnOK")->isEnabled());
     auto* navigator = findWidget<ui::Navigator>(&window, "RzDBNavigator1");
     QVERIFY(!navigator->button(ui::Navigator::Edit)->isEnabled());
+}
+
+// A doctor who may read consultations but not write them opens the window on them, and can
+// change nothing there.
+void TestAccessRights::consultationWindowReadOnly() {
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, "
+                            "SEXE, DATE_NAISSANCE) VALUES ('1/2026', 'MARTIN', 'LUC', "
+                            "'MASCULIN', '1980-01-01')");
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                            "MOTIFS_CONSULTATION) VALUES (1, '1/2026', 'FIEVRE')");
+    setRight("MEDECIN", DataArea::Consultations, "O", "N");
+    desk_.logIn("DOCTEUR", "MEDECIN");
+    QVERIFY(desk_.module()->IBCTable_Patient->locate("CODE_PATIENT", "1/2026"));
+    Tfm_Auscultation window(desk_.window(), desk_.module());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.consultations()->value("MOTIFS_CONSULTATION").toString(), QString("FIEVRE"));
+    auto* navigator = findWidget<ui::Navigator>(&window, "DBNavigator_Auscultation");
+    for (auto button :
+         {ui::Navigator::Insert, ui::Navigator::Delete, ui::Navigator::Edit, ui::Navigator::Post})
+        QVERIFY2(!navigator->button(button)->isEnabled(), qPrintable(QString::number(button)));
+    QVERIFY(!window.consultations()->edit());
+    QCOMPARE(window.consultations()->lastError(),
+             QString("Accès non autorisé pour le profil MEDECIN"));
 }
 
 // Each object and each table belongs to one area at most, and every area has its line.
