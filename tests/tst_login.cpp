@@ -5,6 +5,7 @@
 #include "fixture/SettingsFile.h"
 #include "fixture/TestMain.h"
 
+#include "admin/AdminTool.h"
 #include "app/Startup.h"
 #include "common/PasswordHash.h"
 #include "db/Sql.h"
@@ -82,6 +83,8 @@ private slots:
     void firstStartOfARemoteWorkstation_data();
     void firstStartOfARemoteWorkstation();
     void rememberedPasswordThroughKeyring();
+    void guardedServerLogin_data();
+    void guardedServerLogin();
 
 private:
     // A new login dialog reading the store as it is now; its first activation waits.
@@ -746,6 +749,63 @@ void TestLogin::rememberedPasswordThroughKeyring() {
     QCOMPARE(answerer_->seen(), QStringList());
     QCOMPARE(mainShown_, 2);
     QCOMPARE(login_->Profil, QString("ADMINISTRATEUR"));
+}
+
+void TestLogin::guardedServerLogin_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("right password") << "admin" << true;
+    QTest::newRow("wrong password") << "Admin" << false;
+}
+
+// On a database that guards itself the server checks the password: the workstation lists the
+// users through the shared login, then connects as the chosen user in his profile's role.
+void TestLogin::guardedServerLogin() {
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QVERIFY(QFile::remove(server.aliasFile()));
+    QString error;
+    QVERIFY2(AdminTool::create(server.adminParams(), "admin", &error, true), qPrintable(error));
+    db::Connection::setDefaultPort(server.port());
+    fillStore({{"connexion", "Distante"},
+               {"adresse IP", "127.0.0.1"},
+               {"Chemin", "bd_Vireon"},
+               {"MEMORISER", 0}});
+    start();
+    db::Connection* con = desk_.module()->con_vireon;
+    QVERIFY(desk_.module()->guarded);
+    QCOMPARE(items(users()), QStringList{"ADMINISTRATEUR"});
+    QCOMPARE(profilPane(), QString("Profil : ADMINISTRATEUR"));
+
+    if (!accepted) {
+        answerer_->answer("OK");
+        typePasswordAndEnter(typed);
+        QCOMPARE(answerer_->seen(), QStringList{"Erreur|Mot de passe invalide !"});
+        QCOMPARE(mainShown_, 0);
+        QCOMPARE(password()->text(), QString());
+        // Back on the shared login, which may try again.
+        QVERIFY(con->isOpen());
+        QCOMPARE(con->params().user, QString("VIREON"));
+        typed = "admin";
+    }
+    typePasswordAndEnter(typed);
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(login_->Profil, QString("ADMINISTRATEUR"));
+    QCOMPARE(con->params().user, QString("ADMINISTRATEUR"));
+    QVariant role;
+    QVERIFY(con->scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &role, &error));
+    QCOMPARE(role.toString().trimmed(), QString("RDB$ADMIN"));
+    QVariant label;
+    QVERIFY(con->scalar("SELECT UTILISATEUR FROM TB_INFO_PC WHERE ID = "
+                        "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                        {}, &label, &error));
+    QCOMPARE(label.toString(), QString("ADMINISTRATEUR"));
+
+    login_.reset();
+    desk_.module()->IBCTable_USER->close();
+    con->close();
 }
 
 VIREON_TEST_MAIN(TestLogin)

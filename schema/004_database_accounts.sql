@@ -1,0 +1,29 @@
+-- Version 4: on a served database each user is a database account and each profile a role.
+-- The workstations' shared login lists the users through V_UTILISATEURS and nothing else; a
+-- logged-in user reads his own account through V_MON_COMPTE. MDP_A_CHANGER marks an account
+-- whose password was given by the administrator: its user chooses his own at the next login.
+
+ALTER TABLE TB_UTILISATEURS ADD MDP_A_CHANGER SMALLINT DEFAULT 0;
+
+CREATE VIEW V_UTILISATEURS (NOM_UTILISATEUR, NOM_PROFIL) AS
+SELECT U.NOM_UTILISATEUR, P.NOM_PROFIL
+FROM TB_UTILISATEURS U LEFT JOIN TB_PROFIL P ON P.CODE_PROFIL = U.CODE_PROFIL;
+
+CREATE VIEW V_MON_COMPTE (CODE_UTILISATEUR, NOM_UTILISATEUR, CODE_PROFIL, NOM_PROFIL,
+                          MDP_A_CHANGER) AS
+SELECT U.CODE_UTILISATEUR, U.NOM_UTILISATEUR, U.CODE_PROFIL, P.NOM_PROFIL,
+       COALESCE(U.MDP_A_CHANGER, 0)
+FROM TB_UTILISATEURS U LEFT JOIN TB_PROFIL P ON P.CODE_PROFIL = U.CODE_PROFIL
+WHERE U.NOM_UTILISATEUR = CURRENT_USER;
+
+SET TERM ^ ;
+
+-- Run by a user who has just chosen his own password; it touches his row only.
+CREATE PROCEDURE P_MOT_DE_PASSE_CHOISI AS
+BEGIN
+    UPDATE TB_UTILISATEURS SET MDP_A_CHANGER = 0 WHERE NOM_UTILISATEUR = CURRENT_USER;
+END^
+
+SET TERM ; ^
+
+INSERT INTO TB_VERSION_SCHEMA (VERSION) VALUES (4);
