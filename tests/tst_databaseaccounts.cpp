@@ -10,6 +10,8 @@
 #include "data/UserQueries.h"
 #include "db/Sql.h"
 
+#include <QRegularExpression>
+#include <QTextStream>
 #include <QUuid>
 
 #include <map>
@@ -29,6 +31,7 @@ private slots:
     void administratorAddsUserWhoLogsIn();
     void temporaryPasswordMustBeChanged();
     void connectionTriggerWorksForEveryLogin();
+    void upgradeFromTheCommandLine();
     void namesThatCannotBeAccounts_data();
     void namesThatCannotBeAccounts();
 
@@ -313,6 +316,43 @@ void TestDatabaseAccounts::connectionTriggerWorksForEveryLogin() {
                                          {{"id", id}}, &label, &error));
         QCOMPARE(label.toString(), users_.at(who));
     }
+}
+
+// As the server's administrator runs it: accounts for the users that have none, their
+// temporary passwords printed once; a database that the shared login owns is left alone.
+void TestDatabaseAccounts::upgradeFromTheCommandLine() {
+    const QString name = "UPGRADE" + suffix_;
+    QString error;
+    QVERIFY2(
+        UserQueries::addUser(adminConnection_.get(), name, "hash", profileCode("MEDECIN"), &error),
+        qPrintable(error));
+    users_["UPGRADE"] = name;
+    auto run = [this](const QString& database, QString* out, QString* err) {
+        QTextStream outStream(out);
+        QTextStream errStream(err);
+        AdminTool tool(outStream, errStream, [this](const QString&, QString* line) {
+            *line = admin_.password;
+            return true;
+        });
+        return tool.run({"upgrade", admin_.server + ':' + database, "--server-user", admin_.user,
+                         "--server-password", "-"});
+    };
+    QString out;
+    QString err;
+    QCOMPARE(run(admin_.database, &out, &err), int(AdminTool::Ok));
+    const QRegularExpression issued(name + " : (\\S+)");
+    const QRegularExpressionMatch match = issued.match(out);
+    QVERIFY2(match.hasMatch(), qPrintable(out + err));
+    QCOMPARE(out.count(" : "), 1);
+    auto first = connectAs(name, match.captured(1), "PROFIL_MEDECIN");
+    QVERIFY2(first->isOpen(), qPrintable(first->lastError()));
+    bool mustChange = false;
+    QVERIFY(UserQueries::mustChangePassword(first.get(), &mustChange, &error));
+    QVERIFY(mustChange);
+
+    out.clear();
+    QCOMPARE(run("bd_Vireon", &out, &err), int(AdminTool::Failed));
+    QVERIFY2(err.contains("appartiennent à VIREON"), qPrintable(err));
 }
 
 void TestDatabaseAccounts::namesThatCannotBeAccounts_data() {

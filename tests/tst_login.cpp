@@ -6,7 +6,9 @@
 #include "fixture/TestMain.h"
 
 #include "admin/AdminTool.h"
+#include "admin/DemoData.h"
 #include "app/Startup.h"
+#include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "db/Sql.h"
 #include "startup/TFm_Identifiez_Vous.h"
@@ -752,22 +754,45 @@ void TestLogin::rememberedPasswordThroughKeyring() {
 }
 
 void TestLogin::guardedServerLogin_data() {
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("right password") << "admin" << true;
-    QTest::newRow("wrong password") << "Admin" << false;
+    QTest::addColumn<QString>("role");
+    QTest::newRow("administrator") << "ADMINISTRATEUR"
+                                   << "admin" << true << "RDB$ADMIN";
+    QTest::newRow("administrator, wrong password") << "ADMINISTRATEUR"
+                                                   << "Admin" << false << "RDB$ADMIN";
+    QTest::newRow("secretary") << "SECRETAIRE"
+                               << "secretaire" << true << "PROFIL_SECRETAIRE";
+    QTest::newRow("doctor, wrong password") << "DOCTEUR"
+                                            << "secretaire" << false << "PROFIL_MEDECIN";
 }
 
 // On a database that guards itself the server checks the password: the workstation lists the
-// users through the shared login, then connects as the chosen user in his profile's role.
+// users through the shared login, then connects as the chosen user in his profile's role, and
+// the main window opens on what that role may read.
 void TestLogin::guardedServerLogin() {
+    QFETCH(QString, user);
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
+    QFETCH(QString, role);
     PrivateServer server;
     QVERIFY2(server.isValid(), qPrintable(server.error()));
     QVERIFY(QFile::remove(server.aliasFile()));
     QString error;
     QVERIFY2(AdminTool::create(server.adminParams(), "admin", &error, true), qPrintable(error));
+    {
+        db::Connection admin("guarded-admin");
+        DemoData::Summary loaded;
+        QStringList issued;
+        QStringList skipped;
+        QVERIFY2(AdminTool::openAsServerAdministrator(admin, server.adminParams(), &error) &&
+                     DemoData::load(admin.handle(), "secretaire", "docteur", Clock::today(),
+                                    &loaded, &error) &&
+                     AdminTool::guard(admin, {{"SECRETAIRE", "secretaire"}, {"DOCTEUR", "docteur"}},
+                                      &issued, &skipped, &error),
+                 qPrintable(error));
+    }
     db::Connection::setDefaultPort(server.port());
     fillStore({{"connexion", "Distante"},
                {"adresse IP", "127.0.0.1"},
@@ -776,8 +801,8 @@ void TestLogin::guardedServerLogin() {
     start();
     db::Connection* con = desk_.module()->con_vireon;
     QVERIFY(desk_.module()->guarded);
-    QCOMPARE(items(users()), QStringList{"ADMINISTRATEUR"});
-    QCOMPARE(profilPane(), QString("Profil : ADMINISTRATEUR"));
+    QCOMPARE(items(users()), (QStringList{"ADMINISTRATEUR", "DOCTEUR", "SECRETAIRE"}));
+    pickUser(user);
 
     if (!accepted) {
         answerer_->answer("OK");
@@ -788,21 +813,30 @@ void TestLogin::guardedServerLogin() {
         // Back on the shared login, which may try again.
         QVERIFY(con->isOpen());
         QCOMPARE(con->params().user, QString("VIREON"));
-        typed = "admin";
+        typed = user == "DOCTEUR" ? "docteur" : "admin";
     }
     typePasswordAndEnter(typed);
     QCOMPARE(mainShown_, 1);
-    QCOMPARE(login_->Profil, QString("ADMINISTRATEUR"));
-    QCOMPARE(con->params().user, QString("ADMINISTRATEUR"));
-    QVariant role;
-    QVERIFY(con->scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &role, &error));
-    QCOMPARE(role.toString().trimmed(), QString("RDB$ADMIN"));
+    QCOMPARE(con->params().user, user);
+    QVariant current;
+    QVERIFY(con->scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &current, &error));
+    QCOMPARE(current.toString().trimmed(), role);
     QVariant label;
     QVERIFY(con->scalar("SELECT UTILISATEUR FROM TB_INFO_PC WHERE ID = "
                         "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
                         {}, &label, &error));
-    QCOMPARE(label.toString(), QString("ADMINISTRATEUR"));
+    QCOMPARE(label.toString(), user);
 
+    // The main window's activation reads the profile and the rights through the user list.
+    const int seen = answerer_->seen().size();
+    Tfm_Main* main = desk_.window();
+    setLoginValues(main, login_->User_name, login_->Profil);
+    main->show();
+    main->FormActivate();
+    QCOMPARE(answerer_->seen().size(), seen);
+    QVERIFY(desk_.module()->IBCTable_Patient->isActive());
+
+    main->hide();
     login_.reset();
     desk_.module()->IBCTable_USER->close();
     con->close();

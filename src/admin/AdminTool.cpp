@@ -269,6 +269,21 @@ bool AdminTool::openAsServerAdministrator(db::Connection& connection,
         *error = connection.lastError();
         return false;
     }
+    // A table's owner holds every right on it whatever is granted, and a restore keeps the
+    // owners: tables that the shared login made stay open to it.
+    QVariant owner;
+    if (!connection.scalar("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                           "'TB_UTILISATEURS'",
+                           {}, &owner, error))
+        return false;
+    if (owner.toString().trimmed() == DatabaseLogin::user()) {
+        *error = QStringLiteral("Les tables de cette base appartiennent à %1, le compte partagé "
+                                "des postes, qui garde donc tous les droits : une sauvegarde "
+                                "restaurée les lui laisse. Créez la base avec l'administrateur "
+                                "du serveur (create) et reprenez-y les données")
+                     .arg(DatabaseLogin::user());
+        return false;
+    }
     if (admin.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
         return true;
     QVariant granted;
@@ -452,24 +467,8 @@ int AdminTool::run(const QStringList& args) {
              PracticeSchema::currentVersion(connection.handle(), &before, &error) &&
              PracticeSchema::upgrade(connection.handle(), &error) &&
              PracticeSchema::currentVersion(connection.handle(), &after, &error);
-        if (ok && guarded) {
-            // The owner holds every right whatever is granted: a database that the shared
-            // login owns cannot guard itself.
-            QVariant owner;
-            ok = connection.scalar("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS WHERE "
-                                   "RDB$RELATION_NAME = 'TB_UTILISATEURS'",
-                                   {}, &owner, &error);
-            if (ok && owner.toString().trimmed() == DatabaseLogin::user()) {
-                ok = false;
-                error = QStringLiteral("Les tables de cette base appartiennent à %1, le compte "
-                                       "partagé des postes, qui garde donc tous les droits : "
-                                       "une sauvegarde restaurée les lui laisse. Créez la base "
-                                       "avec l'administrateur du serveur (create) et "
-                                       "reprenez-y les données")
-                            .arg(DatabaseLogin::user());
-            }
-            ok = ok && guard(connection, {}, &issued, &skipped, &error);
-        }
+        if (ok && guarded)
+            ok = guard(connection, {}, &issued, &skipped, &error);
         if (ok)
             out_ << (before == after ? QStringLiteral("Base déjà à jour (version %1)\n").arg(after)
                                      : QStringLiteral("Base mise à jour : version %1 -> %2\n")

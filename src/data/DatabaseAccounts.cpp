@@ -436,15 +436,14 @@ bool accountsForUsers(db::Connection* connection, const QMap<QString, QString>& 
             *issued << name + QStringLiteral(" : ") + password;
             mustChange = 1;
         }
-        if (!connection->exec(mustChange < 0
-                                  ? QStringLiteral("UPDATE TB_UTILISATEURS SET MDP = NULL "
-                                                   "WHERE NOM_UTILISATEUR = :nom")
-                                  : QStringLiteral("UPDATE TB_UTILISATEURS SET MDP = NULL, "
-                                                   "MDP_A_CHANGER = :flag WHERE "
-                                                   "NOM_UTILISATEUR = :nom"),
-                              mustChange < 0 ? QVariantMap{{"nom", name}}
-                                             : QVariantMap{{"nom", name}, {"flag", mustChange}},
-                              error))
+        if (!connection->exec("UPDATE TB_UTILISATEURS SET MDP = NULL WHERE NOM_UTILISATEUR = :nom",
+                              {{"nom", name}}, error) ||
+            (mustChange >= 0 &&
+             !connection->exec("UPDATE OR INSERT INTO TB_UTILISATEUR_COMPTE (CODE_UTILISATEUR, "
+                               "MDP_A_CHANGER) VALUES ((SELECT CODE_UTILISATEUR FROM "
+                               "TB_UTILISATEURS WHERE NOM_UTILISATEUR = :nom), :flag) MATCHING "
+                               "(CODE_UTILISATEUR)",
+                               {{"nom", name}, {"flag", mustChange}}, error)))
             return false;
     }
     return true;

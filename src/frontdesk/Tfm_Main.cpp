@@ -673,7 +673,10 @@ void Tfm_Main::attachDataModule() {
 
 bool Tfm_Main::lookUpProfileName(QString* name) {
     QString error;
-    if (UserQueries::profileOfUser(dm_Medic->con_vireon, User_name, name, &error))
+    // A database that guards itself lets its users read the user list, not TB_UTILISATEURS.
+    if (dm_Medic->guarded
+            ? UserQueries::listedProfile(dm_Medic->con_vireon, User_name, name, &error)
+            : UserQueries::profileOfUser(dm_Medic->con_vireon, User_name, name, &error))
         return true;
     ui::showError(this, Text::withDetails(
                             QStringLiteral("Le profil de l'utilisateur %1 n'a pas pu être lu : %2."
