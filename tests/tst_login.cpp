@@ -5,7 +5,10 @@
 #include "fixture/SettingsFile.h"
 #include "fixture/TestMain.h"
 
+#include "admin/AdminTool.h"
+#include "admin/DemoData.h"
 #include "app/Startup.h"
+#include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "db/Sql.h"
 #include "startup/TFm_Identifiez_Vous.h"
@@ -82,6 +85,8 @@ private slots:
     void firstStartOfARemoteWorkstation_data();
     void firstStartOfARemoteWorkstation();
     void rememberedPasswordThroughKeyring();
+    void guardedServerLogin_data();
+    void guardedServerLogin();
 
 private:
     // A new login dialog reading the store as it is now; its first activation waits.
@@ -746,6 +751,95 @@ void TestLogin::rememberedPasswordThroughKeyring() {
     QCOMPARE(answerer_->seen(), QStringList());
     QCOMPARE(mainShown_, 2);
     QCOMPARE(login_->Profil, QString("ADMINISTRATEUR"));
+}
+
+void TestLogin::guardedServerLogin_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("role");
+    QTest::newRow("administrator") << "ADMINISTRATEUR"
+                                   << "admin" << true << "RDB$ADMIN";
+    QTest::newRow("administrator, wrong password") << "ADMINISTRATEUR"
+                                                   << "Admin" << false << "RDB$ADMIN";
+    QTest::newRow("secretary") << "SECRETAIRE"
+                               << "secretaire" << true << "PROFIL_SECRETAIRE";
+    QTest::newRow("doctor, wrong password") << "DOCTEUR"
+                                            << "secretaire" << false << "PROFIL_MEDECIN";
+}
+
+// On a database that guards itself the server checks the password: the workstation lists the
+// users through the shared login, then connects as the chosen user in his profile's role, and
+// the main window opens on what that role may read.
+void TestLogin::guardedServerLogin() {
+    QFETCH(QString, user);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, role);
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QVERIFY(QFile::remove(server.aliasFile()));
+    QString error;
+    QVERIFY2(AdminTool::create(server.adminParams(), "admin", &error, true), qPrintable(error));
+    {
+        db::Connection admin("guarded-admin");
+        DemoData::Summary loaded;
+        QStringList issued;
+        QStringList skipped;
+        QVERIFY2(AdminTool::openAsServerAdministrator(admin, server.adminParams(), &error) &&
+                     DemoData::load(admin.handle(), "secretaire", "docteur", Clock::today(),
+                                    &loaded, &error) &&
+                     AdminTool::guard(admin, {{"SECRETAIRE", "secretaire"}, {"DOCTEUR", "docteur"}},
+                                      &issued, &skipped, &error),
+                 qPrintable(error));
+    }
+    db::Connection::setDefaultPort(server.port());
+    fillStore({{"connexion", "Distante"},
+               {"adresse IP", "127.0.0.1"},
+               {"Chemin", "bd_Vireon"},
+               {"MEMORISER", 0}});
+    start();
+    db::Connection* con = desk_.module()->con_vireon;
+    QVERIFY(desk_.module()->guarded);
+    QCOMPARE(items(users()), (QStringList{"ADMINISTRATEUR", "DOCTEUR", "SECRETAIRE"}));
+    pickUser(user);
+
+    if (!accepted) {
+        answerer_->answer("OK");
+        typePasswordAndEnter(typed);
+        QCOMPARE(answerer_->seen(), QStringList{"Erreur|Mot de passe invalide !"});
+        QCOMPARE(mainShown_, 0);
+        QCOMPARE(password()->text(), QString());
+        // Back on the shared login, which may try again.
+        QVERIFY(con->isOpen());
+        QCOMPARE(con->params().user, QString("VIREON"));
+        typed = user == "DOCTEUR" ? "docteur" : "admin";
+    }
+    typePasswordAndEnter(typed);
+    QCOMPARE(mainShown_, 1);
+    QCOMPARE(con->params().user, user);
+    QVariant current;
+    QVERIFY(con->scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &current, &error));
+    QCOMPARE(current.toString().trimmed(), role);
+    QVariant label;
+    QVERIFY(con->scalar("SELECT UTILISATEUR FROM TB_INFO_PC WHERE ID = "
+                        "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                        {}, &label, &error));
+    QCOMPARE(label.toString(), user);
+
+    // The main window's activation reads the profile and the rights through the user list.
+    const int seen = answerer_->seen().size();
+    Tfm_Main* main = desk_.window();
+    setLoginValues(main, login_->User_name, login_->Profil);
+    main->show();
+    main->FormActivate();
+    QCOMPARE(answerer_->seen().size(), seen);
+    QVERIFY(desk_.module()->IBCTable_Patient->isActive());
+
+    main->hide();
+    login_.reset();
+    desk_.module()->IBCTable_USER->close();
+    con->close();
 }
 
 VIREON_TEST_MAIN(TestLogin)

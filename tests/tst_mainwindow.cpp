@@ -345,6 +345,9 @@ void TestMainWindow::passwordChangeOfAUserRemovedMeanwhile() {
 // before any page or command is offered.
 void TestMainWindow::activationStopsWithoutAProfile() {
     desk_.window();
+    // The user list's views name the column too.
+    VERIFY_SQL(desk_.sql(), "DROP VIEW V_MON_COMPTE");
+    VERIFY_SQL(desk_.sql(), "DROP VIEW V_UTILISATEURS");
     VERIFY_SQL(desk_.sql(), "ALTER TABLE TB_PROFIL ALTER NOM_PROFIL TO NOM_PROFIL_ANCIEN");
     ModalAnswerer answers;
     answers.answer("OK");

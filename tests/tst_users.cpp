@@ -1,7 +1,9 @@
 #include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
+#include "fixture/PrivateServer.h"
 #include "fixture/TestMain.h"
 
+#include "admin/AdminTool.h"
 #include "common/PasswordHash.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
@@ -17,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QUuid>
 
 namespace {
 enum Page { PageAdd = 0, PageDel = 1, PageUpd = 2, PageProfil = 3, PageAttribution = 4 };
@@ -45,6 +48,7 @@ private slots:
     void lastAdministratorKeepsItsProfile();
     void rightsGridShowsEveryAreaAndStoresAChange();
     void assignmentsEditedInPlace();
+    void accountsFollowTheUsersOnAGuardedDatabase();
 
 private:
     void openWindow();
@@ -483,6 +487,76 @@ void TestUsers::assignmentsEditedInPlace() {
     QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(answers.seen(), QStringList{"Confirmer|Supprimer l'enregistrement ?"});
     QCOMPARE(count(assignments), before);
+}
+
+// On a served database that guards itself, the window makes, changes and removes the
+// server's account with the user: the server then takes or refuses the user's password.
+void TestUsers::accountsFollowTheUsersOnAGuardedDatabase() {
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    QVERIFY(QFile::remove(server.aliasFile()));
+    QString error;
+    QVERIFY2(AdminTool::create(server.adminParams(), "admin", &error, true), qPrintable(error));
+    db::Connection* con = desk_.module()->con_vireon;
+    con->close();
+    con->setServer(server.server());
+    con->setDatabase("bd_Vireon");
+    con->setLogin("ADMINISTRATEUR", "admin", "RDB$ADMIN");
+    QVERIFY2(con->open(), qPrintable(con->lastError()));
+    desk_.module()->guarded = true;
+    // The role the server gives the user, "NONE" when not granted; empty when it refuses him.
+    auto opens = [&server](const QString& user, const QString& password, const QString& role) {
+        db::Connection connection("guarded-user");
+        connection.setServer(server.server());
+        connection.setDatabase("bd_Vireon");
+        connection.setLogin(user, password, role);
+        QVariant current;
+        QString error;
+        if (!connection.open() ||
+            !connection.scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &current, &error))
+            return QString();
+        return current.toString().trimmed();
+    };
+    const QString name = "AMEL" + QUuid::createUuid().toString(QUuid::Id128).left(6).toUpper();
+    ModalAnswerer answerer;
+
+    openWindow();
+    typeInto("Edit_USER", name);
+    typeInto("Edit_PW", "s3cret'");
+    typeInto("Edit_PW_CONFIRM", "s3cret'");
+    typeInto("RzComboBox_PROFIL", "SECRETAIRE");
+    answerer.answer("OK");
+    pressOk();
+    QCOMPARE(answerer.seen(), QStringList{"Informations|Utilisateur ajouté avec succès."});
+    QCOMPARE(opens(name, "s3cret'", "PROFIL_SECRETAIRE"), QString("PROFIL_SECRETAIRE"));
+    QCOMPARE(opens(name, "s3cret", "PROFIL_SECRETAIRE"), QString());
+    // The server holds the password; the table none.
+    QVERIFY(sqlValue(con->handle(), "SELECT MDP FROM TB_UTILISATEURS WHERE NOM_UTILISATEUR = :n",
+                     {{"n", name}})
+                .isNull());
+
+    page(PageUpd);
+    typeInto("RzComboBox_USER_UPDATE", name);
+    typeInto("Edit_PW_UPDATE", "neuf");
+    typeInto("Edit_PW_UPDATE_CONFIRM", "neuf");
+    chooseUpdateProfile("MEDECIN");
+    answerer.answer("OK");
+    pressOk();
+    QCOMPARE(answerer.seen().last(), QString("Informations|Vos paramètres ont été changés avec "
+                                             "succès."));
+    QCOMPARE(opens(name, "neuf", "PROFIL_MEDECIN"), QString("PROFIL_MEDECIN"));
+    QCOMPARE(opens(name, "neuf", "PROFIL_SECRETAIRE"), QString("NONE"));
+    QCOMPARE(opens(name, "s3cret'", "PROFIL_SECRETAIRE"), QString());
+
+    page(PageDel);
+    typeInto("RzComboBox_USER", name);
+    answerer.answer("Oui");
+    pressOk();
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(opens(name, "neuf", "PROFIL_MEDECIN"), QString());
+
+    window_.reset();
+    con->close();
 }
 
 VIREON_TEST_MAIN(TestUsers)

@@ -5,6 +5,7 @@
 #include "admin/PatientGenerator.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
+#include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
 #include "data/PracticeSchema.h"
 #include "db/FirebirdFile.h"
@@ -30,6 +31,12 @@ const char* const kUsage =
     "      --replace\n"
     "Every command also takes --db-password PW, the database login's password (default: the\n"
     "setting MotDePasseBD).\n"
+    "On a server, every command but generate also takes --server-user NAME and\n"
+    "--server-password PW, the server's administrator (ISC_USER, default SYSDBA, and\n"
+    "ISC_PASSWORD): create, demo and upgrade then make the database guard itself. It belongs\n"
+    "to that administrator, each user is an account of the server, each profile a role, and\n"
+    "the shared login may only list the users. upgrade prints the temporary password of\n"
+    "every account it makes, once.\n"
     "DATABASE is a file path (embedded engine) or HOST:PATH-OR-ALIAS (Firebird server).\n"
     "Passwords come from the environment: VIREON_ADMIN_PASSWORD, VIREON_SECRETARY_PASSWORD,\n"
     "VIREON_DOCTOR_PASSWORD, VIREON_DB_PASSWORD. An option given \"-\" reads its password\n"
@@ -47,12 +54,25 @@ struct Grammar {
 
 const QList<Grammar>& grammars() {
     static const QList<Grammar> all{
-        {"create", {"DATABASE"}, {"--admin-password", "--db-password"}, {}},
-        {"demo", {"DATABASE"}, {"--secretary-password", "--doctor-password", "--db-password"}, {}},
+        {"create",
+         {"DATABASE"},
+         {"--admin-password", "--db-password", "--server-user", "--server-password"},
+         {}},
+        {"demo",
+         {"DATABASE"},
+         {"--secretary-password", "--doctor-password", "--db-password", "--server-user",
+          "--server-password"},
+         {}},
         {"generate", {"DATABASE"}, {"--patients", "--db-password"}, {}},
-        {"upgrade", {"DATABASE"}, {"--db-password"}, {}},
-        {"backup", {"DATABASE", "FILE"}, {"--db-password"}, {}},
-        {"restore", {"FILE", "DATABASE"}, {"--db-password"}, {"--replace"}},
+        {"upgrade", {"DATABASE"}, {"--db-password", "--server-user", "--server-password"}, {}},
+        {"backup",
+         {"DATABASE", "FILE"},
+         {"--db-password", "--server-user", "--server-password"},
+         {}},
+        {"restore",
+         {"FILE", "DATABASE"},
+         {"--db-password", "--server-user", "--server-password"},
+         {"--replace"}},
     };
     return all;
 }
@@ -64,6 +84,7 @@ QString passwordVariable(const QString& option) {
         {"--secretary-password", "VIREON_SECRETARY_PASSWORD"},
         {"--doctor-password", "VIREON_DOCTOR_PASSWORD"},
         {"--db-password", "VIREON_DB_PASSWORD"},
+        {"--server-password", "ISC_PASSWORD"},
     };
     return variables.value(option);
 }
@@ -239,8 +260,74 @@ bool AdminTool::addUser(const QSqlDatabase& db, const QString& name, const QStri
                     {{"id", id}, {"profil", code}}, error);
 }
 
+bool AdminTool::openAsServerAdministrator(db::Connection& connection,
+                                          const db::ConnectionParams& admin, QString* error) {
+    connection.setServer(admin.server);
+    connection.setDatabase(admin.database);
+    connection.setLogin(admin.user, admin.password);
+    if (!connection.open()) {
+        *error = connection.lastError();
+        return false;
+    }
+    // A table's owner holds every right on it whatever is granted, and a restore keeps the
+    // owners: tables that the shared login made stay open to it.
+    QVariant owner;
+    if (!connection.scalar("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                           "'TB_UTILISATEURS'",
+                           {}, &owner, error))
+        return false;
+    if (owner.toString().trimmed() == DatabaseLogin::user()) {
+        *error = QStringLiteral("Les tables de cette base appartiennent à %1, le compte partagé "
+                                "des postes, qui garde donc tous les droits : une sauvegarde "
+                                "restaurée les lui laisse. Créez la base avec l'administrateur "
+                                "du serveur (create) et reprenez-y les données")
+                     .arg(DatabaseLogin::user());
+        return false;
+    }
+    if (admin.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+        return true;
+    QVariant granted;
+    if (!connection.scalar("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = "
+                           "CURRENT_USER AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M' AND "
+                           "RDB$RELATION_NAME = 'RDB$ADMIN'",
+                           {}, &granted, error) ||
+        (granted.toInt() == 0 &&
+         // Committed apart: Firebird refuses a grant at commit.
+         (!connection.beginTransaction() ||
+          !connection.exec("GRANT RDB$ADMIN TO USER " + db::quotedIdentifier(admin.user), {},
+                           error) ||
+          !connection.commit()))) {
+        if (error->isEmpty())
+            *error = connection.lastError();
+        connection.rollback();
+        return false;
+    }
+    connection.close();
+    connection.setLogin(admin.user, admin.password, QStringLiteral("RDB$ADMIN"));
+    if (!connection.open()) {
+        *error = connection.lastError();
+        return false;
+    }
+    QVariant role;
+    if (!connection.scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &role, error))
+        return false;
+    if (role.toString().trimmed() != QLatin1String("RDB$ADMIN")) {
+        *error = QStringLiteral("%1 ne peut pas gérer les comptes du serveur : il n'est ni "
+                                "SYSDBA ni le propriétaire de la base")
+                     .arg(admin.user);
+        return false;
+    }
+    return true;
+}
+
+bool AdminTool::guard(db::Connection& connection, const QMap<QString, QString>& passwords,
+                      QStringList* issued, QStringList* skipped, QString* error) {
+    return DatabaseAccounts::secure(&connection, error) &&
+           DatabaseAccounts::accountsForUsers(&connection, passwords, issued, skipped, error);
+}
+
 bool AdminTool::create(const db::ConnectionParams& params, const QString& adminPassword,
-                       QString* error) {
+                       QString* error, bool guarded) {
     const bool embedded = params.server.trimmed().isEmpty();
     if (embedded) {
         const QFileInfo file(params.database);
@@ -267,6 +354,13 @@ bool AdminTool::create(const db::ConnectionParams& params, const QString& adminP
             *error = connection.lastError();
         ok = ok && PracticeSchema::upgrade(connection.handle(), error) &&
              addUser(connection.handle(), "ADMINISTRATEUR", adminPassword, "ADMINISTRATEUR", error);
+        if (ok && guarded) {
+            connection.close();
+            QStringList issued;
+            QStringList skipped;
+            ok = openAsServerAdministrator(connection, params, error) &&
+                 guard(connection, {{"ADMINISTRATEUR", adminPassword}}, &issued, &skipped, error);
+        }
     }
     if (!ok) {
         // A half-built practice database is worse than none.
@@ -290,8 +384,19 @@ int AdminTool::run(const QStringList& args) {
     if (!parse(args, &call, &problem) || !readPasswords(readLine_, &call, &problem))
         return usage(problem);
     const QString& command = call.grammar->command;
-    const db::ConnectionParams params =
+    db::ConnectionParams params =
         parseDatabase(call.positional("DATABASE"), call.value("--db-password"));
+    // The server's administrator, for a served database that is to guard itself.
+    const QString serverPassword = call.value("--server-password");
+    const bool guarded = !params.server.trimmed().isEmpty() && !serverPassword.isEmpty() &&
+                         call.grammar->options.contains("--server-password");
+    db::ConnectionParams admin = params;
+    if (guarded) {
+        admin.user = call.value("--server-user");
+        if (admin.user.isEmpty())
+            admin.user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+        admin.password = serverPassword;
+    }
     QString error;
     bool ok = false;
 
@@ -299,7 +404,7 @@ int AdminTool::run(const QStringList& args) {
         const QString adminPassword = call.value("--admin-password");
         if (adminPassword.isEmpty())
             return usage(missing("--admin-password"));
-        ok = create(params, adminPassword, &error);
+        ok = create(guarded ? admin : params, adminPassword, &error, guarded);
         if (ok)
             out_ << "Base créée : " << db::connectionString(params) << "\n";
     } else if (command == "demo") {
@@ -311,9 +416,15 @@ int AdminTool::run(const QStringList& args) {
             return usage(missing("--doctor-password"));
         db::Connection connection(QUuid::createUuid().toString());
         DemoData::Summary loaded;
-        ok = openPractice(connection, params, &error) &&
+        QStringList issued;
+        QStringList skipped;
+        ok = (guarded ? openAsServerAdministrator(connection, admin, &error)
+                      : openPractice(connection, params, &error)) &&
              DemoData::load(connection.handle(), secretaryPassword, doctorPassword, Clock::today(),
-                            &loaded, &error);
+                            &loaded, &error) &&
+             (!guarded ||
+              guard(connection, {{"SECRETAIRE", secretaryPassword}, {"DOCTEUR", doctorPassword}},
+                    &issued, &skipped, &error));
         if (ok)
             out_ << QStringLiteral("Démonstration chargée : %1 patients, %2 médecins, "
                                    "%3 médicaments, %4 consultations, %5 factures, "
@@ -349,19 +460,30 @@ int AdminTool::run(const QStringList& args) {
         db::Connection connection(QUuid::createUuid().toString());
         int before = 0;
         int after = 0;
-        ok = openPractice(connection, params, &error) &&
+        QStringList issued;
+        QStringList skipped;
+        ok = (guarded ? openAsServerAdministrator(connection, admin, &error)
+                      : openPractice(connection, params, &error)) &&
              PracticeSchema::currentVersion(connection.handle(), &before, &error) &&
              PracticeSchema::upgrade(connection.handle(), &error) &&
              PracticeSchema::currentVersion(connection.handle(), &after, &error);
+        if (ok && guarded)
+            ok = guard(connection, {}, &issued, &skipped, &error);
         if (ok)
             out_ << (before == after ? QStringLiteral("Base déjà à jour (version %1)\n").arg(after)
                                      : QStringLiteral("Base mise à jour : version %1 -> %2\n")
                                            .arg(before)
                                            .arg(after));
+        if (ok && !issued.isEmpty())
+            out_ << "Mots de passe provisoires, à changer à la première connexion (affichés "
+                    "une seule fois) :\n  "
+                 << issued.join("\n  ") << "\n";
+        for (const QString& name : std::as_const(skipped))
+            err_ << "vireon-admin: " << DatabaseAccounts::invalidNameMessage(name) << "\n";
     } else if (command == "backup") {
         const QString file = QFileInfo(call.positional("FILE")).absoluteFilePath();
         Backup::Contents proved;
-        ok = Backup::backup(params, file, &proved, &error);
+        ok = Backup::backup(guarded ? admin : params, file, &proved, &error);
         if (ok)
             out_ << QStringLiteral("Sauvegarde vérifiée : %1 (%2 tables, %3 lignes, "
                                    "%4 générateurs)\n")
@@ -371,8 +493,10 @@ int AdminTool::run(const QStringList& args) {
                         .arg(proved.generators.size());
     } else if (command == "restore") {
         Backup::Contents restored;
-        ok = Backup::restore(QFileInfo(call.positional("FILE")).absoluteFilePath(), params,
-                             call.flags.contains("--replace"), &restored, &error);
+        // Restored by the server's administrator, the database is his.
+        ok = Backup::restore(QFileInfo(call.positional("FILE")).absoluteFilePath(),
+                             guarded ? admin : params, call.flags.contains("--replace"), &restored,
+                             &error);
         if (ok)
             out_ << QStringLiteral("Base restaurée : %1 (%2 tables, %3 lignes)\n")
                         .arg(db::connectionString(params))

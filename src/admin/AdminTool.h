@@ -27,8 +27,17 @@ public:
     static db::ConnectionParams parseDatabase(const QString& target, const QString& password);
 
     // The steps themselves, for the tests and the fixture.
+    // guarded: params are the server's administrator, who owns the new database; it guards
+    // itself, ADMINISTRATEUR being an account of the server.
     static bool create(const db::ConnectionParams& params, const QString& adminPassword,
-                       QString* error);
+                       QString* error, bool guarded = false);
+    // Opens the database as the server's administrator, able to manage the server's accounts:
+    // SYSDBA as such, the database's owner through the RDB$ADMIN role he grants himself.
+    static bool openAsServerAdministrator(db::Connection& connection,
+                                          const db::ConnectionParams& admin, QString* error);
+    // The objects' rights, the roles, and an account for every user (DatabaseAccounts).
+    static bool guard(db::Connection& connection, const QMap<QString, QString>& passwords,
+                      QStringList* issued, QStringList* skipped, QString* error);
     static bool addUser(const QSqlDatabase& db, const QString& name, const QString& password,
                         const QString& profile, QString* error);
 

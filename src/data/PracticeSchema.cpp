@@ -18,6 +18,7 @@ const char* const kScripts[] = {
     ":/schema/001_base.sql",
     ":/schema/002_waiting_room_event.sql",
     ":/schema/003_secretary_rights.sql",
+    ":/schema/004_database_accounts.sql",
 };
 } // namespace
 

@@ -68,6 +68,10 @@ public:
 
     db::NotificationListener* IBCAlerter1;
 
+    // The database guards itself (DatabaseAccounts): the session is the user's own account,
+    // and passwords, users and rights go to the server's accounts and roles. Set at login.
+    bool guarded = false;
+
     // The logged-in user's rights, read at login and again when the users window changes
     // them; everything is allowed until then.
     AccessRights accessRights;

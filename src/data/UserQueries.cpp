@@ -30,6 +30,33 @@ bool profileOfUser(db::Connection* connection, const QString& user, QString* nam
     return profileName(connection, code.toInt(), name, error);
 }
 
+bool listedUsers(db::Connection* connection, QStringList* names, QString* error) {
+    names->clear();
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query, "SELECT NOM_UTILISATEUR FROM V_UTILISATEURS", {}, error))
+        return false;
+    while (query.next())
+        names->append(query.value(0).toString());
+    return true;
+}
+
+bool listedProfile(db::Connection* connection, const QString& user, QString* name, QString* error) {
+    QVariant value;
+    if (!connection->scalar("SELECT NOM_PROFIL FROM V_UTILISATEURS WHERE NOM_UTILISATEUR = :nom",
+                            {{"nom", user}}, &value, error))
+        return false;
+    *name = value.toString();
+    return true;
+}
+
+bool mustChangePassword(db::Connection* connection, bool* mustChange, QString* error) {
+    QVariant value;
+    if (!connection->scalar("SELECT MDP_A_CHANGER FROM V_MON_COMPTE", {}, &value, error))
+        return false;
+    *mustChange = value.toInt() != 0;
+    return true;
+}
+
 bool loginRow(db::Connection* connection, const QString& user, LoginRow* row, QString* error) {
     *row = LoginRow();
     db::DataSet query(connection);
@@ -61,12 +88,15 @@ bool labelWorkstation(db::Connection* connection, const QString& user, QString* 
                             {{"vutilisateur", user}}, error);
 }
 
-bool removeDeadWorkstations(db::Connection* connection, QString* error) {
-    // The database's owner, the login every workstation uses, sees every attachment.
-    return connection->exec("DELETE FROM TB_INFO_PC I WHERE I.ATTACHMENT IS NOT NULL AND "
-                            "NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
-                            "WHERE A.MON$ATTACHMENT_ID = I.ATTACHMENT)",
-                            {}, error);
+bool removeDeadWorkstations(db::Connection* connection, QString* error, bool ownOnly) {
+    // The database's owner, the login every workstation uses on a database that does not
+    // guard itself, sees every attachment.
+    return connection->exec(
+        QStringLiteral("DELETE FROM TB_INFO_PC I WHERE I.ATTACHMENT IS NOT "
+                       "NULL AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS "
+                       "A WHERE A.MON$ATTACHMENT_ID = I.ATTACHMENT)") +
+            (ownOnly ? QStringLiteral(" AND I.UTILISATEUR = CURRENT_USER") : QString()),
+        {}, error);
 }
 
 // --- the users window -------------------------------------------------------------------
@@ -292,12 +322,15 @@ bool profileRights(db::Connection* connection, int codeProfil, std::vector<AreaR
 
 bool rightsOfUser(db::Connection* connection, const QString& user, QString* profile,
                   std::vector<AreaRight>* rights, QString* error) {
-    return profileOfUser(connection, user, profile, error) &&
+    // Through the user list: on a served database only the administrator reads
+    // TB_UTILISATEURS, and every user reads his rights at login.
+    return listedProfile(connection, user, profile, error) &&
            readRights(connection,
                       "SELECT T.CODE_TABLE, T.NOM_TABLE, R.LIRE, R.ECRIRE FROM TB_TABLES T "
                       "LEFT JOIN TB_PROFIL_TABLE R ON R.CODE_TABLE = T.CODE_TABLE AND "
-                      "R.CODE_PROFIL = (SELECT U.CODE_PROFIL FROM TB_UTILISATEURS U WHERE "
-                      "U.NOM_UTILISATEUR = :user) ORDER BY T.CODE_TABLE",
+                      "R.CODE_PROFIL = (SELECT MIN(P.CODE_PROFIL) FROM TB_PROFIL P JOIN "
+                      "V_UTILISATEURS V ON V.NOM_PROFIL = P.NOM_PROFIL WHERE "
+                      "V.NOM_UTILISATEUR = :user) ORDER BY T.CODE_TABLE",
                       {{"user", user}}, rights, error);
 }
 

@@ -21,6 +21,15 @@ bool profileName(db::Connection* connection, const QVariant& codeProfil, QString
 // The profile name of a user; empty when the user or the profile does not exist.
 bool profileOfUser(db::Connection* connection, const QString& user, QString* name, QString* error);
 
+// --- a served database that guards itself (DatabaseAccounts) ---------------------------
+
+// The user names as the shared login sees them (V_UTILISATEURS), in the database's order.
+bool listedUsers(db::Connection* connection, QStringList* names, QString* error);
+// A listed user's profile name; empty when the user or the profile does not exist.
+bool listedProfile(db::Connection* connection, const QString& user, QString* name, QString* error);
+// Whether the logged-in user must choose his own password (V_MON_COMPTE).
+bool mustChangePassword(db::Connection* connection, bool* mustChange, QString* error);
+
 // What the login checks a user against. found is false when the name is unknown.
 struct LoginRow {
     bool found = false;
@@ -38,8 +47,9 @@ bool storePasswordHash(db::Connection* connection, const QVariant& codeUtilisate
 bool labelWorkstation(db::Connection* connection, const QString& user, QString* error);
 
 // Removes the workstation rows of connections that no longer exist: a server that died, or
-// a workstation switched off, never ran their disconnection.
-bool removeDeadWorkstations(db::Connection* connection, QString* error);
+// a workstation switched off, never ran their disconnection. An account that is not the
+// database's owner sees only its own connections: ownOnly keeps it to the rows of its name.
+bool removeDeadWorkstations(db::Connection* connection, QString* error, bool ownOnly = false);
 
 // --- the users window -------------------------------------------------------------------
 

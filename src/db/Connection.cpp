@@ -50,9 +50,15 @@ Connection::~Connection() {
     QSqlDatabase::removeDatabase(name_);
 }
 
-void Connection::setLogin(const QString& user, const QString& password) {
+QString roleOption(const ConnectionParams& params) {
+    return params.role.isEmpty() ? QString()
+                                 : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + params.role;
+}
+
+void Connection::setLogin(const QString& user, const QString& password, const QString& role) {
     params_.user = user;
     params_.password = password;
+    params_.role = role;
 }
 
 bool Connection::serverAnswers(const QString& server, int timeoutMs) {
@@ -130,6 +136,7 @@ bool Connection::open() {
     db.setDatabaseName(params_.database);
     db.setUserName(params_.user);
     db.setPassword(params_.password);
+    db.setConnectOptions(roleOption(params_));
     if (!db.open()) {
         lastError_ = errorText(db.lastError());
         return false;

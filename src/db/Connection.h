@@ -16,7 +16,12 @@ struct ConnectionParams {
     QString database;
     QString user;
     QString password;
+    // The SQL role the session takes; none when empty.
+    QString role;
 };
+
+// The connect options that put a session into params.role.
+QString roleOption(const ConnectionParams& params);
 
 // One named database connection with the open/closed life that windows and the
 // notification listener follow. Owns its QSqlDatabase registration.
@@ -28,7 +33,7 @@ public:
 
     void setServer(const QString& server) { params_.server = server; }
     void setDatabase(const QString& database) { params_.database = database; }
-    void setLogin(const QString& user, const QString& password);
+    void setLogin(const QString& user, const QString& password, const QString& role = {});
     QString server() const { return params_.server; }
     QString database() const { return params_.database; }
     const ConnectionParams& params() const { return params_; }

@@ -50,7 +50,8 @@ public:
 private:
     bool open(const ConnectionParams& params, QString* error) {
         const bool same = params.server == params_.server && params.database == params_.database &&
-                          params.user == params_.user && params.password == params_.password;
+                          params.user == params_.user && params.password == params_.password &&
+                          params.role == params_.role;
         if (QSqlDatabase::contains(name_) && same && QSqlDatabase::database(name_, false).isOpen())
             return true;
         close();
@@ -63,6 +64,7 @@ private:
         db.setDatabaseName(params.database);
         db.setUserName(params.user);
         db.setPassword(params.password);
+        db.setConnectOptions(roleOption(params));
         if (!db.open()) {
             *error = errorText(db.lastError());
             return false;

@@ -155,6 +155,12 @@ QString quoted(const QString& text) {
     return '\'' + doubled + '\'';
 }
 
+QString quotedIdentifier(const QString& name) {
+    QString doubled = name;
+    doubled.replace('"', "\"\"");
+    return '"' + doubled + '"';
+}
+
 qsizetype characterCount(const QString& text) {
     return text.toUcs4().size();
 }

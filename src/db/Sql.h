@@ -66,5 +66,8 @@ bool runScript(const QSqlDatabase& db, const QString& script, QString* error);
 
 // Doubles single quotes, for the few places where Firebird takes no parameter (DDL).
 QString quoted(const QString& text);
+// A name as a delimited identifier: in double quotes, each double quote doubled. Exact, so
+// it names what the system tables hold (upper case for a name created unquoted).
+QString quotedIdentifier(const QString& name);
 
 } // namespace db

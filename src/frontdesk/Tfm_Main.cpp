@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "common/Text.h"
+#include "data/DatabaseAccounts.h"
 #include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
@@ -24,6 +25,7 @@
 #include "ui/DbStateStatus.h"
 #include "ui/MessageBox.h"
 #include "ui/Navigator.h"
+#include "ui/PasswordPrompt.h"
 #include "ui/Ribbon.h"
 
 #include <QAction>
@@ -671,7 +673,10 @@ void Tfm_Main::attachDataModule() {
 
 bool Tfm_Main::lookUpProfileName(QString* name) {
     QString error;
-    if (UserQueries::profileOfUser(dm_Medic->con_vireon, User_name, name, &error))
+    // A database that guards itself lets its users read the user list, not TB_UTILISATEURS.
+    if (dm_Medic->guarded
+            ? UserQueries::listedProfile(dm_Medic->con_vireon, User_name, name, &error)
+            : UserQueries::profileOfUser(dm_Medic->con_vireon, User_name, name, &error))
         return true;
     ui::showError(this, Text::withDetails(
                             QStringLiteral("Le profil de l'utilisateur %1 n'a pas pu être lu : %2."
@@ -743,23 +748,20 @@ void Tfm_Main::quitProgram() {
 }
 
 void Tfm_Main::dxBarLargeButton_MDPClick() {
-    // Masked twice, never shown back: the second entry stands for the confirmation.
-    bool ok = false;
-    const QString password =
-        QInputDialog::getText(this, "Changer le Mot de passe", "Mot de passe", QLineEdit::Password,
-                              "Tapez votre nouveau mot de passe ICI", &ok);
-    if (!ok)
+    QString password;
+    if (!ui::askNewPassword(this, &password))
         return;
-    const QString again =
-        QInputDialog::getText(this, "Confirmer", "Confirmez votre nouveau mot de passe",
-                              QLineEdit::Password, QString(), &ok);
-    if (!ok)
-        return;
-    if (again != password) {
-        ui::showMessage(this, ui::MessageKind::Warning,
-                        "Les deux saisies du mot de passe sont différentes. Rien n'a été "
-                        "enregistré.",
-                        ui::MessageButton::Ok);
+    if (dm_Medic->guarded) {
+        // The session is the user's own account: the server keeps the password.
+        db::Connection* connection = dm_Medic->con_vireon;
+        QString error;
+        if (!DatabaseAccounts::changeOwnPassword(connection, password, &error)) {
+            ui::showError(this, error);
+            return;
+        }
+        // A reconnection after a lost server logs in with the new one.
+        const db::ConnectionParams login = connection->params();
+        connection->setLogin(login.user, password, login.role);
         return;
     }
     const QString hashed = PasswordHash::hash(password);

@@ -1,6 +1,7 @@
 #include "management/TfmUSER.h"
 
 #include "common/PasswordHash.h"
+#include "data/DatabaseAccounts.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
@@ -362,15 +363,28 @@ void TfmUSER::addUser() {
     }
     if (!passwordsMatch(Edit_PW, Edit_PW_CONFIRM))
         return;
+    if (dm_->guarded && !DatabaseAccounts::isValidName(name)) {
+        ui::showError(this, DatabaseAccounts::invalidNameMessage(name));
+        return;
+    }
+    const QString profile = RzComboBox_PROFIL->currentText();
     int code = 0;
-    if (!UserQueries::profileCode(connection, RzComboBox_PROFIL->currentText(), &code, &error)) {
+    if (!UserQueries::profileCode(connection, profile, &code, &error)) {
         ui::showError(this, error);
         return;
     }
     // Both rows or neither: a profile that does not exist (code 0) is refused by the
-    // database, and nothing stays behind.
-    const QString hash = PasswordHash::hash(Edit_PW->text());
-    if (hash.isEmpty() || !UserQueries::addUser(connection, name, hash, code, &error)) {
+    // database, and nothing stays behind. On a database that guards itself the account
+    // comes first, and goes again when the rows are refused; the server keeps the password.
+    const bool account =
+        dm_->guarded && code != 0 &&
+        DatabaseAccounts::createAccount(connection, name, Edit_PW->text(), profile, &error);
+    const QString hash = dm_->guarded ? QString() : PasswordHash::hash(Edit_PW->text());
+    if ((dm_->guarded ? !account : hash.isEmpty()) ||
+        !UserQueries::addUser(connection, name, hash, code, &error)) {
+        QString ignored;
+        if (account)
+            DatabaseAccounts::dropAccount(connection, name, &ignored);
         ui::showMessage(this, ui::MessageKind::Error,
                         "Erreur lors de l'ajout. Contacter votre fournisseur.",
                         ui::MessageButton::Ok);
@@ -394,13 +408,24 @@ void TfmUSER::updateUser() {
         ui::showError(this, error);
         return;
     }
-    const QString hash = PasswordHash::hash(Edit_PW_UPDATE->text());
-    if (hash.isEmpty()) {
+    const QString hash = dm_->guarded ? QString() : PasswordHash::hash(Edit_PW_UPDATE->text());
+    if (!dm_->guarded && hash.isEmpty()) {
         ui::showError(this, QStringLiteral("Impossible de chiffrer le mot de passe"));
         return;
     }
     UserQueries::UserChange result;
     if (!UserQueries::changeUser(connection, name, hash, code, &result, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    // The rows first: they hold the last administrator's rule. A name that matches no user
+    // has no account to change either.
+    bool exists = false;
+    if (dm_->guarded && result == UserQueries::UserChange::Done &&
+        (!UserQueries::userExists(connection, name, &exists, &error) ||
+         (exists &&
+          (!DatabaseAccounts::setPassword(connection, name, Edit_PW_UPDATE->text(), &error) ||
+           (code != 0 && !DatabaseAccounts::setProfile(connection, name, profile, &error)))))) {
         ui::showError(this, error);
         return;
     }
@@ -432,7 +457,15 @@ void TfmUSER::deleteUser() {
         return;
     UserQueries::UserChange result;
     QString error;
-    if (!UserQueries::deleteUser(dm_->con_vireon, name, &result, &error)) {
+    // Only a practice user's account goes: the server may hold others of the same name.
+    bool exists = false;
+    if ((dm_->guarded && !UserQueries::userExists(dm_->con_vireon, name, &exists, &error)) ||
+        !UserQueries::deleteUser(dm_->con_vireon, name, &result, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    if (exists && result == UserQueries::UserChange::Done && DatabaseAccounts::isValidName(name) &&
+        !DatabaseAccounts::dropAccount(dm_->con_vireon, name, &error)) {
         ui::showError(this, error);
         return;
     }
@@ -489,7 +522,8 @@ void TfmUSER::storeRight(int row) {
     QString error;
     if (!UserQueries::storeRight(dm_->con_vireon, rightsProfile_,
                                  RzDBGrid1->item(row, 0)->data(Qt::UserRole).toInt(), flag(1),
-                                 flag(2), &error)) {
+                                 flag(2), &error) ||
+        (dm_->guarded && !DatabaseAccounts::applyRights(dm_->con_vireon, &error))) {
         ui::showError(this, error);
         rightsProfile_ = -1;
         loadRights();

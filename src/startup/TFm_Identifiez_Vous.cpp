@@ -1,12 +1,15 @@
 #include "startup/TFm_Identifiez_Vous.h"
 
 #include "common/PasswordHash.h"
+#include "data/DatabaseAccounts.h"
+#include "data/DatabaseLogin.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
 #include "startup/SettingsStore.h"
 #include "startup/Tfm_Connexion.h"
 #include "ui/MessageBox.h"
+#include "ui/PasswordPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,6 +140,14 @@ TFm_Identifiez_Vous::TFm_Identifiez_Vous(QWidget* parent)
         if (RzOpenDialog_fdb.exec() != QDialog::Accepted)
             return QString();
         return RzOpenDialog_fdb.selectedFiles().value(0);
+    };
+
+    chooseNewPassword = [this](QString* password) {
+        ui::showMessage(this, ui::MessageKind::Information,
+                        "Votre mot de passe a été donné par l'administrateur : choisissez le "
+                        "vôtre.",
+                        ui::MessageButton::Ok);
+        return ui::askNewPassword(this, password);
     };
 
     LireParametres();
@@ -292,14 +303,22 @@ void TFm_Identifiez_Vous::FormActivate() {
 
 void TFm_Identifiez_Vous::fillUsers() {
     RzComboBox_User->clear();
-    db::DataSet* users = dm_Medic->IBCTable_USER;
-    if (!users->open()) {
-        ui::showError(this, users->lastError());
-        return;
-    }
     QStringList names;
-    for (int row = 0; row < users->recordCount(); ++row)
-        names << users->valueAt(row, "NOM_UTILISATEUR").toString();
+    if (readGuard()) {
+        QString error;
+        if (!UserQueries::listedUsers(dm_Medic->con_vireon, &names, &error)) {
+            ui::showError(this, error);
+            return;
+        }
+    } else {
+        db::DataSet* users = dm_Medic->IBCTable_USER;
+        if (!users->open()) {
+            ui::showError(this, users->lastError());
+            return;
+        }
+        for (int row = 0; row < users->recordCount(); ++row)
+            names << users->valueAt(row, "NOM_UTILISATEUR").toString();
+    }
     // Alphabetical as people read it: accents and case do not push a name to the end.
     QCollator collator(QLocale(QLocale::French, QLocale::France));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -314,8 +333,10 @@ void TFm_Identifiez_Vous::RzComboBox_UserSelect() {
     // Without a connection the list step has already said why; no second error for it.
     if (dm_Medic->con_vireon->isOpen()) {
         QString error;
-        if (!UserQueries::profileOfUser(dm_Medic->con_vireon, RzComboBox_User->currentText(),
-                                        &nomProfil, &error)) {
+        const QString user = RzComboBox_User->currentText();
+        if (!(dm_Medic->guarded
+                  ? UserQueries::listedProfile(dm_Medic->con_vireon, user, &nomProfil, &error)
+                  : UserQueries::profileOfUser(dm_Medic->con_vireon, user, &nomProfil, &error))) {
             ui::showError(this, error);
             return;
         }
@@ -391,33 +412,109 @@ bool TFm_Identifiez_Vous::checkPassword(const QVariant& code, const QString& sto
     return true;
 }
 
+// Whether the open connection reaches a database that guards itself; the data module
+// keeps the answer for the windows. Without a connection, the hash check as before.
+bool TFm_Identifiez_Vous::readGuard() {
+    bool guarded = false;
+    QString error;
+    if (dm_Medic->con_vireon->isOpen() &&
+        !DatabaseAccounts::isGuarded(dm_Medic->con_vireon, &guarded, &error))
+        ui::showError(this, error);
+    dm_Medic->guarded = guarded;
+    return guarded;
+}
+
+bool TFm_Identifiez_Vous::reconnectShared(QString* error) {
+    db::Connection* con = dm_Medic->con_vireon;
+    con->close();
+    con->setLogin(DatabaseLogin::user(), DatabaseLogin::password());
+    if (con->open())
+        return true;
+    *error = con->lastError();
+    return false;
+}
+
+void TFm_Identifiez_Vous::refusePassword() {
+    RzEdit_MotdePasse->clear();
+    ui::showMessage(this, ui::MessageKind::Error, "Mot de passe invalide !", ui::MessageButton::Ok);
+    RzEdit_MotdePasse->setFocus();
+}
+
+// The server checks the password: the workstation leaves the shared login for the user's
+// own account, in his profile's role. Any refusal of that account is a wrong password, as
+// long as the shared login still gets in (else the server itself is gone, and says so).
+bool TFm_Identifiez_Vous::connectAsUser(QString* profile) {
+    db::Connection* con = dm_Medic->con_vireon;
+    const QString user = RzComboBox_User->currentText();
+    QString error;
+    if (!UserQueries::listedProfile(con, user, profile, &error)) {
+        ui::showError(this, error);
+        return false;
+    }
+    con->close();
+    con->setLogin(user, RzEdit_MotdePasse->text(), DatabaseAccounts::roleOf(*profile));
+    if (!DatabaseAccounts::isValidName(user) || !con->open()) {
+        if (!reconnectShared(&error))
+            ui::showError(this, error);
+        else
+            refusePassword();
+        return false;
+    }
+    bool mustChange = false;
+    if (!UserQueries::mustChangePassword(con, &mustChange, &error)) {
+        ui::showError(this, error);
+        reconnectShared(&error);
+        return false;
+    }
+    if (!mustChange)
+        return true;
+    QString chosen;
+    if (!chooseNewPassword || !chooseNewPassword(&chosen) ||
+        !DatabaseAccounts::changeOwnPassword(con, chosen, &error)) {
+        if (!error.isEmpty())
+            ui::showError(this, error);
+        reconnectShared(&error);
+        RzEdit_MotdePasse->clear();
+        RzEdit_MotdePasse->setFocus();
+        return false;
+    }
+    con->setLogin(user, chosen, con->params().role);
+    // What is remembered is the password that now opens the account.
+    RzEdit_MotdePasse->setText(chosen);
+    return true;
+}
+
 void TFm_Identifiez_Vous::BOKClick() {
     User_name = RzComboBox_User->currentText();
-
-    UserQueries::LoginRow row;
     QString error;
-    if (!UserQueries::loginRow(dm_Medic->con_vireon, RzComboBox_User->currentText(), &row,
-                               &error)) {
-        ui::showError(this, error);
-        return;
-    }
-    const QVariant codeUtilisateur = row.codeUtilisateur;
-    const QString stored = row.storedPassword;
-    const QVariant codeProfil = row.codeProfil;
 
-    if (!checkPassword(codeUtilisateur, stored)) {
-        RzEdit_MotdePasse->clear();
-        ui::showMessage(this, ui::MessageKind::Error, "Mot de passe invalide !",
-                        ui::MessageButton::Ok);
-        RzEdit_MotdePasse->setFocus();
-        return;
-    }
+    if (dm_Medic->guarded) {
+        QString profile;
+        if (!connectAsUser(&profile))
+            return;
+        Profil = profile;
+    } else {
+        UserQueries::LoginRow row;
+        if (!UserQueries::loginRow(dm_Medic->con_vireon, RzComboBox_User->currentText(), &row,
+                                   &error)) {
+            ui::showError(this, error);
+            return;
+        }
+        const QVariant codeUtilisateur = row.codeUtilisateur;
+        const QString stored = row.storedPassword;
+        const QVariant codeProfil = row.codeProfil;
 
-    Profil.clear();
-    if (!codeProfil.isNull() &&
-        !UserQueries::profileName(dm_Medic->con_vireon, codeProfil, &Profil, &error)) {
-        ui::showError(this, error);
-        return;
+        if (!checkPassword(codeUtilisateur, stored)) {
+            refusePassword();
+            return;
+        }
+
+        Profil.clear();
+        if (!codeProfil.isNull() &&
+            !UserQueries::profileName(dm_Medic->con_vireon, codeProfil, &Profil, &error)) {
+            ui::showError(this, error);
+            return;
+        }
     }
 
     if (!RzCheckBox_Memo->isChecked()) {
@@ -440,7 +537,7 @@ void TFm_Identifiez_Vous::BOKClick() {
 
     // This connection's workstation row, found through the context its ON CONNECT trigger
     // set, takes the user's name. A plain statement: the search query object only reads.
-    if (!UserQueries::removeDeadWorkstations(dm_Medic->con_vireon, &error) ||
+    if (!UserQueries::removeDeadWorkstations(dm_Medic->con_vireon, &error, dm_Medic->guarded) ||
         !UserQueries::labelWorkstation(dm_Medic->con_vireon, User_name, &error))
         ui::showError(this, error);
 

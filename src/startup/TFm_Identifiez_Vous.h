@@ -44,6 +44,9 @@ public:
     std::function<bool()> closeProgram;
     // Asks for the database file; empty when none is picked. Tests replace it.
     std::function<QString()> chooseDatabaseFile;
+    // Asks a user whose password the administrator gave for his own; false when he gives
+    // none. Tests replace it.
+    std::function<bool(QString*)> chooseNewPassword;
 
     void LireParametres();
     void FormActivate();
@@ -74,6 +77,10 @@ private:
     void askConnection();
     void fillUsers();
     bool checkPassword(const QVariant& code, const QString& stored);
+    bool readGuard();
+    bool connectAsUser(QString* profile);
+    bool reconnectShared(QString* error);
+    void refusePassword();
 
     QComboBox* RzComboBox_User;
     QLineEdit* RzEdit_MotdePasse;

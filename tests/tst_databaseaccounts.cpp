@@ -1,0 +1,386 @@
+#include "fixture/PrivateServer.h"
+#include "fixture/TestDatabase.h"
+#include "fixture/TestMain.h"
+
+#include "admin/AdminTool.h"
+#include "data/AccessRights.h"
+#include "data/DatabaseAccounts.h"
+#include "data/DatabaseLogin.h"
+#include "data/Refusals.h"
+#include "data/UserQueries.h"
+#include "db/Sql.h"
+
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QUuid>
+
+#include <map>
+
+// A served practice database that guards itself: the server, not the application, refuses
+// what a login or a profile may not do. On a private server, whose accounts are its own.
+class TestDatabaseAccounts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void databaseDecides_data();
+    void databaseDecides();
+    void rightTakenAwayIsRefusedByTheDatabase();
+    void wrongPasswordRefusedByTheServer();
+    void administratorAddsUserWhoLogsIn();
+    void temporaryPasswordMustBeChanged();
+    void connectionTriggerWorksForEveryLogin();
+    void upgradeFromTheCommandLine();
+    void namesThatCannotBeAccounts_data();
+    void namesThatCannotBeAccounts();
+
+private:
+    // A login of the table: "partage" (the workstations' shared login), or a profile's user.
+    std::unique_ptr<db::Connection> login(const QString& who, const QString& password = {});
+    std::unique_ptr<db::Connection> connectAs(const QString& user, const QString& password,
+                                              const QString& role);
+    bool addUser(const QString& name, const QString& password, const QString& profile);
+    int profileCode(const QString& profile);
+
+    PrivateServer server_;
+    QTemporaryDir dir_;
+    db::ConnectionParams admin_;
+    std::unique_ptr<db::Connection> adminConnection_;
+    // Profile → the test's user holding it, and his password.
+    std::map<QString, QString> users_;
+    const QString suffix_ =
+        QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper().prepend('_');
+    int connections_ = 0;
+};
+
+void TestDatabaseAccounts::initTestCase() {
+    Refusals::install();
+    QVERIFY2(server_.isValid(), qPrintable(server_.error()));
+    // The server runs as its own user when it is not ours.
+    QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                           QFileDevice::WriteOther | QFileDevice::ExeOther);
+    admin_ = server_.adminParams();
+    admin_.database = dir_.filePath("guarded.fdb");
+    QString error;
+    QVERIFY2(AdminTool::create(admin_, "admin", &error, true), qPrintable(error));
+    adminConnection_ = std::make_unique<db::Connection>("accounts-admin");
+    QVERIFY2(AdminTool::openAsServerAdministrator(*adminConnection_, admin_, &error),
+             qPrintable(error));
+    for (const QString profile : {"SECRETAIRE", "MEDECIN"}) {
+        const QString name = profile + suffix_;
+        QVERIFY(addUser(name, "pw-" + profile.toLower(), profile));
+        users_[profile] = name;
+    }
+}
+
+void TestDatabaseAccounts::cleanupTestCase() {
+    QString error;
+    for (const auto& [profile, name] : users_)
+        if (!DatabaseAccounts::dropAccount(adminConnection_.get(), name, &error))
+            qWarning("%s", qPrintable(error));
+    adminConnection_.reset();
+}
+
+int TestDatabaseAccounts::profileCode(const QString& profile) {
+    int code = 0;
+    QString error;
+    if (!UserQueries::profileCode(adminConnection_.get(), profile, &code, &error))
+        qWarning("%s", qPrintable(error));
+    return code;
+}
+
+// As the users window does it: the account, then the rows.
+bool TestDatabaseAccounts::addUser(const QString& name, const QString& password,
+                                   const QString& profile) {
+    QString error;
+    const bool ok =
+        DatabaseAccounts::createAccount(adminConnection_.get(), name, password, profile, &error) &&
+        UserQueries::addUser(adminConnection_.get(), name, QString(), profileCode(profile), &error);
+    if (!ok)
+        qWarning("%s", qPrintable(error));
+    return ok;
+}
+
+std::unique_ptr<db::Connection>
+TestDatabaseAccounts::connectAs(const QString& user, const QString& password, const QString& role) {
+    auto connection =
+        std::make_unique<db::Connection>(QStringLiteral("accounts-%1").arg(++connections_));
+    connection->setServer(admin_.server);
+    connection->setDatabase(admin_.database);
+    connection->setLogin(user, password, role);
+    connection->open();
+    return connection;
+}
+
+std::unique_ptr<db::Connection> TestDatabaseAccounts::login(const QString& who,
+                                                            const QString& password) {
+    if (who == "partage")
+        return connectAs(DatabaseLogin::user(), DatabaseLogin::password(), {});
+    if (who == "ADMINISTRATEUR")
+        return connectAs("ADMINISTRATEUR", password.isEmpty() ? "admin" : password,
+                         DatabaseAccounts::roleOf(who));
+    return connectAs(users_.at(who), password.isEmpty() ? "pw-" + who.toLower() : password,
+                     DatabaseAccounts::roleOf(who));
+}
+
+void TestDatabaseAccounts::databaseDecides_data() {
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("allowed");
+
+    const QString otherPassword = "ALTER USER %1 PASSWORD 'pirate'";
+    QTest::newRow("shared login, users") << "partage"
+                                         << "SELECT * FROM TB_UTILISATEURS" << false;
+    QTest::newRow("shared login, patients") << "partage"
+                                            << "SELECT * FROM TB_PATIENT" << false;
+    QTest::newRow("shared login, consultations") << "partage"
+                                                 << "SELECT * FROM TB_CONSULTATION" << false;
+    QTest::newRow("shared login, rights") << "partage"
+                                          << "SELECT * FROM TB_PROFIL_TABLE" << false;
+    QTest::newRow("shared login, user list") << "partage"
+                                             << "SELECT * FROM V_UTILISATEURS" << true;
+    QTest::newRow("shared login, a password written")
+        << "partage"
+        << "UPDATE TB_UTILISATEURS SET MDP = 'x'" << false;
+    QTest::newRow("shared login, an account's password")
+        << "partage" << otherPassword.arg("ADMINISTRATEUR") << false;
+    QTest::newRow("secretary reads patients") << "SECRETAIRE"
+                                              << "SELECT * FROM TB_PATIENT" << true;
+    QTest::newRow("secretary writes the waiting room")
+        << "SECRETAIRE"
+        << "INSERT INTO TB_SALLE_ATTENTE (CODE, NOM_PATIENT) VALUES "
+           "(GEN_ID(GEN_TB_SALLE_ATTENTE_ID, 1), 'MARTIN')"
+        << true;
+    QTest::newRow("secretary reads doctors") << "SECRETAIRE"
+                                             << "SELECT * FROM TB_MEDECIN" << true;
+    QTest::newRow("secretary writes doctors, read only")
+        << "SECRETAIRE"
+        << "INSERT INTO TB_MEDECIN (NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE) VALUES "
+           "('X', 'Y', 'Z')"
+        << false;
+    QTest::newRow("secretary reads users") << "SECRETAIRE"
+                                           << "SELECT * FROM TB_UTILISATEURS" << false;
+    QTest::newRow("secretary writes rights") << "SECRETAIRE"
+                                             << "UPDATE TB_PROFIL_TABLE SET LIRE = 'O'" << false;
+    QTest::newRow("secretary, another user's password")
+        << "SECRETAIRE" << otherPassword.arg("ADMINISTRATEUR") << false;
+    QTest::newRow("doctor adds a doctor")
+        << "MEDECIN"
+        << "INSERT INTO TB_MEDECIN (NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE) VALUES "
+           "('X', 'Y', 'Z')"
+        << true;
+    QTest::newRow("doctor adds a patient")
+        << "MEDECIN"
+        << "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+           "DATE_NAISSANCE) VALUES ('1/2026', 'MARTIN', 'LUC', 'MASCULIN', '1980-01-01')"
+        << true;
+    QTest::newRow("doctor writes users") << "MEDECIN"
+                                         << "UPDATE TB_UTILISATEURS SET CODE_PROFIL = 1" << false;
+    QTest::newRow("doctor opens users to everyone")
+        << "MEDECIN"
+        << "GRANT SELECT ON TB_UTILISATEURS TO PUBLIC" << false;
+    QTest::newRow("administrator reads users") << "ADMINISTRATEUR"
+                                               << "SELECT * FROM TB_UTILISATEURS" << true;
+}
+
+void TestDatabaseAccounts::databaseDecides() {
+    QFETCH(QString, who);
+    QFETCH(QString, statement);
+    QFETCH(bool, allowed);
+    auto connection = login(who);
+    QVERIFY2(connection->isOpen(), qPrintable(connection->lastError()));
+    // In a transaction of its own: Firebird refuses some statements only at commit.
+    QString error;
+    const bool ran = connection->beginTransaction() && connection->exec(statement, {}, &error) &&
+                     connection->commit();
+    if (!ran && error.isEmpty())
+        error = connection->lastError();
+    connection->rollback();
+    QVERIFY2(ran == allowed, qPrintable(error));
+}
+
+void TestDatabaseAccounts::rightTakenAwayIsRefusedByTheDatabase() {
+    const int secretary = profileCode("SECRETAIRE");
+    const int area = static_cast<int>(DataArea::Consultations);
+    QString error;
+    auto before = login("SECRETAIRE");
+    QVERIFY2(before->exec("SELECT * FROM TB_CONSULTATION", {}, &error), qPrintable(error));
+
+    QVERIFY2(
+        UserQueries::storeRight(adminConnection_.get(), secretary, area, false, false, &error) &&
+            DatabaseAccounts::applyRights(adminConnection_.get(), &error),
+        qPrintable(error));
+    auto after = login("SECRETAIRE");
+    const bool read = after->exec("SELECT * FROM TB_CONSULTATION", {}, &error);
+    QVERIFY(!read);
+    QVERIFY2(error.startsWith("Votre profil n'a pas le droit de lire"), qPrintable(error));
+
+    QVERIFY2(UserQueries::storeRight(adminConnection_.get(), secretary, area, true, true, &error) &&
+                 DatabaseAccounts::applyRights(adminConnection_.get(), &error),
+             qPrintable(error));
+    auto again = login("SECRETAIRE");
+    QVERIFY2(again->exec("SELECT * FROM TB_CONSULTATION", {}, &error), qPrintable(error));
+}
+
+void TestDatabaseAccounts::wrongPasswordRefusedByTheServer() {
+    QVERIFY(!login("SECRETAIRE", "pw-Secretaire")->isOpen());
+    QVERIFY(!login("ADMINISTRATEUR", "admin ")->isOpen());
+    QVERIFY(login("SECRETAIRE")->isOpen());
+}
+
+void TestDatabaseAccounts::administratorAddsUserWhoLogsIn() {
+    const QString name = "ASSISTANT" + suffix_;
+    QVERIFY(!connectAs(name, "nouveau", "PROFIL_ASSISTANT")->isOpen());
+    QVERIFY(addUser(name, "nouveau", "ASSISTANT"));
+    users_["ASSISTANT"] = name;
+    QString error;
+    QVERIFY(
+        !DatabaseAccounts::createAccount(adminConnection_.get(), name, "autre", "MEDECIN", &error));
+
+    auto assistant = login("ASSISTANT", "nouveau");
+    QVERIFY2(assistant->isOpen(), qPrintable(assistant->lastError()));
+    QVariant role;
+    QVERIFY(assistant->scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &role, &error));
+    QCOMPARE(role.toString().trimmed(), QString("PROFIL_ASSISTANT"));
+    // The shared login lists him with his profile.
+    QString profile;
+    auto shared = login("partage");
+    QVERIFY(UserQueries::listedProfile(shared.get(), name, &profile, &error));
+    QCOMPARE(profile, QString("ASSISTANT"));
+
+    UserQueries::UserChange change;
+    QVERIFY2(UserQueries::deleteUser(adminConnection_.get(), name, &change, &error) &&
+                 DatabaseAccounts::dropAccount(adminConnection_.get(), name, &error),
+             qPrintable(error));
+    users_.erase("ASSISTANT");
+    QVERIFY(!connectAs(name, "nouveau", "PROFIL_ASSISTANT")->isOpen());
+}
+
+void TestDatabaseAccounts::temporaryPasswordMustBeChanged() {
+    // A user from before the database guarded itself: a row, no account.
+    const QString name = "CONSULTANT" + suffix_;
+    QString error;
+    QVERIFY2(UserQueries::addUser(adminConnection_.get(), name, "hash", profileCode("CONSULTANT"),
+                                  &error),
+             qPrintable(error));
+    QStringList issued;
+    QStringList skipped;
+    QVERIFY2(AdminTool::guard(*adminConnection_, {}, &issued, &skipped, &error), qPrintable(error));
+    users_["CONSULTANT"] = name;
+    QCOMPARE(issued.size(), 1);
+    QVERIFY(issued.first().startsWith(name + " : "));
+    const QString temporary = issued.first().mid(name.size() + 3);
+
+    auto first = login("CONSULTANT", temporary);
+    QVERIFY2(first->isOpen(), qPrintable(first->lastError()));
+    bool mustChange = false;
+    QVERIFY(UserQueries::mustChangePassword(first.get(), &mustChange, &error));
+    QVERIFY(mustChange);
+    QVERIFY2(DatabaseAccounts::changeOwnPassword(first.get(), "choisi", &error), qPrintable(error));
+
+    auto next = login("CONSULTANT", "choisi");
+    QVERIFY2(next->isOpen(), qPrintable(next->lastError()));
+    QVERIFY(UserQueries::mustChangePassword(next.get(), &mustChange, &error));
+    QVERIFY(!mustChange);
+    QVERIFY(!login("CONSULTANT", temporary)->isOpen());
+    // Run again, the account keeps its password and nothing is issued.
+    QVERIFY2(AdminTool::guard(*adminConnection_, {}, &issued, &skipped, &error), qPrintable(error));
+    QCOMPARE(issued.size(), 1);
+    QVERIFY(login("CONSULTANT", "choisi")->isOpen());
+    // The table keeps no password.
+    QVariant stored;
+    QVERIFY(adminConnection_->scalar("SELECT MDP FROM TB_UTILISATEURS WHERE NOM_UTILISATEUR = :n",
+                                     {{"n", name}}, &stored, &error));
+    QVERIFY(stored.isNull());
+}
+
+void TestDatabaseAccounts::connectionTriggerWorksForEveryLogin() {
+    for (const QString who : {"partage", "SECRETAIRE", "MEDECIN"}) {
+        auto connection = login(who);
+        QVERIFY2(connection->isOpen(), qPrintable(connection->lastError()));
+        QVariant id;
+        QString error;
+        QVERIFY(connection->scalar("SELECT RDB$GET_CONTEXT('USER_SESSION', 'VALEUR') FROM "
+                                   "RDB$DATABASE",
+                                   {}, &id, &error));
+        QVERIFY2(!id.isNull(), qPrintable(who));
+        if (who == "partage")
+            continue;
+        QVERIFY2(UserQueries::removeDeadWorkstations(connection.get(), &error, true) &&
+                     UserQueries::labelWorkstation(connection.get(), users_.at(who), &error),
+                 qPrintable(error));
+        QVariant label;
+        QVERIFY(adminConnection_->scalar("SELECT UTILISATEUR FROM TB_INFO_PC WHERE ID = :id",
+                                         {{"id", id}}, &label, &error));
+        QCOMPARE(label.toString(), users_.at(who));
+    }
+}
+
+// As the server's administrator runs it: accounts for the users that have none, their
+// temporary passwords printed once; a database that the shared login owns is left alone.
+void TestDatabaseAccounts::upgradeFromTheCommandLine() {
+    const QString name = "UPGRADE" + suffix_;
+    QString error;
+    QVERIFY2(
+        UserQueries::addUser(adminConnection_.get(), name, "hash", profileCode("MEDECIN"), &error),
+        qPrintable(error));
+    users_["UPGRADE"] = name;
+    auto run = [this](const QString& database, QString* out, QString* err) {
+        QTextStream outStream(out);
+        QTextStream errStream(err);
+        AdminTool tool(outStream, errStream, [this](const QString&, QString* line) {
+            *line = admin_.password;
+            return true;
+        });
+        return tool.run({"upgrade", admin_.server + ':' + database, "--server-user", admin_.user,
+                         "--server-password", "-"});
+    };
+    QString out;
+    QString err;
+    QCOMPARE(run(admin_.database, &out, &err), int(AdminTool::Ok));
+    const QRegularExpression issued(name + " : (\\S+)");
+    const QRegularExpressionMatch match = issued.match(out);
+    QVERIFY2(match.hasMatch(), qPrintable(out + err));
+    QCOMPARE(out.count(" : "), 1);
+    auto first = connectAs(name, match.captured(1), "PROFIL_MEDECIN");
+    QVERIFY2(first->isOpen(), qPrintable(first->lastError()));
+    bool mustChange = false;
+    QVERIFY(UserQueries::mustChangePassword(first.get(), &mustChange, &error));
+    QVERIFY(mustChange);
+
+    out.clear();
+    QCOMPARE(run("bd_Vireon", &out, &err), int(AdminTool::Failed));
+    QVERIFY2(err.contains("appartiennent à VIREON"), qPrintable(err));
+}
+
+void TestDatabaseAccounts::namesThatCannotBeAccounts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("capitals") << "SECRETAIRE" << true;
+    QTest::newRow("digits and underscore") << "DR_MARTIN2" << true;
+    QTest::newRow("thirty") << QString(30, 'A') << true;
+    QTest::newRow("thirty-one") << QString(31, 'A') << false;
+    QTest::newRow("quote") << "A\" PASSWORD 'x" << false;
+    QTest::newRow("blank") << "JEAN PAUL" << false;
+    QTest::newRow("accent") << "HÉLÈNE" << false;
+    QTest::newRow("lower case") << "martin" << false;
+    QTest::newRow("digit first") << "2MARTIN" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestDatabaseAccounts::namesThatCannotBeAccounts() {
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(DatabaseAccounts::isValidName(name), valid);
+    if (valid)
+        return;
+    QString error;
+    QVERIFY(
+        !DatabaseAccounts::createAccount(adminConnection_.get(), name, "x", "SECRETAIRE", &error));
+    QCOMPARE(error, DatabaseAccounts::invalidNameMessage(name));
+}
+
+VIREON_TEST_MAIN(TestDatabaseAccounts)
+#include "tst_databaseaccounts.moc"
