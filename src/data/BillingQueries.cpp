@@ -1,6 +1,9 @@
 #include "data/BillingQueries.h"
 
+#include "common/Amount.h"
+#include "common/AmountText.h"
 #include "db/Connection.h"
+#include "db/DataSet.h"
 #include "db/Sql.h"
 
 #include <QSqlError>
@@ -141,6 +144,22 @@ bool createFollowUp(db::Connection* connection, const QVariant& codeConsultation
     }
     *error = db::lockWaitMessage();
     return false;
+}
+
+QString columnTotal(const db::DataSet* set, const QString& field) {
+    if (!set || !set->isActive() || !set->hasField(field))
+        return {};
+    Amount sum;
+    for (int row = 0; row < set->recordCount(); ++row) {
+        Amount value;
+        if (!AmountText::fromStored(set->valueAt(row, field), &value))
+            return {};
+        const std::optional<Amount> next = sum.plus(value);
+        if (!next)
+            return {};
+        sum = *next;
+    }
+    return AmountText::show(sum);
 }
 
 } // namespace BillingQueries

@@ -8,6 +8,7 @@
 
 namespace db {
 class Connection;
+class DataSet;
 } // namespace db
 
 // The statements of the billing: the payments overview, a patient's payment history, the
@@ -33,5 +34,9 @@ db::Statement followUpsOf(const QVariant& codeConsultation);
 // has committed.
 bool createFollowUp(db::Connection* connection, const QVariant& codeConsultation,
                     const QVariant& codePatient, const QDate& day, bool* created, QString* error);
+
+// The exact sum of an amount column over the rows a set has read, as the grids' footers show
+// it; empty when the set is closed, a value is not an amount, or the sum overflows.
+QString columnTotal(const db::DataSet* set, const QString& field);
 
 } // namespace BillingQueries

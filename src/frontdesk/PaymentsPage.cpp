@@ -161,20 +161,8 @@ void PaymentsPage::cxgrdbtblvw1CellDblClick(int row) {
 
 // Exact sums of the rows shown; the work query may hold another statement meanwhile.
 QVariant PaymentsPage::sumOf(const QString& field) const {
-    db::DataSet* query = ds1 ? ds1->dataSet() : nullptr;
-    if (!query || !query->isActive() || !query->hasField(field))
-        return {};
-    Amount sum;
-    for (int row = 0; row < query->recordCount(); ++row) {
-        Amount value;
-        if (!AmountText::fromStored(query->valueAt(row, field), &value))
-            return {};
-        const std::optional<Amount> next = sum.plus(value);
-        if (!next)
-            return {};
-        sum = *next;
-    }
-    return AmountText::show(sum);
+    const QString total = BillingQueries::columnTotal(ds1 ? ds1->dataSet() : nullptr, field);
+    return total.isEmpty() ? QVariant() : QVariant(total);
 }
 
 void PaymentsPage::updateChart() {

@@ -612,18 +612,5 @@ void Tfm_Reglement::done(int result) {
 }
 
 QString Tfm_Reglement::sumOf(const QString& field) const {
-    db::DataSet* set = ibcqry_Search;
-    if (!set->isActive())
-        return {};
-    Amount sum;
-    for (int row = 0; row < set->recordCount(); ++row) {
-        Amount value;
-        if (!AmountText::fromStored(set->valueAt(row, field), &value))
-            return {};
-        const std::optional<Amount> next = sum.plus(value);
-        if (!next)
-            return {};
-        sum = *next;
-    }
-    return AmountText::show(sum);
+    return BillingQueries::columnTotal(ibcqry_Search, field);
 }
