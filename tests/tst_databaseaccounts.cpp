@@ -3,6 +3,7 @@
 #include "fixture/TestMain.h"
 
 #include "admin/AdminTool.h"
+#include "admin/DemoData.h"
 #include "data/AccessRights.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
@@ -11,6 +12,8 @@
 #include "db/Sql.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <QUuid>
 
@@ -32,6 +35,7 @@ private slots:
     void temporaryPasswordMustBeChanged();
     void connectionTriggerWorksForEveryLogin();
     void upgradeFromTheCommandLine();
+    void takeoverOfASharedLoginsDatabase();
     void namesThatCannotBeAccounts_data();
     void namesThatCannotBeAccounts();
 
@@ -39,7 +43,10 @@ private:
     // A login of the table: "partage" (the workstations' shared login), or a profile's user.
     std::unique_ptr<db::Connection> login(const QString& who, const QString& password = {});
     std::unique_ptr<db::Connection> connectAs(const QString& user, const QString& password,
-                                              const QString& role);
+                                              const QString& role, const QString& database = {});
+    int upgrade(const QString& database, const QStringList& options, QString* out, QString* err);
+    QMap<QString, QStringList> everyRow(const QString& database, const QString& user,
+                                        const QString& password);
     bool addUser(const QString& name, const QString& password, const QString& profile);
     int profileCode(const QString& profile);
 
@@ -103,12 +110,14 @@ bool TestDatabaseAccounts::addUser(const QString& name, const QString& password,
     return ok;
 }
 
-std::unique_ptr<db::Connection>
-TestDatabaseAccounts::connectAs(const QString& user, const QString& password, const QString& role) {
+std::unique_ptr<db::Connection> TestDatabaseAccounts::connectAs(const QString& user,
+                                                                const QString& password,
+                                                                const QString& role,
+                                                                const QString& database) {
     auto connection =
         std::make_unique<db::Connection>(QStringLiteral("accounts-%1").arg(++connections_));
     connection->setServer(admin_.server);
-    connection->setDatabase(admin_.database);
+    connection->setDatabase(database.isEmpty() ? admin_.database : database);
     connection->setLogin(user, password, role);
     connection->open();
     return connection;
@@ -319,7 +328,7 @@ void TestDatabaseAccounts::connectionTriggerWorksForEveryLogin() {
 }
 
 // As the server's administrator runs it: accounts for the users that have none, their
-// temporary passwords printed once; a database that the shared login owns is left alone.
+// temporary passwords printed once.
 void TestDatabaseAccounts::upgradeFromTheCommandLine() {
     const QString name = "UPGRADE" + suffix_;
     QString error;
@@ -327,19 +336,9 @@ void TestDatabaseAccounts::upgradeFromTheCommandLine() {
         UserQueries::addUser(adminConnection_.get(), name, "hash", profileCode("MEDECIN"), &error),
         qPrintable(error));
     users_["UPGRADE"] = name;
-    auto run = [this](const QString& database, QString* out, QString* err) {
-        QTextStream outStream(out);
-        QTextStream errStream(err);
-        AdminTool tool(outStream, errStream, [this](const QString&, QString* line) {
-            *line = admin_.password;
-            return true;
-        });
-        return tool.run({"upgrade", admin_.server + ':' + database, "--server-user", admin_.user,
-                         "--server-password", "-"});
-    };
     QString out;
     QString err;
-    QCOMPARE(run(admin_.database, &out, &err), int(AdminTool::Ok));
+    QCOMPARE(upgrade(admin_.database, {}, &out, &err), int(AdminTool::Ok));
     const QRegularExpression issued(name + " : (\\S+)");
     const QRegularExpressionMatch match = issued.match(out);
     QVERIFY2(match.hasMatch(), qPrintable(out + err));
@@ -349,10 +348,116 @@ void TestDatabaseAccounts::upgradeFromTheCommandLine() {
     bool mustChange = false;
     QVERIFY(UserQueries::mustChangePassword(first.get(), &mustChange, &error));
     QVERIFY(mustChange);
+}
 
-    out.clear();
-    QCOMPARE(run("bd_Vireon", &out, &err), int(AdminTool::Failed));
-    QVERIFY2(err.contains("appartiennent à VIREON"), qPrintable(err));
+int TestDatabaseAccounts::upgrade(const QString& database, const QStringList& options, QString* out,
+                                  QString* err) {
+    out->clear();
+    err->clear();
+    QTextStream outStream(out);
+    QTextStream errStream(err);
+    AdminTool tool(outStream, errStream, [this](const QString&, QString* line) {
+        *line = admin_.password;
+        return true;
+    });
+    return tool.run(QStringList{"upgrade", admin_.server + ':' + database, "--server-user",
+                                admin_.user, "--server-password", "-"} +
+                    options);
+}
+
+// Every row of every table, as text; TB_INFO_PC is left out, its rows being the connections
+// of the moment.
+QMap<QString, QStringList> TestDatabaseAccounts::everyRow(const QString& database,
+                                                          const QString& user,
+                                                          const QString& password) {
+    QMap<QString, QStringList> rows;
+    auto connection = connectAs(user, password, {}, database);
+    QSqlQuery tables(connection->handle());
+    tables.exec("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL");
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        if (table == "TB_INFO_PC")
+            continue;
+        QSqlQuery query(connection->handle());
+        query.exec("SELECT * FROM " + table);
+        QStringList& texts = rows[table];
+        while (query.next()) {
+            QStringList values;
+            for (int column = 0; column < query.record().count(); ++column)
+                values << query.value(column).toString();
+            texts << values.join('|');
+        }
+        texts.sort();
+    }
+    return rows;
+}
+
+// A database that the shared login created moves to the server's administrator with every
+// row, under its name: the shared login then lists the users and nothing more.
+void TestDatabaseAccounts::takeoverOfASharedLoginsDatabase() {
+    QString out;
+    QString err;
+    const QString database = "bd_Vireon";
+    const QString backup = dir_.filePath("avant-reprise.fbk");
+    {
+        auto workstation =
+            connectAs(DatabaseLogin::user(), DatabaseLogin::password(), {}, database);
+        QVERIFY(workstation->isOpen());
+        DemoData::Summary loaded;
+        QString error;
+        QVERIFY2(DemoData::load(workstation->handle(), "secretaire", "docteur",
+                                QDate::currentDate(), &loaded, &error),
+                 qPrintable(error));
+        QCOMPARE(upgrade(database, {"--backup", backup}, &out, &err), int(AdminTool::Failed));
+        QVERIFY2(err.contains("fermez Vireon sur chaque poste"), qPrintable(err));
+    }
+    QCOMPARE(upgrade(database, {}, &out, &err), int(AdminTool::Failed));
+    QVERIFY2(err.contains("appartiennent à VIREON") && err.contains("--backup"), qPrintable(err));
+    QVERIFY(!QFile::exists(backup));
+
+    // Read by the owner before, by the administrator after.
+    QMap<QString, QStringList> before =
+        everyRow(database, DatabaseLogin::user(), DatabaseLogin::password());
+    QVERIFY(before.value("TB_PATIENT").size() > 0);
+    QCOMPARE(upgrade(database, {"--backup", backup}, &out, &err), int(AdminTool::Ok));
+    QVERIFY2(out.contains("Base reprise par " + admin_.user), qPrintable(out + err));
+    QVERIFY(QFileInfo(backup).size() > 0);
+    // The accounts hold the passwords now: the table keeps none, and the users given a
+    // temporary one must change it.
+    QMap<QString, QStringList> after = everyRow(database, admin_.user, admin_.password);
+    QCOMPARE(after.take("TB_UTILISATEUR_COMPTE"), QStringList({"2|1", "3|1"}));
+    QStringList users = before.take("TB_UTILISATEURS");
+    for (QString& row : users)
+        row = row.section('|', 0, 1) + "||" + row.section('|', 3);
+    QCOMPARE(after.take("TB_UTILISATEURS"), users);
+    before.remove("TB_UTILISATEUR_COMPTE");
+    QCOMPARE(after, before);
+
+    auto shared = connectAs(DatabaseLogin::user(), DatabaseLogin::password(), {}, database);
+    QVERIFY2(shared->isOpen(), qPrintable(shared->lastError()));
+    QString error;
+    QVERIFY(!shared->exec("SELECT * FROM TB_PATIENT", {}, &error));
+    QVERIFY2(shared->exec("SELECT * FROM V_UTILISATEURS", {}, &error), qPrintable(error));
+
+    // The demo's doctor gets an account with a temporary password; the generators carried
+    // over, his new patient takes the next number.
+    const QRegularExpressionMatch issued = QRegularExpression("DOCTEUR : (\\S+)").match(out);
+    QVERIFY2(issued.hasMatch(), qPrintable(out));
+    auto doctor = connectAs("DOCTEUR", issued.captured(1), "PROFIL_MEDECIN", database);
+    QVERIFY2(doctor->isOpen(), qPrintable(doctor->lastError()));
+    QVariant highest;
+    QVERIFY2(doctor->scalar("SELECT MAX(CODE_PATIENT_INT) FROM TB_PATIENT", {}, &highest, &error),
+             qPrintable(error));
+    QVariant next;
+    QVERIFY2(
+        doctor->scalar("SELECT GEN_ID(GEN_TB_PATIENT_ID, 0) FROM RDB$DATABASE", {}, &next, &error),
+        qPrintable(error));
+    QVERIFY(next.toLongLong() >= highest.toLongLong());
+
+    // Done once: run again, there is nothing to take over.
+    QCOMPARE(upgrade(database, {}, &out, &err), int(AdminTool::Ok));
+    QVERIFY2(!out.contains("reprise"), qPrintable(out));
 }
 
 void TestDatabaseAccounts::namesThatCannotBeAccounts_data() {

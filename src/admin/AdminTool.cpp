@@ -3,6 +3,7 @@
 #include "admin/Backup.h"
 #include "admin/DemoData.h"
 #include "admin/PatientGenerator.h"
+#include "admin/Takeover.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "data/DatabaseAccounts.h"
@@ -22,7 +23,10 @@ const char* const kUsage =
     "  vireon-admin create DATABASE [--admin-password PW]\n"
     "  vireon-admin demo DATABASE [--secretary-password PW] [--doctor-password PW]\n"
     "  vireon-admin generate DATABASE --patients N\n"
-    "  vireon-admin upgrade DATABASE   (brings an older practice database up to date)\n"
+    "  vireon-admin upgrade DATABASE [--backup FILE]\n"
+    "      brings an older practice database up to date; on a server, a database that the\n"
+    "      shared login created is saved into FILE, then its rows move into a database of\n"
+    "      the server's administrator that takes its place\n"
     "  vireon-admin backup DATABASE FILE\n"
     "      online backup into FILE (0600), proved by a trial restore; a FILE already there\n"
     "      is replaced only by a proved backup\n"
@@ -64,7 +68,10 @@ const QList<Grammar>& grammars() {
           "--server-password"},
          {}},
         {"generate", {"DATABASE"}, {"--patients", "--db-password"}, {}},
-        {"upgrade", {"DATABASE"}, {"--db-password", "--server-user", "--server-password"}, {}},
+        {"upgrade",
+         {"DATABASE"},
+         {"--db-password", "--server-user", "--server-password", "--backup"},
+         {}},
         {"backup",
          {"DATABASE", "FILE"},
          {"--db-password", "--server-user", "--server-password"},
@@ -260,6 +267,26 @@ bool AdminTool::addUser(const QSqlDatabase& db, const QString& name, const QStri
                     {{"id", id}, {"profil", code}}, error);
 }
 
+// A table's owner holds every right on it whatever is granted, and a restore keeps the
+// owners: tables that the shared login made stay open to it.
+bool AdminTool::sharedLoginOwns(db::Connection& connection, bool* owns, QString* error) {
+    QVariant owner;
+    if (!connection.scalar("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                           "'TB_UTILISATEURS'",
+                           {}, &owner, error))
+        return false;
+    *owns = owner.toString().trimmed() == DatabaseLogin::user();
+    return true;
+}
+
+QString AdminTool::sharedLoginOwnsMessage() {
+    return QStringLiteral("Les tables de cette base appartiennent à %1, le compte partagé des "
+                          "postes, qui garde donc tous les droits : upgrade --backup FICHIER "
+                          "reprend ses données dans une base de l'administrateur du serveur, "
+                          "après l'avoir sauvegardée dans FICHIER")
+        .arg(DatabaseLogin::user());
+}
+
 bool AdminTool::openAsServerAdministrator(db::Connection& connection,
                                           const db::ConnectionParams& admin, QString* error) {
     connection.setServer(admin.server);
@@ -269,19 +296,11 @@ bool AdminTool::openAsServerAdministrator(db::Connection& connection,
         *error = connection.lastError();
         return false;
     }
-    // A table's owner holds every right on it whatever is granted, and a restore keeps the
-    // owners: tables that the shared login made stay open to it.
-    QVariant owner;
-    if (!connection.scalar("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
-                           "'TB_UTILISATEURS'",
-                           {}, &owner, error))
+    bool shared = false;
+    if (!sharedLoginOwns(connection, &shared, error))
         return false;
-    if (owner.toString().trimmed() == DatabaseLogin::user()) {
-        *error = QStringLiteral("Les tables de cette base appartiennent à %1, le compte partagé "
-                                "des postes, qui garde donc tous les droits : une sauvegarde "
-                                "restaurée les lui laisse. Créez la base avec l'administrateur "
-                                "du serveur (create) et reprenez-y les données")
-                     .arg(DatabaseLogin::user());
+    if (shared) {
+        *error = sharedLoginOwnsMessage();
         return false;
     }
     if (admin.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
@@ -462,18 +481,57 @@ int AdminTool::run(const QStringList& args) {
         int after = 0;
         QStringList issued;
         QStringList skipped;
-        ok = (guarded ? openAsServerAdministrator(connection, admin, &error)
-                      : openPractice(connection, params, &error)) &&
-             PracticeSchema::currentVersion(connection.handle(), &before, &error) &&
+        bool shared = false;
+        if (guarded) {
+            // The catalogue is anyone's to read; the tables of a database that the shared
+            // login created are its own until the takeover.
+            connection.setServer(admin.server);
+            connection.setDatabase(admin.database);
+            connection.setLogin(admin.user, admin.password);
+            ok = (connection.open() || !(error = connection.lastError()).isEmpty()) &&
+                 sharedLoginOwns(connection, &shared, &error);
+            connection.close();
+            ok = ok && (shared ? openPractice(connection, params, &error)
+                               : openAsServerAdministrator(connection, admin, &error));
+        } else {
+            ok = openPractice(connection, params, &error);
+        }
+        ok = ok && PracticeSchema::currentVersion(connection.handle(), &before, &error) &&
              PracticeSchema::upgrade(connection.handle(), &error) &&
              PracticeSchema::currentVersion(connection.handle(), &after, &error);
-        if (ok && guarded)
-            ok = guard(connection, {}, &issued, &skipped, &error);
+        connection.close();
         if (ok)
             out_ << (before == after ? QStringLiteral("Base déjà à jour (version %1)\n").arg(after)
                                      : QStringLiteral("Base mise à jour : version %1 -> %2\n")
                                            .arg(before)
                                            .arg(after));
+        const QString safetyBackup = call.value("--backup");
+        if (ok && shared && safetyBackup.isEmpty()) {
+            ok = false;
+            error = sharedLoginOwnsMessage();
+        } else if (ok && shared) {
+            Backup::Contents moved;
+            bool progressShown = false;
+            auto progress = [this, &progressShown](qint64 done, qint64 total) {
+                err_ << "\rLignes reprises : " << done << " / " << total;
+                err_.flush();
+                progressShown = true;
+            };
+            const QString file = QFileInfo(safetyBackup).absoluteFilePath();
+            ok = Takeover::run(params, admin, file, progress, &moved, &error);
+            if (progressShown)
+                err_ << "\n";
+            if (ok)
+                out_ << QStringLiteral("Base reprise par %1 : %2 tables, %3 lignes ; l'ancienne "
+                                       "est sauvegardée dans %4\n")
+                            .arg(admin.user)
+                            .arg(moved.rows.size())
+                            .arg(moved.totalRows())
+                            .arg(file);
+        }
+        if (ok && guarded)
+            ok = openAsServerAdministrator(connection, admin, &error) &&
+                 guard(connection, {}, &issued, &skipped, &error);
         if (ok && !issued.isEmpty())
             out_ << "Mots de passe provisoires, à changer à la première connexion (affichés "
                     "une seule fois) :\n  "

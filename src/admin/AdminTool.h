@@ -35,6 +35,9 @@ public:
     // SYSDBA as such, the database's owner through the RDB$ADMIN role he grants himself.
     static bool openAsServerAdministrator(db::Connection& connection,
                                           const db::ConnectionParams& admin, QString* error);
+    // Whether the workstations' shared login owns the practice's tables, and what to do then.
+    static bool sharedLoginOwns(db::Connection& connection, bool* owns, QString* error);
+    static QString sharedLoginOwnsMessage();
     // The objects' rights, the roles, and an account for every user (DatabaseAccounts).
     static bool guard(db::Connection& connection, const QMap<QString, QString>& passwords,
                       QStringList* issued, QStringList* skipped, QString* error);

@@ -1,5 +1,6 @@
 #include "admin/Backup.h"
 
+#include "admin/RawAttachment.h"
 #include "db/FirebirdFile.h"
 #include "db/Sql.h"
 
@@ -11,14 +12,11 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
-#include <ibase.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace Backup {
 
@@ -38,110 +36,6 @@ QString quotedName(const QString& name) {
     doubled.replace('"', "\"\"");
     return '"' + doubled + '"';
 }
-
-// A read-only attachment through the client library itself, asking that no database trigger
-// run: the practice's ON CONNECT trigger writes a row and moves a generator at every
-// attachment, so a reader that fired it would find every database differ from its backup.
-// Qt's driver cannot ask for that. Only the database's owner (VIREON) may.
-class QuietAttachment {
-public:
-    QuietAttachment() = default;
-    QuietAttachment(const QuietAttachment&) = delete;
-    QuietAttachment& operator=(const QuietAttachment&) = delete;
-    ~QuietAttachment() {
-        ISC_STATUS_ARRAY status{};
-        if (transaction_)
-            isc_rollback_transaction(status, &transaction_);
-        if (handle_)
-            isc_detach_database(status, &handle_);
-    }
-
-    bool open(const db::ConnectionParams& params, QString* error) {
-        std::vector<char> dpb{isc_dpb_version1};
-        auto add = [&dpb](char tag, const QByteArray& value) {
-            dpb.push_back(tag);
-            dpb.push_back(static_cast<char>(value.size()));
-            dpb.insert(dpb.end(), value.begin(), value.end());
-        };
-        add(isc_dpb_user_name, params.user.toUtf8());
-        add(isc_dpb_password, params.password.toUtf8());
-        add(isc_dpb_lc_ctype, "UTF8");
-        add(isc_dpb_no_db_triggers, QByteArray(1, 1));
-        const QByteArray path = db::connectionString(params).toUtf8();
-        ISC_STATUS_ARRAY status{};
-        if (isc_attach_database(status, 0, path.constData(), &handle_,
-                                static_cast<short>(dpb.size()), dpb.data()))
-            return failed(status, error);
-        // One snapshot, so that the counts belong together.
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_read,
-                                   isc_tpb_wait};
-        if (isc_start_transaction(status, &transaction_, 1, &handle_,
-                                  static_cast<unsigned short>(sizeof tpb), tpb))
-            return failed(status, error);
-        return true;
-    }
-
-    // The single column of every row: trimmed texts or integers.
-    bool column(const QString& sql, QVariantList* values, QString* error) {
-        ISC_STATUS_ARRAY status{};
-        isc_stmt_handle statement = 0;
-        if (isc_dsql_allocate_statement(status, &handle_, &statement))
-            return failed(status, error);
-        std::vector<char> area(XSQLDA_LENGTH(1));
-        auto* row = reinterpret_cast<XSQLDA*>(area.data());
-        row->version = SQLDA_VERSION1;
-        row->sqln = 1;
-        const QByteArray text = sql.toUtf8();
-        bool ok = !isc_dsql_prepare(status, &transaction_, &statement, 0, text.constData(),
-                                    SQL_DIALECT_V6, row);
-        XSQLVAR& var = row->sqlvar[0];
-        const int type = var.sqltype & ~1;
-        std::vector<char> data(static_cast<size_t>(var.sqllen) + sizeof(short));
-        short null = 0;
-        var.sqldata = data.data();
-        var.sqlind = &null;
-        ok = ok && row->sqld == 1 &&
-             !isc_dsql_execute(status, &transaction_, &statement, SQL_DIALECT_V6, nullptr);
-        ISC_STATUS fetched = 0;
-        while (ok && (fetched = isc_dsql_fetch(status, &statement, SQL_DIALECT_V6, row)) == 0) {
-            const char* at = data.data();
-            if (null < 0)
-                *values << QVariant();
-            else if (type == SQL_TEXT)
-                *values << QString::fromUtf8(at, var.sqllen).trimmed();
-            else if (type == SQL_VARYING)
-                *values << QString::fromUtf8(at + sizeof(short),
-                                             *reinterpret_cast<const short*>(at))
-                               .trimmed();
-            else if (type == SQL_INT64)
-                *values << qint64(*reinterpret_cast<const ISC_INT64*>(at));
-            else if (type == SQL_LONG)
-                *values << qint64(*reinterpret_cast<const ISC_LONG*>(at));
-            else
-                ok = false;
-        }
-        ok = ok && fetched == 100;
-        if (!ok && error->isEmpty())
-            failed(status, error);
-        ISC_STATUS_ARRAY ignored{};
-        isc_dsql_free_statement(ignored, &statement, DSQL_drop);
-        return ok;
-    }
-
-private:
-    static bool failed(const ISC_STATUS* status, QString* error) {
-        QStringList parts;
-        const ISC_STATUS* vector = status;
-        char buffer[512];
-        while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
-            parts << QString::fromLocal8Bit(buffer);
-        *error = parts.isEmpty() ? QStringLiteral("Requête refusée") : parts.join(" - ");
-        return false;
-    }
-
-    isc_db_handle handle_ = 0;
-    isc_tr_handle transaction_ = 0;
-};
 
 // Firebird's words when another process's embedded engine (or the server) holds the file.
 bool heldByAnotherEngine(const QString& why) {
@@ -188,9 +82,9 @@ bool runGbak(const QStringList& arguments, const db::ConnectionParams& login, QS
 bool readContents(const db::ConnectionParams& params, Contents* contents, QString* error) {
     if (!isEmbedded(params) && !db::Connection::serverAnswers(params.server))
         return fail(error, QStringLiteral("Le serveur %1 ne répond pas").arg(params.server));
-    QuietAttachment attachment;
+    RawAttachment attachment;
     error->clear();
-    if (!attachment.open(params, error)) {
+    if (!attachment.open(params, RawAttachment::Mode::Snapshot, error)) {
         if (isEmbedded(params) && heldByAnotherEngine(*error))
             return fail(error, QStringLiteral("La base %1 est ouverte par un autre programme : "
                                               "fermez-le, ou passez par le serveur")
