@@ -524,7 +524,7 @@ int AdminTool::run(const QStringList& args) {
             if (ok)
                 out_ << QStringLiteral("Base reprise par %1 : %2 tables, %3 lignes ; l'ancienne "
                                        "est sauvegardée dans %4\n")
-                            .arg(admin.user)
+                            .arg(admin.user.toUpper())
                             .arg(moved.rows.size())
                             .arg(moved.totalRows())
                             .arg(file);
