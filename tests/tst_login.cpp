@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -835,6 +836,31 @@ void TestLogin::guardedServerLogin() {
     main->FormActivate();
     QCOMPARE(answerer_->seen().size(), seen);
     QVERIFY(desk_.module()->IBCTable_Patient->isActive());
+
+    // His own password, changed from the main window, is his account's.
+    if (user == "SECRETAIRE") {
+        for (int entry = 0; entry < 2; ++entry)
+            answerer_->act([](QWidget* modal) {
+                auto* dialog = qobject_cast<QInputDialog*>(modal);
+                QVERIFY(dialog);
+                dialog->setTextValue("choisi");
+                dialog->accept();
+            });
+        QMetaObject::invokeMethod(main->findChild<QWidget*>("dxBarLargeButton_MDP"), "click");
+        QTRY_COMPARE(answerer_->pending(), 0);
+        QCOMPARE(answerer_->seen().size(), seen + 2);
+        auto opens = [&](const QString& password) {
+            db::Connection probe("password-" + password);
+            probe.setServer(server.server());
+            probe.setDatabase("bd_Vireon");
+            probe.setLogin(user, password, role);
+            return probe.open();
+        };
+        QVERIFY(opens("choisi"));
+        QVERIFY(!opens(typed));
+        // A reconnection after a lost server logs in with it.
+        QCOMPARE(con->params().password, QString("choisi"));
+    }
 
     main->hide();
     login_.reset();

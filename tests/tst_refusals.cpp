@@ -126,6 +126,25 @@ void TestRefusals::connectionFailures_data() {
     QTest::newRow("right refused") << "-551"
                                    << "no permission for SELECT access to TABLE TB_CONSULTATION"
                                    << "Votre profil n'a pas le droit de lire les consultations";
+    QTest::newRow("another's account, not an administrator")
+        << "-901"
+        << "record not found for user: DOCTEUR"
+        << "Le serveur ne trouve pas le compte DOCTEUR : il n'existe pas, ou seul un "
+           "administrateur peut le changer";
+    QTest::newRow("an account added, not an administrator")
+        << "-551"
+        << "add record error no permission for INSERT access to TABLE PLG$SRP_VIEW"
+        << "Seul un administrateur peut créer, changer ou supprimer les comptes du serveur";
+    QTest::newRow("a role given, not an administrator")
+        << "-607"
+        << "unsuccessful metadata update GRANT failed user SECRETAIRE is not a member of SQL "
+           "role PROFIL_MEDECIN"
+        << "Seul un administrateur peut créer, changer ou supprimer les comptes du serveur";
+    QTest::newRow("a role taken back, not an administrator")
+        << "-607"
+        << "unsuccessful metadata update - REVOKE failed - Only SYSDBA or database owner can use "
+           "GRANTED BY clause."
+        << "Seul un administrateur peut créer, changer ou supprimer les comptes du serveur";
     QTest::newRow("unknown") << "-901"
                              << "something else entirely"
                              << "";

@@ -5,6 +5,8 @@
 
 #include "admin/AdminTool.h"
 #include "common/PasswordHash.h"
+#include "data/AccessRights.h"
+#include "data/DatabaseAccounts.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
@@ -547,6 +549,57 @@ void TestUsers::accountsFollowTheUsersOnAGuardedDatabase() {
     QCOMPARE(opens(name, "neuf", "PROFIL_MEDECIN"), QString("PROFIL_MEDECIN"));
     QCOMPARE(opens(name, "neuf", "PROFIL_SECRETAIRE"), QString("NONE"));
     QCOMPARE(opens(name, "s3cret'", "PROFIL_SECRETAIRE"), QString());
+
+    // A doctor given the users' rows manages no account of the server: what his window
+    // does to the rows goes back, or is not done, when the account refuses to follow.
+    const QString doctor = "DOC" + name;
+    int medecin = 0;
+    QVERIFY2(UserQueries::profileCode(con, "MEDECIN", &medecin, &error) &&
+                 DatabaseAccounts::createAccount(con, doctor, "doc", "MEDECIN", &error) &&
+                 UserQueries::addUser(con, doctor, QString(), medecin, &error) &&
+                 UserQueries::storeRight(con, medecin, int(DataArea::Utilisateurs), true, true,
+                                         &error) &&
+                 DatabaseAccounts::applyRights(con, &error),
+             qPrintable(error));
+    auto reconnect = [&](const QString& user, const QString& password, const QString& role) {
+        window_.reset();
+        con->close();
+        con->setLogin(user, password, role);
+        QVERIFY2(con->open(), qPrintable(con->lastError()));
+        openWindow();
+    };
+    auto listedProfile = [&] {
+        return sqlValue(con->handle(),
+                        "SELECT P.NOM_PROFIL FROM TB_UTILISATEURS U JOIN TB_PROFIL P ON "
+                        "P.CODE_PROFIL = U.CODE_PROFIL WHERE U.NOM_UTILISATEUR = :n",
+                        {{"n", name}})
+            .toString();
+    };
+    reconnect(doctor, "doc", "PROFIL_MEDECIN");
+    page(PageUpd);
+    typeInto("RzComboBox_USER_UPDATE", name);
+    typeInto("Edit_PW_UPDATE", "autre");
+    typeInto("Edit_PW_UPDATE_CONFIRM", "autre");
+    chooseUpdateProfile("SECRETAIRE");
+    answerer.answer("OK");
+    pressOk();
+    QCOMPARE(answerer.seen().last(),
+             "Vireon|Le serveur ne trouve pas le compte " + name +
+                 " : il n'existe pas, ou seul un administrateur peut le changer.");
+    QCOMPARE(listedProfile(), QString("MEDECIN"));
+    QCOMPARE(opens(name, "neuf", "PROFIL_MEDECIN"), QString("PROFIL_MEDECIN"));
+
+    page(PageDel);
+    typeInto("RzComboBox_USER", name);
+    answerer.answer("Oui");
+    answerer.answer("OK");
+    pressOk();
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seen().last(), QString("Vireon|Seul un administrateur peut créer, changer "
+                                             "ou supprimer les comptes du serveur."));
+    QCOMPARE(listedProfile(), QString("MEDECIN"));
+    QCOMPARE(opens(name, "neuf", "PROFIL_MEDECIN"), QString("PROFIL_MEDECIN"));
+    reconnect("ADMINISTRATEUR", "admin", "RDB$ADMIN");
 
     page(PageDel);
     typeInto("RzComboBox_USER", name);

@@ -236,6 +236,22 @@ QString permission(const QString& message) {
              tableWords(object));
 }
 
+// The server's accounts and roles: only an administrator manages them, and the server says
+// so in terms of its own tables, or as a missing account (it shows anyone else his own only).
+QString accounts(const QString& message) {
+    const QString user = captured(message, R"re(record not found for user: ?"?([^"\s.]+))re");
+    if (!user.isEmpty())
+        return QStringLiteral("Le serveur ne trouve pas le compte %1 : il n'existe pas, ou seul "
+                              "un administrateur peut le changer")
+            .arg(user);
+    if (message.contains(QLatin1String("PLG$"), Qt::CaseInsensitive) ||
+        message.contains(QLatin1String("is not a member of SQL role"), Qt::CaseInsensitive) ||
+        message.contains(QLatin1String("can use GRANTED BY clause"), Qt::CaseInsensitive))
+        return QStringLiteral("Seul un administrateur peut créer, changer ou supprimer les "
+                              "comptes du serveur");
+    return {};
+}
+
 // Failures of the connection itself, told apart by their text: Firebird gives most of them
 // one SQLCODE.
 QString connection(const QString& message) {
@@ -272,6 +288,8 @@ void install() {
 }
 
 QString translate(const QString& sqlCode, const QString& message) {
+    if (const QString account = accounts(message); !account.isEmpty())
+        return account;
     bool numeric = false;
     const int code = sqlCode.toInt(&numeric);
     if (!numeric)

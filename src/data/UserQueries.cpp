@@ -128,27 +128,6 @@ bool inTransaction(db::Connection* connection, const std::function<bool()>& work
     return true;
 }
 
-// Whether the user holds the profile ADMINISTRATEUR and no other user does.
-bool isLastAdministrator(db::Connection* connection, const QString& name, bool* last,
-                         QString* error) {
-    QVariant count;
-    if (!connection->scalar(
-            "SELECT COUNT(*) FROM TB_UTILISATEURS U JOIN TB_PROFIL P ON P.CODE_PROFIL = "
-            "U.CODE_PROFIL WHERE P.NOM_PROFIL = :admin AND U.NOM_UTILISATEUR <> :nom AND "
-            "EXISTS (SELECT 1 FROM TB_UTILISATEURS M JOIN TB_PROFIL Q ON Q.CODE_PROFIL = "
-            "M.CODE_PROFIL WHERE M.NOM_UTILISATEUR = :nom AND Q.NOM_PROFIL = :admin)",
-            {{"admin", kAdministrateur}, {"nom", name}}, &count, error))
-        return false;
-    QVariant holds;
-    if (!connection->scalar("SELECT COUNT(*) FROM TB_UTILISATEURS U JOIN TB_PROFIL P ON "
-                            "P.CODE_PROFIL = U.CODE_PROFIL WHERE U.NOM_UTILISATEUR = :nom AND "
-                            "P.NOM_PROFIL = :admin",
-                            {{"admin", kAdministrateur}, {"nom", name}}, &holds, error))
-        return false;
-    *last = holds.toInt() > 0 && count.toInt() == 0;
-    return true;
-}
-
 bool readRights(db::Connection* connection, const QString& sql, const QVariantMap& params,
                 std::vector<AreaRight>* rights, QString* error) {
     rights->clear();
@@ -194,6 +173,26 @@ bool codeNames(db::Connection* connection, const QString& sql, QList<CodeName>* 
     return true;
 }
 } // namespace
+
+bool isLastAdministrator(db::Connection* connection, const QString& name, bool* last,
+                         QString* error) {
+    QVariant count;
+    if (!connection->scalar(
+            "SELECT COUNT(*) FROM TB_UTILISATEURS U JOIN TB_PROFIL P ON P.CODE_PROFIL = "
+            "U.CODE_PROFIL WHERE P.NOM_PROFIL = :admin AND U.NOM_UTILISATEUR <> :nom AND "
+            "EXISTS (SELECT 1 FROM TB_UTILISATEURS M JOIN TB_PROFIL Q ON Q.CODE_PROFIL = "
+            "M.CODE_PROFIL WHERE M.NOM_UTILISATEUR = :nom AND Q.NOM_PROFIL = :admin)",
+            {{"admin", kAdministrateur}, {"nom", name}}, &count, error))
+        return false;
+    QVariant holds;
+    if (!connection->scalar("SELECT COUNT(*) FROM TB_UTILISATEURS U JOIN TB_PROFIL P ON "
+                            "P.CODE_PROFIL = U.CODE_PROFIL WHERE U.NOM_UTILISATEUR = :nom AND "
+                            "P.NOM_PROFIL = :admin",
+                            {{"admin", kAdministrateur}, {"nom", name}}, &holds, error))
+        return false;
+    *last = holds.toInt() > 0 && count.toInt() == 0;
+    return true;
+}
 
 bool userChoices(db::Connection* connection, QList<CodeName>* choices, QString* error) {
     return codeNames(connection,

@@ -74,6 +74,9 @@ bool addUser(db::Connection* connection, const QString& name, const QString& pas
 // What a change or a deletion did: a practice keeps at least one user of the profile
 // ADMINISTRATEUR, so the last one is neither deleted nor given another profile.
 enum class UserChange { Done, LastAdministrator };
+// Whether the user holds the profile ADMINISTRATEUR and no other user does.
+bool isLastAdministrator(db::Connection* connection, const QString& name, bool* last,
+                         QString* error);
 // A new password hash for the user, and a new profile when codeProfil is not 0 (its
 // assignment follows). A name that matches no user changes nothing.
 bool changeUser(db::Connection* connection, const QString& name, const QString& passwordHash,

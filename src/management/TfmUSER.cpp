@@ -413,19 +413,34 @@ void TfmUSER::updateUser() {
         ui::showError(this, QStringLiteral("Impossible de chiffrer le mot de passe"));
         return;
     }
+    // The profile he leaves, to go back to should his account refuse the change.
+    QString before;
+    int beforeCode = 0;
+    if (dm_->guarded && code != 0 &&
+        (!UserQueries::profileOfUser(connection, name, &before, &error) ||
+         (!before.isEmpty() &&
+          !UserQueries::profileCode(connection, before, &beforeCode, &error)))) {
+        ui::showError(this, error);
+        return;
+    }
     UserQueries::UserChange result;
     if (!UserQueries::changeUser(connection, name, hash, code, &result, &error)) {
         ui::showError(this, error);
         return;
     }
     // The rows first: they hold the last administrator's rule. A name that matches no user
-    // has no account to change either.
+    // has no account to change either. A listed profile that is not the account's role
+    // would log him in with no right at all.
     bool exists = false;
     if (dm_->guarded && result == UserQueries::UserChange::Done &&
         (!UserQueries::userExists(connection, name, &exists, &error) ||
          (exists &&
           (!DatabaseAccounts::setPassword(connection, name, Edit_PW_UPDATE->text(), &error) ||
            (code != 0 && !DatabaseAccounts::setProfile(connection, name, profile, &error)))))) {
+        QString ignored;
+        UserQueries::UserChange undone;
+        if (beforeCode != 0 && beforeCode != code)
+            UserQueries::changeUser(connection, name, QString(), beforeCode, &undone, &ignored);
         ui::showError(this, error);
         return;
     }
@@ -457,15 +472,20 @@ void TfmUSER::deleteUser() {
         return;
     UserQueries::UserChange result;
     QString error;
-    // Only a practice user's account goes: the server may hold others of the same name.
+    // On a database that guards itself the account goes first: rows gone and an account left
+    // would still reach the data in his role. Should the rows then be refused, he is listed
+    // but cannot log in, and deleting him again finishes. Only a practice user's account
+    // goes: the server may hold others of the same name.
     bool exists = false;
-    if ((dm_->guarded && !UserQueries::userExists(dm_->con_vireon, name, &exists, &error)) ||
-        !UserQueries::deleteUser(dm_->con_vireon, name, &result, &error)) {
+    bool last = false;
+    if (dm_->guarded && (!UserQueries::userExists(dm_->con_vireon, name, &exists, &error) ||
+                         !UserQueries::isLastAdministrator(dm_->con_vireon, name, &last, &error) ||
+                         (exists && !last && DatabaseAccounts::isValidName(name) &&
+                          !DatabaseAccounts::dropAccount(dm_->con_vireon, name, &error)))) {
         ui::showError(this, error);
         return;
     }
-    if (exists && result == UserQueries::UserChange::Done && DatabaseAccounts::isValidName(name) &&
-        !DatabaseAccounts::dropAccount(dm_->con_vireon, name, &error)) {
+    if (!UserQueries::deleteUser(dm_->con_vireon, name, &result, &error)) {
         ui::showError(this, error);
         return;
     }
