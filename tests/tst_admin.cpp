@@ -244,6 +244,18 @@ void TestAdmin::upgradeKeepsACurrentDatabase() {
     QCOMPARE(upgraded.code, 0);
     QCOMPARE(upgraded.out.trimmed(),
              QStringLiteral("Base déjà à jour (version %1)").arg(PracticeSchema::latestVersion()));
+
+    // Asked for, a proved backup comes first; one that cannot be made stops the upgrade.
+    const QString backup = QFileInfo(database.path()).dir().filePath("avant.fbk");
+    const Outcome saved = admin({"upgrade", database.path(), "--backup", backup});
+    QCOMPARE(saved.code, 0);
+    QVERIFY2(saved.out.startsWith("Sauvegarde vérifiée : " + backup), qPrintable(saved.out));
+    QVERIFY(QFileInfo(backup).size() > 0);
+    const Outcome unsaved =
+        admin({"upgrade", database.path(), "--backup", backup + ".absent/avant.fbk"});
+    QCOMPARE(unsaved.code, 1);
+    QVERIFY2(unsaved.out.isEmpty() && unsaved.err.contains("n'existe pas"),
+             qPrintable(unsaved.out + unsaved.err));
 }
 
 void TestAdmin::refusals_data() {

@@ -412,6 +412,7 @@ void TestDatabaseAccounts::takeoverOfASharedLoginsDatabase() {
         QCOMPARE(upgrade(database, {"--backup", backup}, &out, &err), int(AdminTool::Failed));
         QVERIFY2(err.contains("fermez Vireon sur chaque poste"), qPrintable(err));
     }
+    QVERIFY(QFile::remove(backup));
     QCOMPARE(upgrade(database, {}, &out, &err), int(AdminTool::Failed));
     QVERIFY2(err.contains("appartiennent à VIREON") && err.contains("--backup"), qPrintable(err));
     QVERIFY(!QFile::exists(backup));

@@ -24,9 +24,9 @@ const char* const kUsage =
     "  vireon-admin demo DATABASE [--secretary-password PW] [--doctor-password PW]\n"
     "  vireon-admin generate DATABASE --patients N\n"
     "  vireon-admin upgrade DATABASE [--backup FILE]\n"
-    "      brings an older practice database up to date; on a server, a database that the\n"
-    "      shared login created is saved into FILE, then its rows move into a database of\n"
-    "      the server's administrator that takes its place\n"
+    "      brings an older practice database up to date, after a proved backup into FILE;\n"
+    "      on a server, the rows of a database that the shared login created then move into\n"
+    "      a database of the server's administrator that takes its place (FILE required)\n"
     "  vireon-admin backup DATABASE FILE\n"
     "      online backup into FILE (0600), proved by a trial restore; a FILE already there\n"
     "      is replaced only by a proved backup\n"
@@ -389,6 +389,87 @@ bool AdminTool::create(const db::ConnectionParams& params, const QString& adminP
     return ok;
 }
 
+bool AdminTool::upgrade(const db::ConnectionParams& params, const db::ConnectionParams* admin,
+                        const QString& backupFile, QString* error) {
+    db::Connection connection(QUuid::createUuid().toString());
+    bool shared = false;
+    if (admin) {
+        // The catalogue is anyone's to read; the tables of a database that the shared login
+        // created are its own until the takeover.
+        connection.setServer(admin->server);
+        connection.setDatabase(admin->database);
+        connection.setLogin(admin->user, admin->password);
+        const bool read = (connection.open() || !(*error = connection.lastError()).isEmpty()) &&
+                          sharedLoginOwns(connection, &shared, error);
+        connection.close();
+        if (!read)
+            return false;
+    }
+    if (shared && backupFile.isEmpty()) {
+        *error = sharedLoginOwnsMessage();
+        return false;
+    }
+    const QString file =
+        backupFile.isEmpty() ? QString() : QFileInfo(backupFile).absoluteFilePath();
+    // Asked for, the backup comes before anything changes.
+    Backup::Contents saved;
+    if (!file.isEmpty()) {
+        if (!Backup::backup(admin && !shared ? *admin : params, file, &saved, error))
+            return false;
+        out_ << QStringLiteral("Sauvegarde vérifiée : %1\n").arg(file);
+    }
+
+    int before = 0;
+    int after = 0;
+    if (!(admin && !shared ? openAsServerAdministrator(connection, *admin, error)
+                           : openPractice(connection, params, error)) ||
+        !PracticeSchema::currentVersion(connection.handle(), &before, error) ||
+        !PracticeSchema::upgrade(connection.handle(), error) ||
+        !PracticeSchema::currentVersion(connection.handle(), &after, error))
+        return false;
+    connection.close();
+    out_ << (before == after
+                 ? QStringLiteral("Base déjà à jour (version %1)\n").arg(after)
+                 : QStringLiteral("Base mise à jour : version %1 -> %2\n").arg(before).arg(after));
+    out_.flush();
+    if (!admin)
+        return true;
+
+    if (shared) {
+        Backup::Contents moved;
+        bool progressShown = false;
+        auto progress = [this, &progressShown](qint64 done, qint64 total) {
+            err_ << "\rLignes reprises : " << done << " / " << total;
+            err_.flush();
+            progressShown = true;
+        };
+        // The backup again: the takeover copies the upgraded database, and that is the one
+        // to put back should it fail.
+        const bool moveDone = Takeover::run(params, *admin, file, progress, &moved, error);
+        if (progressShown)
+            err_ << "\n";
+        if (!moveDone)
+            return false;
+        out_ << QStringLiteral("Base reprise par %1 : %2 tables, %3 lignes ; l'ancienne est "
+                               "sauvegardée dans %4\n")
+                    .arg(admin->user.toUpper())
+                    .arg(moved.rows.size())
+                    .arg(moved.totalRows())
+                    .arg(file);
+    }
+    QStringList issued;
+    QStringList skipped;
+    const bool guarded = openAsServerAdministrator(connection, *admin, error) &&
+                         guard(connection, {}, &issued, &skipped, error);
+    if (guarded && !issued.isEmpty())
+        out_ << "Mots de passe provisoires, à changer à la première connexion (affichés une "
+                "seule fois) :\n  "
+             << issued.join("\n  ") << "\n";
+    for (const QString& name : std::as_const(skipped))
+        err_ << "vireon-admin: " << DatabaseAccounts::invalidNameMessage(name) << "\n";
+    return guarded;
+}
+
 int AdminTool::usage(const QString& problem) {
     if (!problem.isEmpty())
         err_ << "vireon-admin: " << problem << "\n";
@@ -476,68 +557,7 @@ int AdminTool::run(const QStringList& args) {
         if (ok)
             out_ << QStringLiteral("%1 patients ajoutés\n").arg(count);
     } else if (command == "upgrade") {
-        db::Connection connection(QUuid::createUuid().toString());
-        int before = 0;
-        int after = 0;
-        QStringList issued;
-        QStringList skipped;
-        bool shared = false;
-        if (guarded) {
-            // The catalogue is anyone's to read; the tables of a database that the shared
-            // login created are its own until the takeover.
-            connection.setServer(admin.server);
-            connection.setDatabase(admin.database);
-            connection.setLogin(admin.user, admin.password);
-            ok = (connection.open() || !(error = connection.lastError()).isEmpty()) &&
-                 sharedLoginOwns(connection, &shared, &error);
-            connection.close();
-            ok = ok && (shared ? openPractice(connection, params, &error)
-                               : openAsServerAdministrator(connection, admin, &error));
-        } else {
-            ok = openPractice(connection, params, &error);
-        }
-        ok = ok && PracticeSchema::currentVersion(connection.handle(), &before, &error) &&
-             PracticeSchema::upgrade(connection.handle(), &error) &&
-             PracticeSchema::currentVersion(connection.handle(), &after, &error);
-        connection.close();
-        if (ok)
-            out_ << (before == after ? QStringLiteral("Base déjà à jour (version %1)\n").arg(after)
-                                     : QStringLiteral("Base mise à jour : version %1 -> %2\n")
-                                           .arg(before)
-                                           .arg(after));
-        const QString safetyBackup = call.value("--backup");
-        if (ok && shared && safetyBackup.isEmpty()) {
-            ok = false;
-            error = sharedLoginOwnsMessage();
-        } else if (ok && shared) {
-            Backup::Contents moved;
-            bool progressShown = false;
-            auto progress = [this, &progressShown](qint64 done, qint64 total) {
-                err_ << "\rLignes reprises : " << done << " / " << total;
-                err_.flush();
-                progressShown = true;
-            };
-            const QString file = QFileInfo(safetyBackup).absoluteFilePath();
-            ok = Takeover::run(params, admin, file, progress, &moved, &error);
-            if (progressShown)
-                err_ << "\n";
-            if (ok)
-                out_ << QStringLiteral("Base reprise par %1 : %2 tables, %3 lignes ; l'ancienne "
-                                       "est sauvegardée dans %4\n")
-                            .arg(admin.user.toUpper())
-                            .arg(moved.rows.size())
-                            .arg(moved.totalRows())
-                            .arg(file);
-        }
-        if (ok && guarded)
-            ok = openAsServerAdministrator(connection, admin, &error) &&
-                 guard(connection, {}, &issued, &skipped, &error);
-        if (ok && !issued.isEmpty())
-            out_ << "Mots de passe provisoires, à changer à la première connexion (affichés "
-                    "une seule fois) :\n  "
-                 << issued.join("\n  ") << "\n";
-        for (const QString& name : std::as_const(skipped))
-            err_ << "vireon-admin: " << DatabaseAccounts::invalidNameMessage(name) << "\n";
+        ok = upgrade(params, guarded ? &admin : nullptr, call.value("--backup"), &error);
     } else if (command == "backup") {
         const QString file = QFileInfo(call.positional("FILE")).absoluteFilePath();
         Backup::Contents proved;

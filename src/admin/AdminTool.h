@@ -46,6 +46,9 @@ public:
 
 private:
     int usage(const QString& problem);
+    // admin: the server's administrator, for a served database that is to guard itself.
+    bool upgrade(const db::ConnectionParams& params, const db::ConnectionParams* admin,
+                 const QString& backupFile, QString* error);
 
     QTextStream& out_;
     QTextStream& err_;
