@@ -2,8 +2,6 @@
 
 #include "db/FirebirdFile.h"
 
-#include <QStringList>
-
 #include <vector>
 
 RawAttachment::~RawAttachment() {
@@ -16,14 +14,12 @@ RawAttachment::~RawAttachment() {
 
 bool RawAttachment::open(const db::ConnectionParams& params, Mode mode, QString* error) {
     mode_ = mode;
-    std::vector<char> dpb{isc_dpb_version1};
+    std::vector<char> dpb = db::loginBlock(params);
     auto add = [&dpb](char tag, const QByteArray& value) {
         dpb.push_back(tag);
         dpb.push_back(static_cast<char>(value.size()));
         dpb.insert(dpb.end(), value.begin(), value.end());
     };
-    add(isc_dpb_user_name, params.user.toUtf8());
-    add(isc_dpb_password, params.password.toUtf8());
     add(isc_dpb_lc_ctype, "UTF8");
     add(isc_dpb_no_db_triggers, QByteArray(1, 1));
     const QByteArray path = db::connectionString(params).toUtf8();
@@ -113,11 +109,8 @@ bool RawAttachment::column(const QString& sql, QVariantList* values, QString* er
 }
 
 bool RawAttachment::failed(const ISC_STATUS* status, QString* error) {
-    QStringList parts;
-    const ISC_STATUS* vector = status;
-    char buffer[512];
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
-        parts << QString::fromLocal8Bit(buffer);
-    *error = parts.isEmpty() ? QStringLiteral("Requête refusée") : parts.join(" - ");
+    *error = db::statusText(status);
+    if (error->isEmpty())
+        *error = QStringLiteral("Requête refusée");
     return false;
 }

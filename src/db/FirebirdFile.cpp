@@ -9,8 +9,6 @@
 
 namespace db {
 
-namespace {
-
 QString statusText(const ISC_STATUS* status) {
     QStringList parts;
     const ISC_STATUS* vector = status;
@@ -20,11 +18,6 @@ QString statusText(const ISC_STATUS* status) {
     return parts.join(" - ");
 }
 
-bool failed(const ISC_STATUS* status) {
-    return status[0] == 1 && status[1] != 0;
-}
-
-// A database parameter block with the login, for attach.
 std::vector<char> loginBlock(const ConnectionParams& params) {
     std::vector<char> dpb{isc_dpb_version1};
     auto add = [&dpb](char tag, const QByteArray& value) {
@@ -35,6 +28,12 @@ std::vector<char> loginBlock(const ConnectionParams& params) {
     add(isc_dpb_user_name, params.user.toUtf8());
     add(isc_dpb_password, params.password.toUtf8());
     return dpb;
+}
+
+namespace {
+
+bool failed(const ISC_STATUS* status) {
+    return status[0] == 1 && status[1] != 0;
 }
 
 } // namespace

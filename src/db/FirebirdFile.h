@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <ibase.h>
+
+#include <vector>
+
 // What QIBASE cannot do: create and drop a database. Goes through Firebird's client
 // library directly.
 namespace db {
@@ -14,6 +18,11 @@ bool createDatabase(const ConnectionParams& params, QString* error);
 
 // Drops the database (closes nothing else first: no connection may be open on it).
 bool dropDatabase(const ConnectionParams& params, QString* error);
+
+// The login of a database parameter block, for a raw attach; more tags may follow it.
+std::vector<char> loginBlock(const ConnectionParams& params);
+// Firebird's words for a failed call of its client library.
+QString statusText(const ISC_STATUS* status);
 
 // "host:path" or "host/port:path" for the client library; the bare path when embedded.
 QString connectionString(const ConnectionParams& params);
