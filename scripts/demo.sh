@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates a demo practice database in the user's data folder
-# when there is none, points this user's settings at it on the first run only, and starts
+# when there is none (upgrades the one there), points this user's settings at it on the first run only, and starts
 # Vireon. Passwords of the demo users: VIREON_DEMO_ADMIN_PASSWORD, VIREON_DEMO_SECRETARY_PASSWORD,
 # VIREON_DEMO_DOCTOR_PASSWORD (defaults: admin, secretaire, docteur).
 set -euo pipefail
@@ -26,6 +26,10 @@ if [ ! -e "$database" ]; then
     build/vireon-admin demo "$database"
   trap - EXIT
   echo "Base de démonstration créée : $database"
+else
+  # Made by an older Vireon, it takes this one's structure; rows are kept.
+  build/vireon-admin upgrade "$database" ||
+    echo "La base de démonstration n'a pas pu être mise à jour : fermez Vireon et relancez." >&2
 fi
 
 # The settings store is QSettings' INI file. Only a store that names no connection yet is

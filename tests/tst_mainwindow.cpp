@@ -5,6 +5,7 @@
 
 #include "app/Startup.h"
 #include "common/PasswordHash.h"
+#include "data/PracticeSchema.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
 #include "ui/MessageBox.h"
@@ -44,6 +45,8 @@ private slots:
     void passwordChange();
     void passwordChangeOfAUserRemovedMeanwhile();
     void activationStopsWithoutAProfile();
+    void activationStopsOnAnotherStructure_data();
+    void activationStopsOnAnotherStructure();
     void connectionDialogChangesOnlyTheStore();
     void aboutBox();
 
@@ -359,6 +362,38 @@ void TestMainWindow::activationStopsWithoutAProfile() {
     QCOMPARE(answers.seen().size(), 1);
     QCOMPARE(quits_, 1);
     QVERIFY(!desk_.window()->isVisible());
+    QVERIFY(!desk_.module()->IBCTable_Patient->isActive());
+}
+
+void TestMainWindow::activationStopsOnAnotherStructure_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("says");
+    const int latest = PracticeSchema::latestVersion();
+    QTest::newRow("older database")
+        << QStringLiteral("DELETE FROM TB_VERSION_SCHEMA WHERE VERSION = %1").arg(latest)
+        << QStringLiteral("est en version %1 ; ce programme attend la version %2")
+               .arg(latest - 1)
+               .arg(latest);
+    QTest::newRow("newer database")
+        << QStringLiteral("INSERT INTO TB_VERSION_SCHEMA (VERSION) VALUES (%1)").arg(latest + 1)
+        << QStringLiteral("est en version %1, plus récente que ce programme").arg(latest + 1);
+}
+
+// A database of another version ends the session at once, with what is to be done.
+void TestMainWindow::activationStopsOnAnotherStructure() {
+    QFETCH(QString, change);
+    QFETCH(QString, says);
+    desk_.window();
+    VERIFY_SQL(desk_.sql(), change);
+    ModalAnswerer answers;
+    answers.answer("OK");
+    desk_.logIn("DOCTEUR", "MEDECIN");
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(answers.seen().size(), 1);
+    QVERIFY2(answers.seen().value(0).contains(says) &&
+                 answers.seen().value(0).endsWith("Vireon va se fermer."),
+             qPrintable(answers.seen().value(0)));
+    QCOMPARE(quits_, 1);
     QVERIFY(!desk_.module()->IBCTable_Patient->isActive());
 }
 

@@ -4,6 +4,7 @@
 #include "common/Text.h"
 #include "data/DatabaseLogin.h"
 #include "data/PatientQueries.h"
+#include "data/PracticeSchema.h"
 #include "data/Refusals.h"
 
 Tdm_Medic* dm_Medic = nullptr;
@@ -171,6 +172,32 @@ bool Tdm_Medic::loadAccessRights(const QString& user, QString* error) {
     const bool loaded = accessRights.load(con_vireon, user, error);
     accessRights.applyTo(con_vireon);
     return loaded;
+}
+
+bool Tdm_Medic::schemaMatches(QString* problem) {
+    int version = 0;
+    QString error;
+    if (!PracticeSchema::currentVersion(con_vireon->handle(), &version, &error)) {
+        *problem = Text::withDetails(
+            QStringLiteral("La version de la base de données n'a pas pu être lue : %1")
+                .arg(Text::messageOf(error)),
+            Text::detailsOf(error));
+        return false;
+    }
+    const int expected = PracticeSchema::latestVersion();
+    if (version < expected)
+        *problem = QStringLiteral("La base de données est en version %1 ; ce programme attend la "
+                                  "version %2. Elle doit d'abord être mise à jour avec "
+                                  "« vireon-admin upgrade » (voir le guide d'installation)")
+                       .arg(version)
+                       .arg(expected);
+    else if (version > expected)
+        *problem = QStringLiteral("La base de données est en version %1, plus récente que ce "
+                                  "programme (version %2) : installez la dernière version de "
+                                  "Vireon sur ce poste")
+                       .arg(version)
+                       .arg(expected);
+    return version == expected;
 }
 
 void Tdm_Medic::announceCommands() {

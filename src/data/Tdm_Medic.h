@@ -78,6 +78,9 @@ public:
     // Reads the user's rights and makes the tables of areas it may not write read-only. A
     // failure leaves no right at all.
     bool loadAccessRights(const QString& user, QString* error);
+    // Whether the open database has the structure this program was built for; otherwise
+    // problem says, in French, what is to be done.
+    bool schemaMatches(QString* problem);
     // Gives the hooks' results again, as after rights that changed.
     void announceCommands();
 

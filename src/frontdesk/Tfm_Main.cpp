@@ -580,6 +580,15 @@ void Tfm_Main::FormActivate() {
     activated_ = true;
     if (readLoginValues)
         readLoginValues(&User_name, &Profil);
+    // A database of another structure would refuse statements all through the session, or
+    // take rows that it no longer understands.
+    QString problem;
+    if (!dm_Medic->schemaMatches(&problem)) {
+        ui::showError(this, Text::withDetails(Text::messageOf(problem) + ".\nVireon va se fermer",
+                                              Text::detailsOf(problem)));
+        quitProgram();
+        return;
+    }
     // Which pages and commands this user may have depends on the profile: without it none
     // are offered, and nothing else is tried.
     QString profileName;
