@@ -145,6 +145,10 @@ void TestRefusals::connectionFailures_data() {
         << "unsuccessful metadata update - REVOKE failed - Only SYSDBA or database owner can use "
            "GRANTED BY clause."
         << "Seul un administrateur peut créer, changer ou supprimer les comptes du serveur";
+    QTest::newRow("a quiet attachment, neither administrator nor owner")
+        << "-901"
+        << "Unable to perform operation. You must be either SYSDBA or owner of the database"
+        << "Seuls l'administrateur du serveur et le propriétaire de la base peuvent faire cela";
     QTest::newRow("unknown") << "-901"
                              << "something else entirely"
                              << "";

@@ -6,6 +6,7 @@
 #include "admin/Takeover.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
+#include "common/Text.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
 #include "data/PracticeSchema.h"
@@ -584,7 +585,11 @@ int AdminTool::run(const QStringList& args) {
 
     out_.flush();
     if (!ok) {
-        err_ << "vireon-admin: " << error.simplified() << "\n";
+        // The database's refusals come as a sentence with Firebird's own words behind it.
+        err_ << "vireon-admin: " << Text::messageOf(error).simplified();
+        if (const QString details = Text::detailsOf(error).simplified(); !details.isEmpty())
+            err_ << " (" << details << ")";
+        err_ << "\n";
         err_.flush();
         return Failed;
     }

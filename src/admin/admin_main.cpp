@@ -1,4 +1,5 @@
 #include "admin/AdminTool.h"
+#include "data/Refusals.h"
 
 #include <QCoreApplication>
 
@@ -38,6 +39,8 @@ bool readSecretLine(QTextStream& err, const QString& option, QString* line) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The database's refusals in French, as the application gives them.
+    Refusals::install();
     QTextStream out(stdout);
     QTextStream err(stderr);
     AdminTool tool(out, err, [&err](const QString& option, QString* line) {

@@ -252,6 +252,18 @@ QString accounts(const QString& message) {
     return {};
 }
 
+// What only the server's administrator or the database's owner may do: a backup's quiet
+// attachment, dropping or replacing a database.
+QString ownersOnly(const QString& message) {
+    if (message.contains(QLatin1String("must be either SYSDBA or owner of the database"),
+                         Qt::CaseInsensitive) ||
+        message.contains(QLatin1String("no permission for DROP access to DATABASE"),
+                         Qt::CaseInsensitive))
+        return QStringLiteral("Seuls l'administrateur du serveur et le propriétaire de la base "
+                              "peuvent faire cela");
+    return {};
+}
+
 // Failures of the connection itself, told apart by their text: Firebird gives most of them
 // one SQLCODE.
 QString connection(const QString& message) {
@@ -290,6 +302,8 @@ void install() {
 QString translate(const QString& sqlCode, const QString& message) {
     if (const QString account = accounts(message); !account.isEmpty())
         return account;
+    if (const QString owners = ownersOnly(message); !owners.isEmpty())
+        return owners;
     bool numeric = false;
     const int code = sqlCode.toInt(&numeric);
     if (!numeric)

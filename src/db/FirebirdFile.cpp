@@ -15,7 +15,7 @@ QString statusText(const ISC_STATUS* status) {
     char buffer[512];
     while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
         parts << QString::fromLocal8Bit(buffer);
-    return parts.join(" - ");
+    return errorText(QString::number(isc_sqlcode(status)), parts.join(" - "));
 }
 
 std::vector<char> loginBlock(const ConnectionParams& params) {

@@ -21,7 +21,7 @@ bool dropDatabase(const ConnectionParams& params, QString* error);
 
 // The login of a database parameter block, for a raw attach; more tags may follow it.
 std::vector<char> loginBlock(const ConnectionParams& params);
-// Firebird's words for a failed call of its client library.
+// Firebird's words for a failed call of its client library, as errorText gives them.
 QString statusText(const ISC_STATUS* status);
 
 // "host:path" or "host/port:path" for the client library; the bare path when embedded.

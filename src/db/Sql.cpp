@@ -40,8 +40,11 @@ QString errorText(const QSqlError& error) {
     const QString message = databaseMessage(error);
     if (isLockConflict(error))
         return Text::withDetails(lockWaitMessage(), message);
-    const QString sentence =
-        translator_ ? translator_(error.nativeErrorCode(), message) : QString();
+    return errorText(error.nativeErrorCode(), message);
+}
+
+QString errorText(const QString& sqlCode, const QString& message) {
+    const QString sentence = translator_ ? translator_(sqlCode, message) : QString();
     return sentence.isEmpty() ? message : Text::withDetails(sentence, message);
 }
 

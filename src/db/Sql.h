@@ -19,6 +19,8 @@ namespace db {
 // of Firebird's refusal, with Firebird's own text kept as its details (Text::withDetails); that
 // text alone for a refusal the translator does not know.
 QString errorText(const QSqlError& error);
+// The same for a refusal met through the client library itself.
+QString errorText(const QString& sqlCode, const QString& message);
 
 // Turns Firebird's SQLCODE and message into one sentence in the user's words, or an empty text.
 // The data layer installs it: it knows the tables and constraints.
