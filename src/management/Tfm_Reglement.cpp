@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -159,6 +160,11 @@ void Tfm_Reglement::buildLines(QWidget* parent) {
     cxGrid1->setEmptyText("<Aucun élément>");
     cxGrid1->view()->setItemDelegateForColumn(0, new DesignationDelegate(&designations_, this));
     cxGrid1->view()->setItemDelegateForColumn(1, new ui::AmountDelegate(this));
+    // What is billed takes the room; an amount needs a fixed few digits.
+    QHeaderView* header = cxGrid1->view()->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->resizeSection(1, header->fontMetrics().horizontalAdvance("999 999 999,99") + 24);
     static_cast<QBoxLayout*>(parent->layout())->addWidget(cxGrid1, 1);
 }
 
