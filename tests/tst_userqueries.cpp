@@ -2,9 +2,11 @@
 #include "fixture/TestMain.h"
 
 #include "db/Sql.h"
+#include "db/StatementWatch.h"
 
 #include "admin/AdminTool.h"
 #include "common/PasswordHash.h"
+#include "common/Text.h"
 #include "data/UserQueries.h"
 
 // The login's look-ups on a practice with the administrator and two more users.
@@ -19,6 +21,7 @@ private slots:
     void loginRow();
     void passwordHashAndWorkstationLabel();
     void deadWorkstationsAreRemoved();
+    void administratorChangesTakeTurns();
 
 private:
     QSqlDatabase sql() const { return connection_->handle(); }
@@ -128,6 +131,42 @@ void TestUserQueries::deadWorkstationsAreRemoved() {
         0);
     QCOMPARE(sqlValue(sql(), live, {{"a", mine}}).toInt(), 1);
     QCOMPARE(sqlValue(sql(), live, {{"a", theirs}}).toInt(), 1);
+}
+
+// Two workstations changing administrators take turns: while one holds the administrators'
+// row, another's change waits, is told to try again, and changes nothing.
+void TestUserQueries::administratorChangesTakeTurns() {
+    QString error;
+    QVERIFY2(AdminTool::addUser(sql(), "ADJOINT", "pw", "ADMINISTRATEUR", &error),
+             qPrintable(error));
+    const QString adminCount = "SELECT COUNT(*) FROM TB_UTILISATEURS U JOIN TB_PROFIL P ON "
+                               "P.CODE_PROFIL = U.CODE_PROFIL WHERE P.NOM_PROFIL = "
+                               "'ADMINISTRATEUR'";
+    auto other = database_->connect("other-workstation");
+    QVERIFY(other->beginTransaction());
+    QVERIFY2(other->exec("UPDATE TB_PROFIL SET NOM_PROFIL = NOM_PROFIL WHERE NOM_PROFIL = "
+                         "'ADMINISTRATEUR'",
+                         {}, &error),
+             qPrintable(error));
+    const int cancelAfter = db::StatementWatch::cancelAfterMs();
+    const int abortAfter = db::StatementWatch::abortAfterMs();
+    db::StatementWatch::setLimits(300, abortAfter);
+    int secretary = 0;
+    QVERIFY(UserQueries::profileCode(connection_.get(), "SECRETAIRE", &secretary, &error));
+    UserQueries::UserChange result;
+    QVERIFY(
+        !UserQueries::changeUser(connection_.get(), "ADJOINT", "h", secretary, &result, &error));
+    QCOMPARE(Text::messageOf(error), db::lockWaitMessage());
+    QVERIFY(!UserQueries::deleteUser(connection_.get(), "ADJOINT", &result, &error));
+    QCOMPARE(Text::messageOf(error), db::lockWaitMessage());
+    QCOMPARE(sqlValue(sql(), adminCount).toInt(), 2);
+
+    QVERIFY(other->commit());
+    QVERIFY2(UserQueries::deleteUser(connection_.get(), "ADJOINT", &result, &error),
+             qPrintable(error));
+    QCOMPARE(result, UserQueries::UserChange::Done);
+    QCOMPARE(sqlValue(sql(), adminCount).toInt(), 1);
+    db::StatementWatch::setLimits(cancelAfter, abortAfter);
 }
 
 VIREON_TEST_MAIN(TestUserQueries)

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
+#include "db/StatementWatch.h"
 
 #include <QSqlQuery>
 
@@ -123,6 +124,24 @@ bool inTransaction(db::Connection* connection, const std::function<bool()>& work
     if (!connection->commit()) {
         *error = connection->lastError();
         connection->rollback();
+        return false;
+    }
+    return true;
+}
+
+// Changes that may leave the practice without an administrator take turns: each locks the
+// administrators' profile row first, so that two workstations cannot each take away one of
+// the last two. The row is locked as it is fetched, so the fetch is watched too.
+bool lockAdministrators(db::Connection* connection, QString* error) {
+    QSqlQuery lock(connection->handle());
+    db::StatementWatch watch(lock.driver());
+    if (!db::exec(lock, "SELECT CODE_PROFIL FROM TB_PROFIL WHERE NOM_PROFIL = :admin WITH LOCK",
+                  {{"admin", kAdministrateur}}, error))
+        return false;
+    if (!lock.next() && lock.lastError().isValid()) {
+        *error = watch.outcome() == db::StatementWatch::Outcome::Finished
+                     ? db::errorText(lock.lastError())
+                     : db::lockWaitMessage();
         return false;
     }
     return true;
@@ -264,6 +283,8 @@ bool changeUser(db::Connection* connection, const QString& name, const QString& 
                        return true;
                    QString newProfile;
                    bool last = false;
+                   if (!lockAdministrators(connection, error))
+                       return false;
                    if (!profileName(connection, codeProfil, &newProfile, error) ||
                        !isLastAdministrator(connection, name, &last, error))
                        return false;
@@ -291,7 +312,8 @@ bool deleteUser(db::Connection* connection, const QString& name, UserChange* res
                connection,
                [&] {
                    bool last = false;
-                   if (!isLastAdministrator(connection, name, &last, error))
+                   if (!lockAdministrators(connection, error) ||
+                       !isLastAdministrator(connection, name, &last, error))
                        return false;
                    if (last) {
                        *result = UserChange::LastAdministrator;

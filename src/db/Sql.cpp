@@ -78,7 +78,8 @@ bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params, QStri
         else if (outcome == StatementWatch::Outcome::Cancelled)
             // Cut by the watch while the server still answered: a write waits on another
             // workstation's lock; a read is only slow.
-            *error = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+            *error = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+                             !sql.contains(QLatin1String("WITH LOCK"), Qt::CaseInsensitive)
                          ? QStringLiteral("Le serveur de base de données n'a pas répondu à temps")
                          : lockWaitMessage();
         else
