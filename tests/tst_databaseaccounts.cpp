@@ -4,6 +4,7 @@
 
 #include "admin/AdminTool.h"
 #include "admin/DemoData.h"
+#include "admin/Takeover.h"
 #include "data/AccessRights.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
@@ -421,6 +422,28 @@ void TestDatabaseAccounts::takeoverOfASharedLoginsDatabase() {
     QMap<QString, QStringList> before =
         everyRow(database, DatabaseLogin::user(), DatabaseLogin::password());
     QVERIFY(before.value("TB_PATIENT").size() > 0);
+
+    // A workstation that connects during the copy stops the takeover before anything is
+    // replaced: the database stays the shared login's, row for row.
+    {
+        db::ConnectionParams owner = server_.params();
+        db::ConnectionParams admin = admin_;
+        admin.database = database;
+        bool connected = false;
+        auto progress = [&](qint64, qint64) {
+            if (!connected)
+                connected =
+                    connectAs(DatabaseLogin::user(), DatabaseLogin::password(), {}, database)
+                        ->isOpen();
+        };
+        Backup::Contents moved;
+        QString error;
+        QVERIFY(!Takeover::run(owner, admin, backup, progress, &moved, &error));
+        QVERIFY(connected);
+        QVERIFY2(error.startsWith("La base a changé pendant la reprise"), qPrintable(error));
+        QCOMPARE(everyRow(database, DatabaseLogin::user(), DatabaseLogin::password()), before);
+    }
+
     QCOMPARE(upgrade(database, {"--backup", backup}, &out, &err), int(AdminTool::Ok));
     QVERIFY2(out.contains("Base reprise par " + admin_.user), qPrintable(out + err));
     QVERIFY(QFileInfo(backup).size() > 0);

@@ -363,9 +363,12 @@ bool run(const db::ConnectionParams& owner, const db::ConnectionParams& admin,
         ok = (connection.open() || fail(error, connection.lastError())) &&
              PracticeSchema::upgrade(connection.handle(), error);
     }
+    // The original first: a copy that differs because the original moved is the original's
+    // news.
     ok = ok && copyDatabase(owner, fresh, progress, error) &&
+         sameAs(saved, owner, unchanged, error) &&
          sameAs(saved, fresh, QStringLiteral("La copie ne restitue pas la base"), error) &&
-         sameAs(saved, owner, unchanged, error) && Backup::backup(fresh, interim, &copied, error);
+         Backup::backup(fresh, interim, &copied, error);
     QString ignored;
     db::dropDatabase(fresh, &ignored);
     // The last moment at which the original can be kept as it is. Its owner drops it (the
