@@ -146,20 +146,33 @@ bool createFollowUp(db::Connection* connection, const QVariant& codeConsultation
     return false;
 }
 
+bool sumColumn(const db::DataSet* set, const QString& field, Amount* sum, QString* problem) {
+    Amount total;
+    for (int row = 0; row < set->recordCount(); ++row) {
+        const QVariant value = set->valueAt(row, field);
+        Amount line;
+        if (!AmountText::fromStored(value, &line)) {
+            *problem = AmountText::notAnAmount(AmountText::stored(value));
+            return false;
+        }
+        const std::optional<Amount> next = total.plus(line);
+        if (!next) {
+            *problem = QStringLiteral("Le total dépasse le plus grand montant possible "
+                                      "(99999999999.9999 DA)");
+            return false;
+        }
+        total = *next;
+    }
+    *sum = total;
+    return true;
+}
+
 QString columnTotal(const db::DataSet* set, const QString& field) {
     if (!set || !set->isActive() || !set->hasField(field))
         return {};
     Amount sum;
-    for (int row = 0; row < set->recordCount(); ++row) {
-        Amount value;
-        if (!AmountText::fromStored(set->valueAt(row, field), &value))
-            return {};
-        const std::optional<Amount> next = sum.plus(value);
-        if (!next)
-            return {};
-        sum = *next;
-    }
-    return AmountText::show(sum);
+    QString problem;
+    return sumColumn(set, field, &sum, &problem) ? AmountText::show(sum) : QString();
 }
 
 } // namespace BillingQueries

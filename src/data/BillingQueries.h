@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Amount.h"
 #include "db/Statement.h"
 
 #include <QDate>
@@ -35,8 +36,11 @@ db::Statement followUpsOf(const QVariant& codeConsultation);
 bool createFollowUp(db::Connection* connection, const QVariant& codeConsultation,
                     const QVariant& codePatient, const QDate& day, bool* created, QString* error);
 
-// The exact sum of an amount column over the rows a set has read, as the grids' footers show
-// it; empty when the set is closed, a value is not an amount, or the sum overflows.
+// The exact sum of an amount column over the rows a set has read. False, with the reason in
+// French, when a value is not an amount or the sum overflows.
+bool sumColumn(const db::DataSet* set, const QString& field, Amount* sum, QString* problem);
+
+// The same as the grids' footers show it; empty when the set is closed or sumColumn fails.
 QString columnTotal(const db::DataSet* set, const QString& field);
 
 } // namespace BillingQueries

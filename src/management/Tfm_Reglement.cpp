@@ -524,28 +524,13 @@ void Tfm_Reglement::IBCTable_RegAfterPost() {
     if (!boxAmount(lbledt_Versement, &paid))
         return;
     Amount total;
-    for (int row = 0; row < count; ++row) {
-        const QVariant value = lines->valueAt(row, "MONTANT_REGLE");
-        Amount line;
-        if (!AmountText::fromStored(value, &line)) {
-            ui::showError(this, AmountText::notAnAmount(AmountText::stored(value)));
-            return;
-        }
-        const std::optional<Amount> sum = total.plus(line);
-        if (!sum) {
-            ui::showError(this, "Le total dépasse le plus grand montant possible "
-                                "(99999999999.9999 DA)");
-            return;
-        }
-        total = *sum;
-    }
-    const std::optional<Amount> balance = paid.minus(total);
-    if (!balance) {
-        ui::showError(this, "Le solde dépasse le plus grand montant possible "
-                            "(99999999999.9999 DA)");
+    QString problem;
+    if (!BillingQueries::sumColumn(lines, "MONTANT_REGLE", &total, &problem)) {
+        ui::showError(this, problem);
         return;
     }
-    lbledt_Solde->setText(AmountText::show(*balance));
+    if (!showBalance(paid, total))
+        return;
     lbledt_Total->setText(AmountText::show(total));
     if (!lines->isEditing())
         lines->last();
@@ -559,15 +544,19 @@ void Tfm_Reglement::lbledt_VersementChange() {
     }
     Amount paid;
     Amount total;
-    if (!boxAmount(lbledt_Versement, &paid) || !boxAmount(lbledt_Total, &total))
-        return;
+    if (boxAmount(lbledt_Versement, &paid) && boxAmount(lbledt_Total, &total))
+        showBalance(paid, total);
+}
+
+bool Tfm_Reglement::showBalance(const Amount& paid, const Amount& total) {
     const std::optional<Amount> balance = paid.minus(total);
     if (!balance) {
         ui::showError(this, "Le solde dépasse le plus grand montant possible "
                             "(99999999999.9999 DA)");
-        return;
+        return false;
     }
     lbledt_Solde->setText(AmountText::show(*balance));
+    return true;
 }
 
 void Tfm_Reglement::cxPageControl_RegPageChanging() {

@@ -87,6 +87,8 @@ private:
     bool validate();
     bool boxesDifferFromRecord();
     bool boxAmount(QLineEdit* box, Amount* amount);
+    // Writes paid - total into the balance box; false, after saying so, when it overflows.
+    bool showBalance(const Amount& paid, const Amount& total);
     QString sumOf(const QString& field) const;
 
     Tdm_Medic* dm_;
