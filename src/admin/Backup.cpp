@@ -31,12 +31,6 @@ bool isEmbedded(const db::ConnectionParams& params) {
     return params.server.trimmed().isEmpty();
 }
 
-QString quotedName(const QString& name) {
-    QString doubled = name;
-    doubled.replace('"', "\"\"");
-    return '"' + doubled + '"';
-}
-
 // Firebird's words when another process's embedded engine (or the server) holds the file.
 bool heldByAnotherEngine(const QString& why) {
     return why.contains(QLatin1String("engine instance")) ||
@@ -105,14 +99,14 @@ bool readContents(const db::ConnectionParams& params, Contents* contents, QStrin
     QVariantList value;
     for (const QVariant& table : std::as_const(tables)) {
         value.clear();
-        if (!attachment.column("SELECT COUNT(*) FROM " + quotedName(table.toString()), &value,
-                               error))
+        if (!attachment.column("SELECT COUNT(*) FROM " + db::quotedIdentifier(table.toString()),
+                               &value, error))
             return false;
         read.rows.insert(table.toString(), value.value(0).toLongLong());
     }
     for (const QVariant& generator : std::as_const(generators)) {
         value.clear();
-        if (!attachment.column("SELECT GEN_ID(" + quotedName(generator.toString()) +
+        if (!attachment.column("SELECT GEN_ID(" + db::quotedIdentifier(generator.toString()) +
                                    ", 0) FROM RDB$DATABASE",
                                &value, error))
             return false;

@@ -24,10 +24,6 @@ bool fail(QString* error, const QString& text) {
     return false;
 }
 
-QString literal(const QString& text) {
-    return '\'' + QString(text).replace('\'', "''") + '\'';
-}
-
 QStringList texts(const QVariantList& values) {
     QStringList list;
     for (const QVariant& value : values)
@@ -95,7 +91,7 @@ bool storedColumns(RawAttachment& attachment, const QString& table, QStringList*
     if (!attachment.column("SELECT RF.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS RF JOIN "
                            "RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
                            "RF.RDB$RELATION_NAME = " +
-                               literal(table) +
+                               db::quoted(table) +
                                " AND F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION",
                            &names, error))
         return false;
