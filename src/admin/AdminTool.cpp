@@ -313,15 +313,13 @@ bool AdminTool::openAsServerAdministrator(db::Connection& connection,
                            {}, &granted, error) ||
         (granted.toInt() == 0 &&
          // Committed apart: Firebird refuses a grant at commit.
-         (!connection.beginTransaction() ||
-          !connection.exec("GRANT RDB$ADMIN TO USER " + db::quotedIdentifier(admin.user), {},
-                           error) ||
-          !connection.commit()))) {
-        if (error->isEmpty())
-            *error = connection.lastError();
-        connection.rollback();
+         !connection.transact(
+             [&] {
+                 return connection.exec(
+                     "GRANT RDB$ADMIN TO USER " + db::quotedIdentifier(admin.user), {}, error);
+             },
+             error)))
         return false;
-    }
     connection.close();
     connection.setLogin(admin.user, admin.password, QStringLiteral("RDB$ADMIN"));
     if (!connection.open()) {

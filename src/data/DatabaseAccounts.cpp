@@ -36,24 +36,7 @@ const char* const kUsersTable = "TB_UTILISATEURS";
 // One DDL or account statement, committed. Firebird does that work at commit, and refuses it
 // there: a statement committed on its own would pass for done.
 bool ddl(db::Connection* connection, const QString& sql, QString* error) {
-    if (connection->inTransaction()) {
-        *error = QStringLiteral("Une autre modification est en cours : enregistrez-la d'abord");
-        return false;
-    }
-    if (!connection->beginTransaction()) {
-        *error = connection->lastError();
-        return false;
-    }
-    if (!connection->exec(sql, {}, error)) {
-        connection->rollback();
-        return false;
-    }
-    if (!connection->commit()) {
-        *error = connection->lastError();
-        connection->rollback();
-        return false;
-    }
-    return true;
+    return connection->transact([&] { return connection->exec(sql, {}, error); }, error);
 }
 
 // One right as RDB$USER_PRIVILEGES holds it: S, I, U, D on a table or view, G (usage) on a

@@ -108,27 +108,6 @@ const char* const kAdministrateur = "ADMINISTRATEUR";
 
 // Runs the work in a transaction of its own: committed when it succeeds, rolled back
 // otherwise. Work of another window still pending on the connection is not ours to commit.
-bool inTransaction(db::Connection* connection, const std::function<bool()>& work, QString* error) {
-    if (connection->inTransaction()) {
-        *error = QStringLiteral("Une autre modification est en cours : enregistrez-la d'abord");
-        return false;
-    }
-    if (!connection->beginTransaction()) {
-        *error = connection->lastError();
-        return false;
-    }
-    if (!work()) {
-        connection->rollback();
-        return false;
-    }
-    if (!connection->commit()) {
-        *error = connection->lastError();
-        connection->rollback();
-        return false;
-    }
-    return true;
-}
-
 // Changes that may leave the practice without an administrator take turns: each locks the
 // administrators' profile row first, so that two workstations cannot each take away one of
 // the last two. The row is locked as it is fetched, so the fetch is watched too.
@@ -246,8 +225,7 @@ bool profileCode(db::Connection* connection, const QString& profile, int* code, 
 
 bool addUser(db::Connection* connection, const QString& name, const QString& passwordHash,
              int codeProfil, QString* error) {
-    return inTransaction(
-        connection,
+    return connection->transact(
         [&] {
             // The new code is taken first and used for both rows: the highest code in the
             // table may be another workstation's.
@@ -272,8 +250,7 @@ bool addUser(db::Connection* connection, const QString& name, const QString& pas
 bool changeUser(db::Connection* connection, const QString& name, const QString& passwordHash,
                 int codeProfil, UserChange* result, QString* error) {
     *result = UserChange::Done;
-    return inTransaction(
-               connection,
+    return connection->transact(
                [&] {
                    if (!connection->exec("UPDATE TB_UTILISATEURS SET MDP = :new_MDP WHERE "
                                          "NOM_UTILISATEUR = :nom",
@@ -308,8 +285,7 @@ bool changeUser(db::Connection* connection, const QString& name, const QString& 
 bool deleteUser(db::Connection* connection, const QString& name, UserChange* result,
                 QString* error) {
     *result = UserChange::Done;
-    return inTransaction(
-               connection,
+    return connection->transact(
                [&] {
                    bool last = false;
                    if (!lockAdministrators(connection, error) ||

@@ -192,6 +192,27 @@ bool Connection::beginTransaction() {
     return inTransaction_;
 }
 
+bool Connection::transact(const std::function<bool()>& work, QString* error) {
+    if (inTransaction_) {
+        *error = QStringLiteral("Une autre modification est en cours : enregistrez-la d'abord");
+        return false;
+    }
+    if (!beginTransaction()) {
+        *error = lastError_;
+        return false;
+    }
+    if (!work()) {
+        rollback();
+        return false;
+    }
+    if (!commit()) {
+        *error = lastError_;
+        rollback();
+        return false;
+    }
+    return true;
+}
+
 bool Connection::commit() {
     if (!inTransaction_)
         return true;

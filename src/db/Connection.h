@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace db {
 
 // Where a connection goes. An empty server opens the file through Firebird's embedded
@@ -68,6 +70,9 @@ public:
     bool commit();
     bool rollback();
     bool inTransaction() const { return inTransaction_; }
+    // work in a transaction of its own, committed when it returns true and rolled back
+    // otherwise; refused while the shared transaction is open, whose fate it would share.
+    bool transact(const std::function<bool()>& work, QString* error);
 
     // One short statement with named parameters, for the windows' few writes that no table
     // object makes (committed at once outside the shared transaction).
