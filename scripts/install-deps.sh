@@ -3,6 +3,8 @@
 # Idempotent: installs only what is missing, asks no question.
 set -euo pipefail
 
+# The end-to-end tests run the program under Xvfb with a window manager and drive it through
+# the accessibility bus (pyatspi), typing with xdotool; python3-pil takes the screenshots.
 # qt6-charts-dev's CMake package needs Qt6OpenGL's, which Debian 12 does not pull in.
 packages=(
   build-essential cmake pkg-config clang-format
@@ -11,6 +13,7 @@ packages=(
   firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libsodium-dev qtkeychain-qt6-dev dbus gnome-keyring
   fonts-liberation poppler-utils
+  xvfb openbox xdotool at-spi2-core python3-pyatspi python3-pil
 )
 
 missing=()

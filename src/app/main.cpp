@@ -2,6 +2,7 @@
 #include "data/Tdm_Medic.h"
 #include "frontdesk/Tfm_Main.h"
 #include "startup/TFm_Identifiez_Vous.h"
+#include "ui/AccessibleNames.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Vireon");
     QApplication::setApplicationName("Vireon");
+    ui::nameControlsFromHints(&app);
 
     // The login comes first and is the program's main window: closing it ends the program.
     auto login = std::make_unique<TFm_Identifiez_Vous>();

@@ -1,0 +1,74 @@
+"""The front desk's and everybody's common steps: logging in, the patient file, the waiting room."""
+
+import datetime
+import time
+
+from practice import PASSWORDS, Failure, wait_until, text_of, states
+
+import pyatspi
+
+MAIN_TITLE = "GESTION D'UN CABINET MEDICAL"
+
+
+def login(station, user, password=None):
+    """Chooses the user, types the password, OK: the main window shows."""
+    dialog = station.window("Identification", timeout=20)
+    combo = station.find(roles="combo box", within=dialog)
+    station.focus(combo)
+    # A closed list takes the first letters typed as a search, as on any desktop.
+    station.type(user)
+    wait_until(lambda: combo.name == user, 5, f"{user} chosen in the login list")
+    station.focus(station.find("Mot de passe", "password text", dialog))
+    station.type(PASSWORDS[user] if password is None else password)
+    station.key("Return")
+    return station.window(MAIN_TITLE, timeout=20)
+
+
+def main_window(station):
+    return station.window(MAIN_TITLE)
+
+
+def patient_file_field(station, label):
+    return station.find(label, {"text", "spin button"}, main_window(station))
+
+
+def create_patient(station, fields):
+    """Ajouter, the identity typed field by field, Enregistrer. fields: label -> text."""
+    window = main_window(station)
+    station.press("Ajouter", within=window)
+    name = station.find("NOM PATIENT", "text", window)
+    wait_until(lambda: states(name).contains(pyatspi.STATE_EDITABLE), 5, "the file open for typing")
+    for label, text in fields.items():
+        station.fill(label, text, within=window)
+    station.press("Enregistrer", within=window)
+    station.no_message()
+    code = station.find("CODE PATIENT", "text", window)
+    return wait_until(lambda: text_of(code) if "/" in text_of(code) else None, 5, "the new code")
+
+
+def book_for_today(station):
+    """The patient list's "Prendre RDV": the current patient enters today's waiting room."""
+    window = main_window(station)
+    station.press("LISTE DES PATIENTS", ("page tab",), window)
+    station.press("Prendre RDV", within=window)
+    return waiting_room_table(station)
+
+
+def waiting_room_table(station):
+    window = main_window(station)
+    return station.find(None, "table", window,
+                        match=lambda t: "Examiné ?" in station.headers(t))
+
+
+def waiting_rows(station):
+    table = waiting_room_table(station)
+    headers = station.headers(table)
+    return [dict(zip(headers, row)) for row in station.table_rows(table)]
+
+
+def today():
+    return datetime.date.today()
+
+
+def short_date(day):
+    return day.strftime("%d/%m/%Y")
