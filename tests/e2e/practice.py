@@ -274,13 +274,27 @@ class Workstation:
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display), check=True)
 
+    def _come_forward(self):
+        """On a display shared with other workstations, the keys must go to this one's window."""
+        if not self.run.shared_display:
+            return
+        window = self.active_window()
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                str(self.process.pid), "--name", re.escape(window.name)],
+                               env=dict(os.environ, DISPLAY=self.display), capture_output=True,
+                               text=True).stdout.split()
+        if found:
+            self.xdotool("windowactivate", "--sync", found[-1])
+
     def key(self, *keys):
         """Keys as xdotool names them: F1, Return, ctrl+a, Tab."""
+        self._come_forward()
         for k in keys:
             self.xdotool("key", "--clearmodifiers", k)
             time.sleep(0.05)
 
     def type(self, text):
+        self._come_forward()
         self.xdotool("type", "--delay", "20", text)
         time.sleep(0.1)
 
@@ -394,6 +408,7 @@ class Run:
         self.displays = []
         self.stations = []
         self.unnamed = set()
+        self.shared_display = False
         self.db = Database(f"vireon-e2e-{os.getpid()}-{label}")
 
     def __enter__(self):
@@ -447,6 +462,11 @@ class Run:
         self._a11y.flush_sync(None)
 
     def new_display(self):
+        # Watching a run: every workstation on the given display, which the user's own window
+        # manager already runs.
+        if os.environ.get("VIREON_E2E_DISPLAY"):
+            self.shared_display = True
+            return os.environ["VIREON_E2E_DISPLAY"]
         read, write = os.pipe()
         xvfb = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24",
                             "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
