@@ -72,3 +72,41 @@ def today():
 
 def short_date(day):
     return day.strftime("%d/%m/%Y")
+
+
+def current_row(station, table):
+    """The grid's current row, as a person sees it highlighted: its index, or None."""
+    t = table.queryTable()
+    for r in range(t.nRows):
+        for c in range(t.nColumns):
+            cell = t.getAccessibleAt(r, c)
+            if cell is not None and (states(cell).contains(pyatspi.STATE_FOCUSED)
+                                     or states(cell).contains(pyatspi.STATE_SELECTED)):
+                return r
+    return None
+
+
+def go_to_row(station, table, wanted, limit=200):
+    """Moves the grid's current row with the arrow keys until wanted(row cells) holds."""
+    station.focus(table)
+    headers = station.headers(table)
+    for _ in range(2):
+        for _ in range(limit):
+            rows = station.table_rows(table)
+            r = current_row(station, table)
+            if r is not None and wanted(dict(zip(headers, rows[r]))):
+                return r
+            before = r
+            station.key("Down")
+            if current_row(station, table) == before:
+                break
+        station.key("ctrl+Home")
+    raise Failure("no grid row as wanted")
+
+
+def name_next_patient(station, last_name, first_name):
+    """The waiting room's "Prochain patient ...": the entry of that patient goes to the doctor."""
+    table = waiting_room_table(station)
+    go_to_row(station, table, lambda row: row["NOM"] == last_name and row["PRENOM"] == first_name)
+    station.press("Prochain patient ...", within=main_window(station))
+    return station.answer("OK", expect=f"[{last_name} {first_name}] est le prochain patient")

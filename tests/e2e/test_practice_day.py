@@ -32,6 +32,10 @@ class PracticeDay(unittest.TestCase):
                                  "where CODE_PATIENT = :c and JOUR_VISITE = current_date", c=code)
                 self.assertEqual(len(stored), 1, stored)
 
+            with run.step("she names him the next patient"):
+                frontdesk.name_next_patient(desk, "BENALI", "KARIM")
+                self.assertEqual(db.value("select NOM_PRENOM from TB_TMP_ATTENTE"), "BENALI KARIM")
+
             for station in run.stations:
                 for window in station.windows():
                     run.unnamed.update(station.unnamed_controls(window))
