@@ -13,6 +13,7 @@
 #include "ui/DbSpinBox.h"
 #include "ui/DbStateStatus.h"
 #include "ui/Navigator.h"
+#include "ui/PostError.h"
 
 #include <QAbstractItemDelegate>
 #include <QLineEdit>
@@ -100,6 +101,9 @@ private slots:
     void typingEditsTheSet();
     void typedDateMustExist_data();
     void typedDateMustExist();
+    void dateTypedAsWritten_data();
+    void dateTypedAsWritten();
+    void refusedDateSaidOncePerStore();
     void editorsStopAtTheColumnsWidth_data();
     void editorsStopAtTheColumnsWidth();
     void checkBoxStates_data();
@@ -351,6 +355,85 @@ void TestWidgets::typedDateMustExist() {
     QTest::keyClicks(date, "28");
     QVERIFY2(set_->post(), qPrintable(set_->lastError()));
     QCOMPARE(set_->value("JOUR_VISITE").toDate().day(), 28);
+}
+
+void TestWidgets::dateTypedAsWritten_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QDate>("stored"); // invalid: the date is refused
+    QTest::newRow("digits only") << "14031980"
+                                 << "14/03/1980" << QDate(1980, 3, 14);
+    QTest::newRow("with its slashes") << "14/03/1980"
+                                      << "14/03/1980" << QDate(1980, 3, 14);
+    QTest::newRow("short day and month") << "1/3/1980"
+                                         << "01/03/1980" << QDate(1980, 3, 1);
+    QTest::newRow("short day, slash after a full month") << "5/11/1980"
+                                                         << "05/11/1980" << QDate(1980, 11, 5);
+    QTest::newRow("does not exist, with slashes") << "31/02/1990"
+                                                  << "31/02/1990" << QDate();
+}
+
+// A secretary types a date as she writes it: a slash typed where the field already shows one
+// moves on to the next section, not past it.
+void TestWidgets::dateTypedAsWritten() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QDate, stored);
+    QVERIFY(set_->open());
+    QVERIFY(set_->last()); // JOUR_VISITE is NULL: the field is empty
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* date = new ui::DbDateEdit(source_.get(), "JOUR_VISITE", &window);
+    layout->addWidget(date);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(date, Qt::Key_Backspace);
+    QTest::keyClicks(date, typed);
+    QCOMPARE(date->text(), shown);
+    if (stored.isValid()) {
+        QCOMPARE(set_->value("JOUR_VISITE").toDate(), stored);
+        QVERIFY2(set_->post(), qPrintable(set_->lastError()));
+    } else {
+        QVERIFY(!set_->post());
+        QCOMPARE(set_->lastError(), QString("La date « %1 » n'existe pas").arg(shown));
+    }
+}
+
+// The patient file disables its fields before it stores: the date loses the focus and the
+// store is refused at once. The practice hears it once, from the store.
+void TestWidgets::refusedDateSaidOncePerStore() {
+    QVERIFY(set_->open());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* area = new QWidget(&window);
+    auto* date = new ui::DbDateEdit(source_.get(), "JOUR_VISITE", area);
+    (new QVBoxLayout(area))->addWidget(date);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(area);
+    layout->addWidget(other);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Delete);
+    QTest::keyClicks(date, "31021990");
+
+    ModalAnswerer answerer;
+    answerer.answer("OK");
+    answerer.answer("OK"); // a second box would be answered, not left blocking the test
+    area->setEnabled(false);
+    if (!set_->post()) {
+        area->setEnabled(true);
+        ui::showPostError(&window, set_.get());
+    }
+    QTest::qWait(200);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().section('|', 1), "La date « 31/02/1990 » n'existe pas.");
+    QCOMPARE(answerer.pending(), 1);
+    QCOMPARE(date->text(), "31/02/1990");
+    QVERIFY(!set_->post());
 }
 
 // NOM_PATIENT holds 30 characters: the 35 typed would make the whole store fail.

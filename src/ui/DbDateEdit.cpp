@@ -83,24 +83,33 @@ QValidator::State DbDateEdit::validate(QString& input, int& pos) const {
 }
 
 void DbDateEdit::keyPressEvent(QKeyEvent* event) {
+    const bool movedOn = movedOn_;
+    movedOn_ = false;
     const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     if (erase && !isReadOnly() && date() != nullDate() && lineEdit()->hasSelectedText() &&
         lineEdit()->selectedText() == lineEdit()->text()) {
         setDate(nullDate());
         return;
     }
+    // A slash typed just after a day or month typed in full is the one the field already
+    // shows: Qt moved on by itself, and would move on once more, the month typed going into
+    // the year.
+    const QString text = event->text();
+    if (movedOn && text.size() == 1 && !text.at(0).isLetterOrNumber() && !text.at(0).isSpace() &&
+        lineEdit()->text().contains(text))
+        return;
     // Typing into an empty date starts from today, day first, so that "17051980" gives
     // 17/05/1980 without the calendar.
-    const QString text = event->text();
-    if (!isReadOnly() && date() == nullDate() && text.size() == 1 && text.at(0).isDigit()) {
+    const bool digit = text.size() == 1 && text.at(0).isDigit();
+    if (!isReadOnly() && date() == nullDate() && digit) {
         setDate(Clock::today());
         setSelectedSection(sectionAt(0));
     }
+    const Section before = currentSection();
     QDateEdit::keyPressEvent(event);
     // Qt moves on to the next section only from a date that exists: a day or month typed in
     // full moves on all the same, the year typed last may make the date right.
-    if (text.size() == 1 && text.at(0).isDigit() && !lineEdit()->hasSelectedText() &&
-        !nonexistentDate().isEmpty()) {
+    if (digit && !lineEdit()->hasSelectedText() && !nonexistentDate().isEmpty()) {
         // Selected in the line itself: selecting the section through Qt would cut the day.
         const int position = lineEdit()->cursorPosition();
         if (position == 2)
@@ -108,12 +117,19 @@ void DbDateEdit::keyPressEvent(QKeyEvent* event) {
         else if (position == 5)
             lineEdit()->setSelection(6, 4);
     }
+    movedOn_ = digit && currentSection() != before;
 }
 
 void DbDateEdit::focusOutEvent(QFocusEvent* event) {
+    movedOn_ = false;
     // Qt would put the last valid date back in silence: say it, and come back to the date.
     if (!nonexistentDate().isEmpty()) {
         QWidget::focusOutEvent(event);
+        // Not left by the user: a box or another program took the window, or the window
+        // disabled the field to store the record, and the store says it itself.
+        const auto reason = event->reason();
+        if (!isEnabled() || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return;
         if (!complaining_) {
             complaining_ = true;
             QTimer::singleShot(0, this, &DbDateEdit::complain);

@@ -10,8 +10,10 @@ namespace ui {
 // A date editor on one field, in the French short date format, with a calendar popup. A
 // date the user sets (typed or picked) goes to the set at once, so the record is in editing
 // from the first change. An empty field shows blank; Delete or Backspace over the whole text
-// empties it. A typed date that does not exist (31/02) stays as typed, is not written, and
-// refuses the store and the leaving of the editor until it is corrected.
+// empties it. A date is typed with or without its slashes: a slash typed where the field
+// already shows one moves on to the next part. A typed date that does not exist (31/02) stays as
+// typed, is not written, and refuses the store and the leaving of the editor until it is corrected;
+// a store refused so is said once, by the store.
 class DbDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ private:
     QPointer<db::DataSet> watched_;
     QMetaObject::Connection storeLink_;
     bool complaining_ = false;
+    bool movedOn_ = false; // the last digit moved on to the next section
 };
 
 } // namespace ui
