@@ -91,15 +91,14 @@ def find_patient(station, name):
     station.key("ctrl+a", "BackSpace")
     station.type(name)
     expected = db.rows("select CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT from TB_PATIENT "
-                       "where NOM_PATIENT starting with :n order by CODE_PATIENT_INT", n=name.upper())
+                       "where NOM_PATIENT starting with :n order by CODE_PATIENT_INT",
+                       n=name.upper())
     expect(expected, f"no patient named {name} in the database")
+    codes = [e["CODE_PATIENT"] for e in expected]
     grid = patient_grid(station)
-    headers = station.headers(grid)
-
-    def listed():
-        rows = [dict(zip(headers, row)) for row in station.table_rows(grid)]
-        return rows if [r["CODE_PATIENT"] for r in rows] == [e["CODE_PATIENT"] for e in expected] else None
-    wait_until(listed, 5, f"the list narrowed to the {len(expected)} patient(s) named {name}")
+    column = station.headers(grid).index("CODE_PATIENT")
+    wait_until(lambda: [row[column] for row in station.table_rows(grid)] == codes, 5,
+               f"the list narrowed to the {len(codes)} patient(s) named {name}")
     first = expected[0]
     station.find(f"Fiche patient : {first['NOM_PATIENT']}", "label", window, timeout=5)
     return first

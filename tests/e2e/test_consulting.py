@@ -26,8 +26,9 @@ class ConsultingRoom(unittest.TestCase):
                     "NOM PATIENT": "ZERROUKI", "PRENOM PATIENT": "NADIR", "SEXE": "MASCULIN",
                     "ADRESSE": "7 RUE DES FRERES BOUADOU, BLIDA", "DATE NAISSANCE": "02071975"})
                 frontdesk.book_for_today(desk)
-                wait_until(lambda: any(r["NOM"] == "ZERROUKI" for r in frontdesk.waiting_rows(desk)),
-                           5, "ZERROUKI in the waiting room")
+                wait_until(lambda: [r["Examiné ?"] for r in frontdesk.waiting_rows(desk)
+                                    if r["NOM"] == "ZERROUKI"] == ["-1"], 5,
+                           "ZERROUKI in the waiting room, not yet examined")
 
             with run.step("the doctor finds him by typing the beginning of his name"):
                 patient = consulting.find_patient(room, "zerr")
@@ -39,6 +40,8 @@ class ConsultingRoom(unittest.TestCase):
                 self.assertEqual(consulting.next_patient_pane(room), "")
 
             with run.step("she calls him in: his name reaches the doctor within a second"):
+                frontdesk.go_to_row(desk, frontdesk.waiting_room_table(desk),
+                                    lambda row: row["NOM"] == "ZERROUKI")
                 desk.press("Prochain patient ...")
                 # Her confirmation comes once the name is stored: the doctor's clock starts.
                 said, _ = desk.message()
@@ -57,22 +60,22 @@ class ConsultingRoom(unittest.TestCase):
                 consultation = consulting.new_consultation(
                     room, patient, "Fièvre et toux depuis 3 jours",
                     "Sibilants bilatéraux, T 38,5", "Radiographie du thorax normale")
-                wait_until(lambda: any(r["NOM"] == "ZERROUKI" and r["Examiné ?"] not in ("", "0")
-                                       for r in frontdesk.waiting_rows(desk)), 5,
+                wait_until(lambda: [r["Examiné ?"] for r in frontdesk.waiting_rows(desk)
+                                    if r["NOM"] == "ZERROUKI"] == ["1"], 5,
                            "the front desk seeing him examined")
 
             medicines = [("DOLI", "DOLIPRANE 1000 MG", "1 CP 3 FOIS PAR JOUR"),
                          ("AUG", "AUGMENTIN 1 G/125 MG", "1 SACHET MATIN ET SOIR PENDANT 8 JOURS")]
             with run.step("he prescribes two medicines picked from the catalogue's list"):
-                for _, name, _ in medicines:
-                    self.assertEqual(db.value("select count(*) from TB_DCI where NOM_COMMERCIAL = :n",
-                                              n=name), "1")
+                catalogue = {r["NOM_COMMERCIAL"]
+                             for r in db.rows("select NOM_COMMERCIAL from TB_DCI")}
+                self.assertLessEqual({name for _, name, _ in medicines}, catalogue)
                 consulting.prescribe(room, consultation, medicines)
 
             with run.step("he exports the prescription's printout to PDF"):
                 path = os.path.join(run.dir, "ordonnance ZERROUKI.pdf")
                 info, _ = consulting.print_prescription_pdf(room, consultation, path)
-                print("   " + next(line for line in info.splitlines() if line.startswith("Page size")))
+                print("   " + next(l for l in info.splitlines() if l.startswith("Page size")))
 
             with run.step("he books the follow-up in ten days"):
                 consulting.book_follow_up(room, consultation, days=10)
