@@ -11,15 +11,17 @@ MAIN_TITLE = "GESTION D'UN CABINET MEDICAL"
 
 
 def login(station, user, password=None):
-    """Chooses the user, types the password, OK: the main window shows."""
+    """Chooses the user, types the password, OK: the main window shows. The field may hold a
+    remembered password: it is emptied first, as a person would."""
     dialog = station.window("Identification", timeout=20)
     combo = station.find(roles="combo box", within=dialog)
-    station.focus(combo)
-    # A closed list takes the first letters typed as a search, as on any desktop.
-    station.type(user)
-    wait_until(lambda: combo.name == user, 5, f"{user} chosen in the login list")
-    station.focus(station.find("Mot de passe", "password text", dialog))
-    station.type(PASSWORDS[user] if password is None else password)
+    if combo.name != user:
+        station.focus(combo)
+        # A closed list takes the first letters typed as a search, as on any desktop.
+        station.type(user)
+        wait_until(lambda: combo.name == user, 5, f"{user} chosen in the login list")
+    station.fill("Mot de passe", PASSWORDS[user] if password is None else password,
+                 ("password text",), dialog)
     station.key("Return")
     return station.window(MAIN_TITLE, timeout=20)
 

@@ -372,11 +372,23 @@ class Workstation:
     def unnamed_controls(self, window):
         """Controls a person types into or clicks that a screen reader cannot name."""
         missing = []
-        for node, _ in walk(window):
-            if role(node) in NAMED_ROLES and not node.name.strip() and is_showing(node):
-                parent = node.parent
-                missing.append(f"{window.name}: {role(node)} in {role(parent)} {parent.name!r}")
+        try:
+            for node, _ in walk(window):
+                try:
+                    if role(node) in NAMED_ROLES and not node.name.strip() and is_showing(node):
+                        parent = node.parent
+                        missing.append(f"{window.name}: {role(node)} in {role(parent)} "
+                                       f"{parent.name!r}")
+                except GLib.GError:  # closed while it was read
+                    continue
+        except GLib.GError:
+            pass
         return missing
+
+    def note_unnamed(self):
+        """Keeps, for the run's report, the unnamed controls of the windows now shown."""
+        for window in self.windows():
+            self.run.unnamed.update(self.unnamed_controls(window))
 
     # -- evidence ---------------------------------------------------------------------------
     def evidence(self, label):

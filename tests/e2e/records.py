@@ -9,7 +9,7 @@ from collections import Counter
 import pyatspi
 
 import frontdesk
-from practice import PASSWORDS, Failure, states, text_of, wait_until
+from practice import Failure, states, text_of, wait_until
 
 # The tables each data area of "Gestion des profils" grants, as the served database keeps them.
 AREA_TABLES = {
@@ -29,20 +29,6 @@ AREA_TABLES = {
 def words(text):
     """Text as a person reads it off the page: one blank between words, whatever the layout."""
     return " ".join(text.split())
-
-
-def relogin(station, user):
-    """Logs in again on a workstation that remembered the last login: the password field may
-    hold the remembered password, so it is emptied before typing, as a person would."""
-    dialog = station.window("Identification", timeout=20)
-    combo = station.find(roles="combo box", within=dialog)
-    if combo.name != user:
-        station.focus(combo)
-        station.type(user)
-        wait_until(lambda: combo.name == user, 5, f"{user} chosen in the login list")
-    station.fill("Mot de passe", PASSWORDS[user], ("password text",), dialog)
-    station.key("Return")
-    return station.window(frontdesk.MAIN_TITLE, timeout=20)
 
 
 def current_row(table):

@@ -6,10 +6,13 @@ import sys
 import time
 import unittest
 
+import pyatspi
+
 import billing
 import consulting
 import frontdesk
-from practice import Run, wait_until
+import records
+from practice import Run, is_showing, states, wait_until
 
 
 def examined(desk, name):
@@ -47,6 +50,7 @@ class PracticeDay(unittest.TestCase):
                 patient = consulting.find_patient(room, "ouad")
                 self.assertEqual(patient["CODE_PATIENT"], code)
                 consulting.open_consultation(room, patient)
+                room.note_unnamed()
 
             with run.step("she calls him in: his name reaches the doctor within a second"):
                 frontdesk.go_to_row(desk, frontdesk.waiting_room_table(desk),
@@ -86,6 +90,7 @@ class PracticeDay(unittest.TestCase):
 
             with run.step("he bills two acts and takes a partial payment"):
                 window, bill = billing.open_billing(room)
+                room.note_unnamed()
                 self.assertEqual(bill["CODE_CONSULTATION"], consultation)
                 record = billing.bill(room, bill, [("AUSCULTATION", 1500), ("ECHO", 2000)], 1000)
                 self.assertEqual([billing.amount(record[k]) for k in ("TOTAL", "VERSEMENT", "SOLDE")],
@@ -95,9 +100,37 @@ class PracticeDay(unittest.TestCase):
                 row, _ = billing.payments_page(desk, bill)
                 self.assertEqual(billing.amount(row["VERSEMENT (DA)"]), 1000)
 
+            with run.step("his history, exported to PDF, holds the consultation, prescription and analysis"):
+                room.key("Escape")
+                wait_until(lambda: not any(is_showing(w) for w in room.windows()
+                                           if w.name == consulting.CONSULTATION), 5,
+                           "the consultation window closed")
+                path = os.path.join(run.dir, "dossier OUADAH.pdf")
+                # records.history_pdf checks every consultation, medicine and analysis stored.
+                shown, text = records.history_pdf(room, path, "ouadah")
+                self.assertEqual(shown, code)
+                for printed in ("Douleurs abdominales", "DOLIPRANE 1000 MG", "NFS, CRP"):
+                    self.assertIn(printed, " ".join(text.split()))
+
+            admin = run.workstation("administration").start()
+            with run.step("the administrator takes the right to write payments from SECRETAIRE"):
+                records.take_right_away(admin, "SECRETAIRE", "REGLEMENTS", "ECRIRE")
+
+            with run.step("logged in again, the secretary finds the bill refused and read-only"):
+                desk.stop()
+                desk.start()
+                frontdesk.login(desk, "SECRETAIRE")
+                window = records.open_bill(desk, consultation)
+                desk.answer("OK", expect="Accès non autorisé pour le profil SECRETAIRE")
+                lines = desk.find("Ajouter", "push button", window)
+                self.assertFalse(states(lines).contains(pyatspi.STATE_ENABLED))
+                desk.press("Fermer", within=window)
+                self.assertEqual(billing.amount(db.value(
+                    "select VERSEMENT from TB_SUIVI_REG where CODE_CONSULTATION = :c",
+                    c=consultation)), 1000)
+
             for station in run.stations:
-                for window in station.windows():
-                    run.unnamed.update(station.unnamed_controls(window))
+                station.note_unnamed()
             if run.unnamed:
                 print("controls without an accessible name:\n  " + "\n  ".join(sorted(run.unnamed)))
 
