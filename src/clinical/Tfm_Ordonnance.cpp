@@ -8,49 +8,114 @@
 #include "ui/DbDateEdit.h"
 #include "ui/MessageBox.h"
 #include "ui/PostError.h"
+#include "ui/UpperCaseValidator.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The medicine column takes only catalogue names: a list, where typing selects the first
-// name that begins with what was typed.
+// The medicine column takes only a catalogue name, matched on its whole text. Typing
+// completes in place to the first name that begins with what was typed, so the cell shows
+// what will be stored; a text that names no medicine of the catalogue is refused where it
+// was typed, kept for the doctor to correct, and never stored under another name.
 class MedicineDelegate : public QStyledItemDelegate {
 public:
-    MedicineDelegate(const Tfm_Ordonnance* editor, QObject* parent)
+    MedicineDelegate(Tfm_Ordonnance* editor, QObject* parent)
         : QStyledItemDelegate(parent)
         , editor_(editor) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex&) const override {
+        refusing_ = false; // a refusal pending for an editor gone with its window
         auto* list = new QComboBox(parent);
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
         list->addItems(editor_->medicineNames());
+        list->lineEdit()->setValidator(new ui::UpperCaseValidator(list));
+        auto* completer = new QCompleter(list->model(), list);
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        list->setCompleter(completer);
         return list;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         auto* list = static_cast<QComboBox*>(editor);
-        list->setCurrentIndex(list->findText(index.data(Qt::EditRole).toString()));
+        const QString stored = index.data(Qt::EditRole).toString();
+        list->setCurrentIndex(list->findText(stored));
+        list->setEditText(stored);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
         auto* list = static_cast<QComboBox*>(editor);
-        if (list->currentIndex() >= 0 && list->currentText() != index.data(Qt::EditRole))
-            model->setData(index, list->currentText());
+        const int found = catalogueIndex(list);
+        if (found >= 0 && list->itemText(found) != index.data(Qt::EditRole))
+            model->setData(index, list->itemText(found));
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* list = qobject_cast<QComboBox*>(object);
+        if (!list || list->view()->isVisible())
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool leaving = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+                                 key == Qt::Key_Return || key == Qt::Key_Enter;
+            if (leaving && (refusing_ || refuse(list)))
+                return true;
+        }
+        // Leaving the cell otherwise (a click elsewhere, the box itself) would commit it and
+        // close it: the text stays in its cell until it names a medicine or is abandoned.
+        if (event->type() == QEvent::FocusOut && (refusing_ || refuse(list)))
+            return true;
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
-    const Tfm_Ordonnance* editor_;
+    // The catalogue's name for the typed text, whatever its case; -1 when it names none.
+    static int catalogueIndex(QComboBox* list) {
+        const QString typed = list->currentText().trimmed();
+        return typed.isEmpty() ? -1 : list->findText(typed, Qt::MatchFixedString);
+    }
+    // Says that the text is no medicine of the catalogue; false when there is nothing to say.
+    bool refuse(QComboBox* list) const {
+        const QString typed = list->currentText().trimmed();
+        if (typed.isEmpty() || catalogueIndex(list) >= 0)
+            return false;
+        refusing_ = true;
+        // After the key or the focus change has run its course, not inside it.
+        QTimer::singleShot(0, list, [this, typed, list] {
+            if (list->isVisible())
+                ui::showError(editor_,
+                              QStringLiteral("« %1 » n'est pas dans la liste des médicaments : "
+                                             "choisissez un médicament de la liste, ou ajoutez-le "
+                                             "par « Ajouter à la liste des médicaments »")
+                                  .arg(typed));
+            refusing_ = false;
+            list->setFocus();
+            list->lineEdit()->selectAll();
+        });
+        return true;
+    }
+
+    Tfm_Ordonnance* editor_;
+    mutable bool refusing_ = false;
 };
 
 // The dosage within its column's width.

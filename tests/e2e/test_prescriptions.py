@@ -1,0 +1,58 @@
+"""The prescription editor as the doctor types into it: what is stored is what he chose."""
+
+import sys
+import unittest
+
+import consulting
+import frontdesk
+from practice import Run, is_showing, wait_until
+
+# A patient whose name no other name begins with, so that typing it finds him first.
+PATIENT = ("select first 1 p.CODE_PATIENT, p.NOM_PATIENT, p.PRENOM_PATIENT from TB_PATIENT p "
+           "where not exists (select 1 from TB_PATIENT q where q.CODE_PATIENT <> p.CODE_PATIENT "
+           "and q.NOM_PATIENT starting with p.NOM_PATIENT) order by p.CODE_PATIENT_INT")
+
+
+class Prescriptions(unittest.TestCase):
+    def test_typed_medicine_names(self):
+        with Run("prescriptions") as run:
+            db = run.db
+            room = run.workstation("cabinet").start()
+            patient = db.rows(PATIENT)[0]
+            with run.step("the doctor opens a new consultation of a patient"):
+                frontdesk.login(room, "DOCTEUR")
+                consulting.find_patient(room, patient["NOM_PATIENT"].lower())
+                consulting.open_consultation(room, patient)
+                consultation = consulting.new_consultation(room, patient, "Toux", "RAS", "RAS")
+
+            window = consulting.consultation_window(room)
+            room.press("Ajouter", within=room.find("Traitement prescrict", "panel", window))
+            editor = room.window(consulting.PRESCRIPTION)
+            grid = room.find(None, "table", editor,
+                             match=lambda t: "POSOLOGIE" in room.headers(t))
+            # A substance, a name of no medicine, a brand's beginning typed in small letters.
+            for typed in ("AMOXICILLINE", "XYZ"):
+                with run.step(f"{typed} typed into the medicine cell is refused, not replaced"):
+                    room.press("Ajouter", within=editor)
+                    wait_until(lambda: ["", ""] in room.table_rows(grid), 3, "a new line")
+                    room.type(typed)
+                    room.key("Tab")
+                    room.answer("OK", expect=f"« {typed} » n'est pas dans la liste des médicaments")
+                    # The text stays in its cell, selected, for the doctor to type over.
+                    room.type("doli")
+                    room.key("Tab")
+                    room.type("1 CP LE SOIR")
+                    room.key("Return")
+                    wait_until(lambda: ["DOLIPRANE 1000 MG", "1 CP LE SOIR"]
+                               in room.table_rows(grid), 3, "the line completed to DOLIPRANE")
+            with run.step("Fermer stores exactly the medicines chosen"):
+                room.press("Fermer", within=editor)
+                wait_until(lambda: not is_showing(editor), 5, "the prescription editor closed")
+                room.no_message()
+                self.assertEqual(consulting.prescription_lines(db, consultation),
+                                 [{"NOM_MEDICAMENT": "DOLIPRANE 1000 MG",
+                                   "POSOLOGIE": "1 CP LE SOIR"}] * 2)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
