@@ -4,6 +4,7 @@
 
 #include "db/DataSet.h"
 #include "db/Sql.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DataGrid.h"
 #include "ui/DbCheckBox.h"
 #include "ui/DbComboBox.h"
@@ -16,6 +17,9 @@
 #include "ui/PostError.h"
 
 #include <QAbstractItemDelegate>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -93,6 +97,7 @@ QString describe(Navigator::Buttons buttons) {
 class TestWidgets : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -120,12 +125,19 @@ private slots:
 
     void statePaneTexts();
 
+    void accessibleNames_data();
+    void accessibleNames();
+
 private:
     std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<db::Connection> connection_;
     std::unique_ptr<DataSet> set_;
     std::unique_ptr<db::DataSource> source_;
 };
+
+void TestWidgets::initTestCase() {
+    ui::nameControlsFromHints(qApp);
+}
 
 void TestWidgets::init() {
     database_ = std::make_unique<TestDatabase>();
@@ -800,6 +812,77 @@ void TestWidgets::statePaneTexts() {
     QCOMPARE(ui::DbStateStatus::stateText(DataSetState::SetKey), "Recherche");
     QCOMPARE(ui::DbStateStatus::stateText(DataSetState::CalcFields), "Calcul");
     QCOMPARE(ui::DbStateStatus::stateText(DataSetState::Filter), "Filtage");
+}
+
+void TestWidgets::accessibleNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("picture button, its hint") << "picture"
+                                              << "Patient suivant";
+    QTest::newRow("picture button, its hint changed") << "picture-rehinted"
+                                                      << "Dernier patient";
+    QTest::newRow("explicit name stays") << "explicit"
+                                         << "Fermer et Quitter";
+    QTest::newRow("name set after the hint's stays") << "explicit-later"
+                                                     << "Fermer et Quitter";
+    QTest::newRow("labelled field, its label") << "labelled"
+                                               << "NOM PATIENT";
+    QTest::newRow("unlabelled field, its placeholder") << "placeholder"
+                                                       << "Rechercher";
+    QTest::newRow("editable list's text, the list's label") << "combo-text"
+                                                            << "CIVILITE";
+    QTest::newRow("grid filter cell, its column") << "filter"
+                                                  << "Filtre NOM";
+}
+
+// Names as a screen reader reads them, once the window is shown.
+void TestWidgets::accessibleNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QWidget* named = nullptr;
+    QToolButton* button = nullptr;
+    if (control.startsWith("picture") || control.startsWith("explicit")) {
+        button = new QToolButton(&window);
+        button->setIcon(window.style()->standardIcon(QStyle::SP_ArrowRight));
+        button->setToolTip("Patient suivant");
+        if (control == "explicit")
+            button->setAccessibleName("Fermer et Quitter");
+        named = button;
+    } else if (control == "labelled" || control == "placeholder") {
+        auto* edit = new QLineEdit(&window);
+        edit->setPlaceholderText("Rechercher");
+        if (control == "labelled")
+            (new QLabel("NOM PATIENT", &window))->setBuddy(edit);
+        named = edit;
+    } else if (control == "combo-text") {
+        auto* combo = new QComboBox(&window);
+        combo->setEditable(true);
+        combo->addItems({"MR", "MME"});
+        (new QLabel("&CIVILITE", &window))->setBuddy(combo);
+        named = combo->lineEdit();
+    } else if (control == "filter") {
+        QVERIFY(set_->open());
+        auto* grid = new ui::DataGrid(source_.get(), &window);
+        grid->setColumns({"CODE", "NOM_PATIENT"}, {"N°", "NOM"});
+        grid->setFilterRowVisible(true);
+        named = grid->filterCell("NOM_PATIENT");
+        QVERIFY(named);
+    }
+    layout->addWidget(control == "combo-text" ? named->parentWidget() : named);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (control == "picture-rehinted")
+        button->setToolTip("Dernier patient");
+    if (control == "explicit-later")
+        button->setAccessibleName("Fermer et Quitter");
+    if (control.startsWith("explicit"))
+        button->setToolTip("Dernier patient");
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(named);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
 }
 
 VIREON_TEST_MAIN(TestWidgets)

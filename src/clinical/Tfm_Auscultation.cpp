@@ -65,9 +65,11 @@ QStringList readLexicon(const QString& path) {
     return entries;
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
+// A caption names the field it stands over or beside.
+QLabel* caption(const QString& text, QWidget* parent, QWidget* field) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet("font-weight: bold");
+    label->setBuddy(field);
     return label;
 }
 
@@ -163,22 +165,28 @@ void Tfm_Auscultation::buildHeader(QWidget* parent) {
         memo->setTabChangesFocus(true);
         return memo;
     };
-    grid->addWidget(caption("NOM", header), 0, 0);
-    grid->addWidget(bindLine("cxDBTextEdit_NOM", "NOM_PATIENT", 180), 0, 1);
-    grid->addWidget(caption("PRENOM", header), 0, 2);
-    grid->addWidget(bindLine("cxDBTextEdit_PRENOM", "PRENOM_PATIENT", 180), 0, 3);
-    grid->addWidget(caption("AGE", header), 0, 4);
+    auto* name = bindLine("cxDBTextEdit_NOM", "NOM_PATIENT", 180);
+    auto* firstName = bindLine("cxDBTextEdit_PRENOM", "PRENOM_PATIENT", 180);
     auto* age = bindLine("cxDBTextEdit_AGE", "AGE", 40);
     age->setMaximumWidth(60);
+    grid->addWidget(caption("NOM", header, name), 0, 0);
+    grid->addWidget(name, 0, 1);
+    grid->addWidget(caption("PRENOM", header, firstName), 0, 2);
+    grid->addWidget(firstName, 0, 3);
+    grid->addWidget(caption("AGE", header, age), 0, 4);
     grid->addWidget(age, 0, 5);
-    grid->addWidget(caption("ANTECEDENT FAMILIAUX", header), 1, 0, 1, 2);
-    grid->addWidget(caption("ANTECEDENT CHIRURGICAUX", header), 1, 2, 1, 4);
-    grid->addWidget(bindMemo("cxDBMemo_ATCD_FAMILIAUX", "ANTECEDENT_FAMILIAUX"), 2, 0, 1, 2);
-    grid->addWidget(bindMemo("cxDBMemo_ATCD_CHIRURGICAUX", "ANTECEDENT_CHIRURGICAUX"), 2, 2, 1, 4);
-    grid->addWidget(caption("ANTECEDENT MEDICAUX", header), 3, 0, 1, 2);
-    grid->addWidget(caption("AUTRES ANTECEDENTS", header), 3, 2, 1, 4);
-    grid->addWidget(bindMemo("cxDBMemo_ATCD_MEDICAUX", "ANTECEDENT_MEDICAUX"), 4, 0, 1, 2);
-    grid->addWidget(bindMemo("cxDBMemo_AUTRES_ATCD", "AUTRES_ANTECEDENTS"), 4, 2, 1, 4);
+    auto* family = bindMemo("cxDBMemo_ATCD_FAMILIAUX", "ANTECEDENT_FAMILIAUX");
+    auto* surgical = bindMemo("cxDBMemo_ATCD_CHIRURGICAUX", "ANTECEDENT_CHIRURGICAUX");
+    auto* medical = bindMemo("cxDBMemo_ATCD_MEDICAUX", "ANTECEDENT_MEDICAUX");
+    auto* others = bindMemo("cxDBMemo_AUTRES_ATCD", "AUTRES_ANTECEDENTS");
+    grid->addWidget(caption("ANTECEDENT FAMILIAUX", header, family), 1, 0, 1, 2);
+    grid->addWidget(caption("ANTECEDENT CHIRURGICAUX", header, surgical), 1, 2, 1, 4);
+    grid->addWidget(family, 2, 0, 1, 2);
+    grid->addWidget(surgical, 2, 2, 1, 4);
+    grid->addWidget(caption("ANTECEDENT MEDICAUX", header, medical), 3, 0, 1, 2);
+    grid->addWidget(caption("AUTRES ANTECEDENTS", header, others), 3, 2, 1, 4);
+    grid->addWidget(medical, 4, 0, 1, 2);
+    grid->addWidget(others, 4, 2, 1, 4);
 
     DBNavigator2 = new Nav(ds_Patient, Nav::moveButtons() | Nav::Refresh, header);
     DBNavigator2->setObjectName("DBNavigator2");
@@ -291,15 +299,15 @@ void Tfm_Auscultation::buildBody(QWidget* parent) {
     DBSynEdit3 =
         memo("DBSynEdit3", "RESULTAS_EXAMEN_PARACLINIQUE", "Lexique Examen Paraclinique", 2);
     auto* reasons = new QVBoxLayout;
-    reasons->addWidget(caption("Motifs de la consultation", body));
+    reasons->addWidget(caption("Motifs de la consultation", body, DBSynEdit_Motifs));
     reasons->addWidget(DBSynEdit_Motifs);
     grid->addLayout(reasons, 1, 0);
     auto* clinical = new QVBoxLayout;
-    clinical->addWidget(caption("Résultats de l'examen clinique", body));
+    clinical->addWidget(caption("Résultats de l'examen clinique", body, DBSynEdit2));
     clinical->addWidget(DBSynEdit2);
     grid->addLayout(clinical, 2, 0);
     auto* paraclinical = new QVBoxLayout;
-    paraclinical->addWidget(caption("Résultats des examens paracliniques", body));
+    paraclinical->addWidget(caption("Résultats des examens paracliniques", body, DBSynEdit3));
     paraclinical->addWidget(DBSynEdit3);
     grid->addLayout(paraclinical, 3, 0);
 

@@ -77,6 +77,10 @@ Tfm_RendezVous::Tfm_RendezVous(ConsultationContext* context, Tdm_Medic* module, 
     RzDatePicker_RDV->setObjectName("RzDatePicker_RDV");
     RzDatePicker_RDV->setCalendarPopup(true);
     RzDatePicker_RDV->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // Each field reads as the choice beside it, not as the group's title.
+    RzSpinEdit_Jour->setAccessibleName(captions[Jours]);
+    RzSpinEdit_Mois->setAccessibleName(captions[Mois]);
+    RzDatePicker_RDV->setAccessibleName(captions[Date]);
     grid->addWidget(RzSpinEdit_Jour, Jours, 1);
     grid->addWidget(RzSpinEdit_Mois, Mois, 1);
     grid->addWidget(RzDatePicker_RDV, Date, 1);
@@ -84,6 +88,7 @@ Tfm_RendezVous::Tfm_RendezVous(ConsultationContext* context, Tdm_Medic* module, 
 
     RzMemo_Note = new QPlainTextEdit(kNoNote, this);
     RzMemo_Note->setObjectName("RzMemo_Note");
+    RzMemo_Note->setAccessibleName("Observation");
     RzMemo_Note->setTabChangesFocus(true);
     RzMemo_Note->setMinimumHeight(80);
     layout->addWidget(RzMemo_Note);

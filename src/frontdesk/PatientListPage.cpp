@@ -64,6 +64,7 @@ PatientListPage::PatientListPage(FrontDesk* frame, PatientFilePage* patientFile,
 
     RzEdit_Search = new QLineEdit(toolbar);
     RzEdit_Search->setObjectName("RzEdit_Search");
+    RzEdit_Search->setAccessibleName("Rechercher");
 
     cxGrid_Liste_Patient = new ui::DataGrid(this);
     cxGrid_Liste_Patient->setObjectName("cxGrid_Liste_Patient");

@@ -310,6 +310,7 @@ void Tfm_Main::buildRibbon() {
     cxBarEditItem_User = new QLineEdit(user);
     cxBarEditItem_User->setObjectName("cxBarEditItem_User");
     cxBarEditItem_User->setReadOnly(true);
+    cxBarEditItem_User->setAccessibleName("Utilisateur courant"); // the group's caption
     user->addWidget(cxBarEditItem_User);
     auto* password = new QToolButton(user);
     password->setObjectName("dxBarLargeButton_MDP");

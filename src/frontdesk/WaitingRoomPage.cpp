@@ -173,8 +173,10 @@ DayPicker::DayPicker(QWidget* parent)
     layout->setSpacing(2);
     check_ = new QCheckBox(this);
     check_->setObjectName("rzDate_RDVCheckBox");
+    check_->setAccessibleName("Filtrer par jour");
     edit_ = new QDateEdit(this);
     edit_->setObjectName("rzDate_RDVDate");
+    edit_->setAccessibleName("Jour des RDV");
     edit_->setCalendarPopup(true);
     edit_->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     edit_->setDate(Clock::today());

@@ -129,8 +129,10 @@ TfmUSER::TfmUSER(Tdm_Medic* module, QWidget* parent)
     QWidget* profiles = page("TabSheet_Profil", "Gestion des profils");
     auto* profilesLayout = new QVBoxLayout(profiles);
     auto* profileRow = new QHBoxLayout;
-    profileRow->addWidget(new QLabel("PROFIL", profiles));
+    auto* profileCaption = new QLabel("PROFIL", profiles);
+    profileRow->addWidget(profileCaption);
     cxDBComboBox1 = new ui::DbComboBox(dm_->ds_Profil, "NOM_PROFIL", profiles);
+    profileCaption->setBuddy(cxDBComboBox1);
     cxDBComboBox1->setObjectName("cxDBComboBox1");
     cxDBComboBox1->setValues(UserQueries::profileNames(), true);
     cxDBComboBox1->setUpperCase(true);

@@ -63,6 +63,7 @@ Tfm_Medicaments::Tfm_Medicaments(Tdm_Medic* module, QWidget* parent)
     auto* lowerLayout = new QVBoxLayout(lower);
     RzEdit_Search = new QLineEdit(lower);
     RzEdit_Search->setObjectName("RzEdit_Search");
+    RzEdit_Search->setAccessibleName("Rechercher");
     RzEdit_Search->setValidator(new ui::UpperCaseValidator(RzEdit_Search));
     lowerLayout->addWidget(RzEdit_Search);
     RzDBNavigator1 = new ui::Navigator(ds_Medicaments, ui::Navigator::dataButtons(), lower);

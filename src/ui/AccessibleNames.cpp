@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -15,8 +17,8 @@
 namespace ui {
 namespace {
 
-// Marks a name this code gave, so that a later hint replaces it but an explicit name stays.
-constexpr char kGivenName[] = "vireonHintName";
+// The name this code gave, so that a later hint replaces it but a name set since stays.
+constexpr char kGivenName[] = "vireonGivenName";
 
 QString plain(const QString& hint) {
     if (!Qt::mightBeRichText(hint))
@@ -27,6 +29,10 @@ QString plain(const QString& hint) {
 }
 
 QString hintOf(QWidget* widget) {
+    // A tool bar too narrow for its commands shows the rest behind this button, which Qt
+    // leaves without text or hint.
+    if (widget->objectName() == QLatin1String("qt_toolbar_ext_button"))
+        return QStringLiteral("Autres commandes");
     QString hint = plain(widget->toolTip());
     if (hint.isEmpty()) {
         if (auto* tool = qobject_cast<QToolButton*>(widget); tool && tool->defaultAction())
@@ -35,25 +41,58 @@ QString hintOf(QWidget* widget) {
     if (hint.isEmpty()) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             hint = edit->placeholderText().simplified();
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+            hint = plain->placeholderText().simplified();
+        else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+            hint = rich->placeholderText().simplified();
     }
     return hint;
 }
 
-// A field that a label names through its buddy already reads as that label.
-bool hasLabel(QWidget* widget) {
+// The label that names a field through its buddy, among the field's siblings.
+QLabel* labelOf(QWidget* widget) {
     if (!widget->parentWidget())
-        return false;
+        return nullptr;
     const auto labels = widget->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(labels.begin(), labels.end(),
-                       [widget](QLabel* label) { return label->buddy() == widget; });
+    const auto found = std::find_if(labels.begin(), labels.end(),
+                                    [widget](QLabel* label) { return label->buddy() == widget; });
+    return found == labels.end() ? nullptr : *found;
+}
+
+// The text field inside an editable list is what takes the keys: it reads as the list's
+// label, the list itself reading as its current text.
+QComboBox* comboOf(QWidget* widget) {
+    auto* combo = qobject_cast<QComboBox*>(widget->parentWidget());
+    return combo && combo->lineEdit() == widget ? combo : nullptr;
+}
+
+QString nameOfCombo(QComboBox* combo) {
+    if (!combo->accessibleName().isEmpty())
+        return combo->accessibleName();
+    const QLabel* label = labelOf(combo);
+    return label ? label->text().remove(QLatin1Char('&')).simplified() : QString();
+}
+
+bool isField(QWidget* widget) {
+    return qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+           qobject_cast<QComboBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget) ||
+           qobject_cast<QTextEdit*>(widget);
 }
 
 bool wantsName(QWidget* widget) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return button->text().remove(QLatin1Char('&')).trimmed().isEmpty();
-    const bool field = qobject_cast<QLineEdit*>(widget) ||
-                       qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget);
-    return field && !hasLabel(widget);
+    return isField(widget) && !labelOf(widget);
+}
+
+// What the control is called: its list's label, or else its hint.
+QString givenNameOf(QWidget* widget) {
+    if (QComboBox* combo = comboOf(widget)) {
+        const QString name = nameOfCombo(combo);
+        if (!name.isEmpty())
+            return name;
+    }
+    return hintOf(widget);
 }
 
 class HintNamer : public QObject {
@@ -75,14 +114,14 @@ protected:
 void nameFromHint(QWidget* widget) {
     if (!wantsName(widget))
         return;
-    const bool given = widget->property(kGivenName).toBool();
-    if (!widget->accessibleName().isEmpty() && !given)
+    const QString current = widget->accessibleName();
+    if (!current.isEmpty() && current != widget->property(kGivenName).toString())
         return;
-    const QString hint = hintOf(widget);
-    if (hint.isEmpty() || hint == widget->accessibleName())
+    const QString name = givenNameOf(widget);
+    if (name.isEmpty() || name == current)
         return;
-    widget->setAccessibleName(hint);
-    widget->setProperty(kGivenName, true);
+    widget->setAccessibleName(name);
+    widget->setProperty(kGivenName, name);
 }
 
 void nameControlsFromHints(QApplication* application) {

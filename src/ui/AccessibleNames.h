@@ -9,7 +9,8 @@ namespace ui {
 // interface, name a control by its accessible name. Picture buttons carry their meaning
 // only in their hint, and a field without a label has no name at all: these take their
 // hint (or, for a field, its placeholder) as their name, and follow the hint when it
-// changes. A name set explicitly is never touched.
+// changes. The text field of an editable list takes the list's label. A name set
+// explicitly is never touched.
 void nameControlsFromHints(QApplication* application);
 
 // The same for one widget, now: what the application-wide filter does when it is polished.

@@ -349,8 +349,10 @@ void DataGrid::rebuildStrips() {
     if (model_)
         for (int column = 0; column < model_->columnCount(); ++column)
             fields << model_->fieldAt(column);
-    if (fields == stripFields_)
+    if (fields == stripFields_) {
+        nameFilterCells();
         return;
+    }
     stripFields_ = fields;
     filterRow_->clear();
     footer_->clear();
@@ -378,7 +380,18 @@ void DataGrid::rebuildStrips() {
         }
     }
     footer_->setVisible(!sums_.empty());
+    nameFilterCells();
     fillGroupingPanel();
+}
+
+// Every filter cell shows the same placeholder: each is named after the column it sits under.
+void DataGrid::nameFilterCells() {
+    if (!model_)
+        return;
+    for (int column = 0; column < stripFields_.size(); ++column)
+        if (QWidget* cell = filterRow_->widget(column))
+            cell->setAccessibleName(QStringLiteral("Filtre ") +
+                                    model_->headerData(column, Qt::Horizontal).toString());
 }
 
 void DataGrid::setFilterRowVisible(bool visible) {

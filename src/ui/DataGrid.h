@@ -116,6 +116,7 @@ private:
     void syncViewToSet();
     void updateEmptyText();
     void rebuildStrips();
+    void nameFilterCells();
     void scheduleFooter();
     void computeFooter();
     void applyFilter();

@@ -84,6 +84,8 @@ MessageButton run(QWidget* parent, const QString& title, QMessageBox::Icon icon,
     // Database refusals may contain '<': never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(Text::messageOf(text));
+    // Read out with the box's title when it opens, as the text is not a field of its own.
+    box.setAccessibleDescription(Text::messageOf(text));
     // The database's own text, for whoever supports the practice: shown on demand only.
     const QString details = Text::detailsOf(text);
     QPushButton* detailsButton =

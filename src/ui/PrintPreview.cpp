@@ -3,10 +3,12 @@
 #include "ui/MessageBox.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -103,10 +105,17 @@ PrintPreview::PrintPreview(const PageSetup& page, Render render, QWidget* parent
     exportAction_->setObjectName("act_ExporterPDF");
     exportAction_->setToolTip("Exporter en PDF");
     connect(exportAction_, &QAction::triggered, this, &PrintPreview::exportPdfExecute);
-    if (auto* bar = findChild<QToolBar*>())
+    if (auto* bar = findChild<QToolBar*>()) {
         bar->addAction(exportAction_);
-    else
+        // The dialog's own two fields carry no name: the zoom, and the page shown "1 / 2".
+        for (auto* zoom : bar->findChildren<QComboBox*>())
+            zoom->setAccessibleName("Zoom");
+        for (auto* page : bar->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(page->parentWidget()))
+                page->setAccessibleName("Page");
+    } else {
         addAction(exportAction_);
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
