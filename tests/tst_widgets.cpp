@@ -833,6 +833,8 @@ void TestWidgets::accessibleNames_data() {
                                                             << "CIVILITE";
     QTest::newRow("grid filter cell, its column") << "filter"
                                                   << "Filtre NOM";
+    QTest::newRow("grid cell editor, its column") << "cell"
+                                                  << "NOM";
 }
 
 // Names as a screen reader reads them, once the window is shown.
@@ -843,6 +845,7 @@ void TestWidgets::accessibleNames() {
     auto* layout = new QVBoxLayout(&window);
     QWidget* named = nullptr;
     QToolButton* button = nullptr;
+    ui::DataGrid* grid = nullptr;
     if (control.startsWith("picture") || control.startsWith("explicit")) {
         button = new QToolButton(&window);
         button->setIcon(window.style()->standardIcon(QStyle::SP_ArrowRight));
@@ -862,17 +865,25 @@ void TestWidgets::accessibleNames() {
         combo->addItems({"MR", "MME"});
         (new QLabel("&CIVILITE", &window))->setBuddy(combo);
         named = combo->lineEdit();
-    } else if (control == "filter") {
+    } else if (control == "filter" || control == "cell") {
         QVERIFY(set_->open());
-        auto* grid = new ui::DataGrid(source_.get(), &window);
+        grid = new ui::DataGrid(source_.get(), &window);
         grid->setColumns({"CODE", "NOM_PATIENT"}, {"N°", "NOM"});
         grid->setFilterRowVisible(true);
+        grid->setEditable(true);
         named = grid->filterCell("NOM_PATIENT");
         QVERIFY(named);
     }
-    layout->addWidget(control == "combo-text" ? named->parentWidget() : named);
+    layout->addWidget(grid ? grid : control == "combo-text" ? named->parentWidget() : named);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (control == "cell") {
+        const QModelIndex cell = grid->view()->model()->index(0, 1);
+        grid->view()->setCurrentIndex(cell);
+        grid->view()->edit(cell);
+        named = grid->view()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(named);
+    }
     if (control == "picture-rehinted")
         button->setToolTip("Dernier patient");
     if (control == "explicit-later")

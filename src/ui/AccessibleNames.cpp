@@ -1,6 +1,7 @@
 #include "ui/AccessibleNames.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -66,11 +67,23 @@ QComboBox* comboOf(QWidget* widget) {
     return combo && combo->lineEdit() == widget ? combo : nullptr;
 }
 
+// A cell's editor, open in a grid, reads as the column it edits.
+QString columnOf(QWidget* widget) {
+    QWidget* viewport = widget->parentWidget();
+    auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+    if (!view || view->viewport() != viewport || !view->model())
+        return {};
+    const QModelIndex cell = view->currentIndex();
+    return cell.isValid()
+               ? view->model()->headerData(cell.column(), Qt::Horizontal).toString().simplified()
+               : QString();
+}
+
 QString nameOfCombo(QComboBox* combo) {
     if (!combo->accessibleName().isEmpty())
         return combo->accessibleName();
     const QLabel* label = labelOf(combo);
-    return label ? label->text().remove(QLatin1Char('&')).simplified() : QString();
+    return label ? label->text().remove(QLatin1Char('&')).simplified() : columnOf(combo);
 }
 
 bool isField(QWidget* widget) {
@@ -92,7 +105,8 @@ QString givenNameOf(QWidget* widget) {
         if (!name.isEmpty())
             return name;
     }
-    return hintOf(widget);
+    const QString column = columnOf(widget);
+    return column.isEmpty() ? hintOf(widget) : column;
 }
 
 class HintNamer : public QObject {
