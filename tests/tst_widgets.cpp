@@ -379,6 +379,8 @@ void TestWidgets::dateTypedAsWritten_data() {
                                       << "14/03/1980" << QDate(1980, 3, 14);
     QTest::newRow("short day and month") << "1/3/1980"
                                          << "01/03/1980" << QDate(1980, 3, 1);
+    QTest::newRow("full day, short month") << "14/3/1980"
+                                           << "14/03/1980" << QDate(1980, 3, 14);
     QTest::newRow("short day, slash after a full month") << "5/11/1980"
                                                          << "05/11/1980" << QDate(1980, 11, 5);
     QTest::newRow("does not exist, with slashes") << "31/02/1990"
