@@ -42,8 +42,8 @@ QString hintOf(QWidget* widget) {
     if (hint.isEmpty()) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             hint = edit->placeholderText().simplified();
-        else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
-            hint = plain->placeholderText().simplified();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            hint = memo->placeholderText().simplified();
         else if (auto* rich = qobject_cast<QTextEdit*>(widget))
             hint = rich->placeholderText().simplified();
     }
