@@ -137,6 +137,13 @@ def text_of(acc):
         return acc.name
 
 
+def top_level(acc):
+    """The window that holds acc."""
+    while acc.parent is not None and role(acc.parent) != "application":
+        acc = acc.parent
+    return acc
+
+
 def walk(acc, depth=0, max_depth=40):
     yield acc, depth
     if depth >= max_depth:
@@ -264,6 +271,10 @@ class Workstation:
         control = self.find(name, set(roles), within, timeout)
         wait_until(lambda: states(control).contains(pyatspi.STATE_ENABLED), timeout,
                    f"'{name}' enabled on {self.name}")
+        # A person cannot reach a window that a dialog or a message box covers.
+        window = top_level(control)
+        wait_until(lambda: states(window).contains(pyatspi.STATE_ACTIVE), 5,
+                   f"'{name}' in the window in front ('{window.name}' is behind another)")
         action = control.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
         wanted = next((n for n in ("Press", "press", "click", "Toggle", "toggle", "SetFocus")

@@ -131,8 +131,8 @@ class PracticeDay(unittest.TestCase):
 
             for station in run.stations:
                 station.note_unnamed()
-            if run.unnamed:
-                print("controls without an accessible name:\n  " + "\n  ".join(sorted(run.unnamed)))
+            # What a screen reader cannot name, a blind secretary cannot use.
+            self.assertEqual(sorted(run.unnamed), [], "controls without an accessible name")
 
 
 if __name__ == "__main__":
