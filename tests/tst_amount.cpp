@@ -18,6 +18,8 @@ private slots:
     void localeChangesNothing();
     void stored_data();
     void stored();
+    void french_data();
+    void french();
     void arithmetic_data();
     void arithmetic();
     void throughADoubleColumn_data();
@@ -50,6 +52,8 @@ void TestAmount::parse_data() {
     QTest::newRow("above a half") << "1.23449" << qint64(12345) << "1.2345";
     QTest::newRow("negative tie") << "-0.00015" << qint64(-2) << "-0.0002";
     QTest::newRow("rounds into the next unit") << "9.99995" << qint64(100000) << "10";
+    QTest::newRow("decimal comma") << "1000,5" << qint64(10005000) << "1000.5";
+    QTest::newRow("comma without fraction") << "-12," << qint64(-120000) << "-12";
     QTest::newRow("largest") << "99999999999.9999" << qint64(999999999999999) << "99999999999.9999";
     QTest::newRow("smallest") << "-99999999999.9999" << qint64(-999999999999999)
                               << "-99999999999.9999";
@@ -81,11 +85,11 @@ void TestAmount::refused_data() {
     QTest::newRow("sign and point") << "-.";
     QTest::newRow("letters") << "abc";
     QTest::newRow("letters after digits") << "12a";
-    QTest::newRow("comma as thousands") << "1,500";
+    QTest::newRow("comma and point") << "1,500.5";
+    QTest::newRow("two commas") << "1,500,5";
     QTest::newRow("blank as thousands") << "1 500";
     QTest::newRow("no-break space as thousands") << QString("1") + QChar(0x00A0) + "500";
     QTest::newRow("points as thousands") << "1.500.00";
-    QTest::newRow("decimal comma") << "12,5";
     QTest::newRow("exponent") << "1e3";
     QTest::newRow("two signs") << "--5";
     QTest::newRow("mixed signs") << "+-5";
@@ -116,7 +120,9 @@ void TestAmount::localeChangesNothing() {
     QVERIFY(AmountText::parse("1250.5", &amount, nullptr));
     QCOMPARE(AmountText::show(amount), QString("1250.5"));
     QCOMPARE(AmountText::stored(QVariant(1250.5)), QString("1250.5"));
-    QVERIFY(!AmountText::parse("1250,5", &amount, nullptr));
+    // A French user's comma is the decimal mark, whatever the regional settings.
+    QVERIFY(AmountText::parse("1250,5", &amount, nullptr));
+    QCOMPARE(AmountText::show(amount), QString("1250.5"));
     QLocale::setDefault(before);
 }
 
@@ -149,6 +155,33 @@ void TestAmount::stored() {
     QCOMPARE(AmountText::fromStored(value, &amount), isAmount);
     if (isAmount)
         QCOMPARE(amount.units(), units);
+}
+
+void TestAmount::french_data() {
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("thousands and cents") << "1500.25"
+                                         << "1 500,25";
+    QTest::newRow("whole") << "1500"
+                           << "1 500,00";
+    QTest::newRow("below a thousand") << "999.5"
+                                      << "999,50";
+    QTest::newRow("four decimals kept") << "0.0015"
+                                        << "0,0015";
+    QTest::newRow("negative millions") << "-1234567"
+                                       << "-1 234 567,00";
+    QTest::newRow("zero") << "0"
+                          << "0,00";
+    QTest::newRow("largest") << "99999999999.9999"
+                             << "99 999 999 999,9999";
+}
+
+void TestAmount::french() {
+    QFETCH(QString, amount);
+    QFETCH(QString, written);
+    Amount value;
+    QVERIFY(AmountText::parse(amount, &value, nullptr));
+    QCOMPARE(AmountText::french(value), written);
 }
 
 void TestAmount::arithmetic_data() {

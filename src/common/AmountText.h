@@ -15,10 +15,15 @@ inline const QString kNotStored = QStringLiteral("0.00");
 // "'%s' n'est pas une valeur en virgule flottante correcte", the text in place of %s.
 QString notAnAmount(const QString& text);
 
-// The typed text as an amount; otherwise false, with the refusal in *error.
+// The typed text as an amount; otherwise false, with the refusal in *error. A French
+// user's "," is taken as the decimal mark, like ".".
 bool parse(const QString& text, Amount* amount, QString* error);
 
 QString show(Amount amount);
+
+// An amount as it is written on paper in French: blanks between thousands, "," before at
+// least two decimals ("1 500,25", "-12 000,00", "0,0015").
+QString french(Amount amount);
 
 // A stored value as it prints: empty for an empty value, the general format otherwise (a
 // value no amount holds as it stands, in fifteen significant digits).
