@@ -265,7 +265,9 @@ void DataGrid::viewCurrentChanged(const QModelIndex& current) {
     const int row = sourceRowOf(current);
     if (row < 0 || row == set_->currentIndex())
         return;
+    following_ = true;
     moveSetTo(row);
+    following_ = false;
 }
 
 bool DataGrid::moveSetTo(int row) {
@@ -319,7 +321,10 @@ void DataGrid::syncViewToSet() {
         if (current != target || !view->selectionModel()->isSelected(target))
             view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                                 QItemSelectionModel::Rows);
-        view->scrollTo(target);
+        // The view scrolls itself on a key and, by design, not on a click: scrolling under
+        // the pointer here would make the press select the row that slid beneath it.
+        if (!following_)
+            view->scrollTo(target);
     } else {
         view->selectionModel()->clear();
     }

@@ -142,6 +142,7 @@ private:
     bool editable_ = false;
     bool resetting_ = false;
     bool syncing_ = false;
+    bool following_ = false; // the set is moving to the view's current row
     bool rowCommands_ = false;
     bool confirmDelete_ = true;
     QString groupField_;

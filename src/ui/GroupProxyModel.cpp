@@ -65,7 +65,8 @@ void GroupProxyModel::rebuild() {
             const int group = static_cast<int>(groups_.size());
             for (int i = 0; i < static_cast<int>(members.size()); ++i)
                 where_[members[i]] = {group, i};
-            groups_.push_back({QStringLiteral("%1 : %2").arg(caption, value), std::move(members)});
+            groups_.push_back(
+                {value, QStringLiteral("%1 : %2").arg(caption, value), std::move(members)});
         }
     }
     endResetModel();
@@ -73,9 +74,17 @@ void GroupProxyModel::rebuild() {
 
 void GroupProxyModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                         const QList<int>& roles) {
+    // A grid repaints its current row whenever the record moves: only a grouped value that
+    // really changed regroups, since a reset takes the view's current row and pressed cell.
     if (column_ >= topLeft.column() && column_ <= bottomRight.column()) {
-        rebuild();
-        return;
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            const int group = row < static_cast<int>(where_.size()) ? where_[row].first : -1;
+            if (group < 0 ||
+                groups_[group].value != source_->index(row, column_).data().toString()) {
+                rebuild();
+                return;
+            }
+        }
     }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QModelIndex left = indexOfSourceRow(row, topLeft.column());

@@ -38,6 +38,7 @@ public:
 
 private:
     struct Group {
+        QString value;
         QString label;
         std::vector<int> rows;
     };
