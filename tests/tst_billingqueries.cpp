@@ -2,9 +2,15 @@
 #include "fixture/TestMain.h"
 
 #include "data/BillingQueries.h"
+#include "data/CashJournal.h"
+#include "data/PracticeSchema.h"
+#include "data/UserQueries.h"
 #include "db/DataSet.h"
+#include "db/FirebirdFile.h"
 #include "db/Sql.h"
 
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <thread>
@@ -23,11 +29,16 @@ private slots:
     void createFollowUpOnce();
     void createFollowUpOfAMissingConsultation();
     void twoWorkstationsCreateOneRecord();
+    void journalHasEveryPaymentChangeWithItsMode();
+    void twoWorkstationsLoseNeitherPayment();
+    void upgradeBringsPaymentsForward();
+    void takingsAndTotalsComeFromTheJournal();
 
 private:
     void setUp(TestDatabase::Engine engine);
     void addFollowUp(int code, int consultation, const QVariant& patient, double total);
     QStringList column(const db::Statement& statement, const QString& field);
+    static QStringList journal(const QSqlDatabase& sql);
 
     std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<db::Connection> connection_;
@@ -189,6 +200,203 @@ void TestBillingQueries::twoWorkstationsCreateOneRecord() {
                       "SELECT COUNT(*) FROM TB_SUIVI_REG WHERE CODE_CONSULTATION = 1")
                  .toInt(),
              1);
+}
+
+// The journal in the order it was written: "amount mode user brought-forward".
+QStringList TestBillingQueries::journal(const QSqlDatabase& sql) {
+    QSqlQuery query(sql);
+    query.exec("SELECT CAST(MONTANT AS VARCHAR(30)) || ' ' || COALESCE(MODE_PAIEMENT, '-') || ' ' "
+               "|| COALESCE(UTILISATEUR, '-') || ' ' || REPORT FROM TB_VERSEMENT ORDER BY "
+               "CODE_VERSEMENT");
+    QStringList rows;
+    while (query.next())
+        rows << query.value(0).toString();
+    return rows;
+}
+
+// Each stored change of a payment adds its difference, exact to the ten-thousandth, with the
+// mode set just before (once), cash otherwise, and the user logged in on this workstation.
+void TestBillingQueries::journalHasEveryPaymentChangeWithItsMode() {
+    const QSqlDatabase sql = connection_->handle();
+    QString error;
+    QVERIFY2(UserQueries::labelWorkstation(connection_.get(), "SECRETAIRE", &error),
+             qPrintable(error));
+    addFollowUp(1, 1, "1/2026", 1500); // paid 0: nothing to journal
+    QVERIFY(journal(sql).isEmpty());
+
+    const QString pay = "UPDATE TB_SUIVI_REG SET VERSEMENT = :v WHERE CODE_SUIVI_REG = 1";
+    QVERIFY2(BillingQueries::setPaymentMode(connection_.get(), "CHEQUE", &error),
+             qPrintable(error));
+    VERIFY_SQL(sql, pay, {"v", 1000.3});
+    VERIFY_SQL(sql, pay, {"v", 1000.4}); // the mode was used: cash
+    QVERIFY2(BillingQueries::setPaymentMode(connection_.get(), "CARTE", &error), qPrintable(error));
+    // A store that leaves the payment as it was uses the mode up all the same.
+    VERIFY_SQL(sql, "UPDATE TB_SUIVI_REG SET TOTAL = 1600 WHERE CODE_SUIVI_REG = 1");
+    VERIFY_SQL(sql, pay, {"v", 900});
+    QVERIFY(!BillingQueries::setPaymentMode(connection_.get(), "cheque", &error));
+    QVERIFY2(error.contains("cheque"), qPrintable(error));
+    VERIFY_SQL(sql, pay, {"v", 1500});
+    QCOMPARE(journal(sql),
+             (QStringList{"1000.3000 CHEQUE SECRETAIRE 0", "0.1000 ESPECES SECRETAIRE 0",
+                          "-100.4000 ESPECES SECRETAIRE 0", "600.0000 ESPECES SECRETAIRE 0"}));
+    QCOMPARE(sqlValue(sql, "SELECT SUM(MONTANT) FROM TB_VERSEMENT").toDouble(), 1500.0);
+    QCOMPARE(sqlValue(sql, "SELECT COUNT(*) FROM TB_VERSEMENT WHERE POSTE = 'LOCAL' AND "
+                           "DATEDIFF(SECOND, DATE_VERSEMENT, CURRENT_TIMESTAMP) BETWEEN 0 AND 60")
+                 .toInt(),
+             4);
+    // A bill stored with its payment at once is journalled too.
+    VERIFY_SQL(sql,
+               "INSERT INTO TB_SUIVI_REG (CODE_SUIVI_REG, CODE_CONSULTATION, VERSEMENT) VALUES "
+               "(2, 2, 250)");
+    QCOMPARE(journal(sql).value(4), QString("250.0000 ESPECES SECRETAIRE 0"));
+}
+
+// Both workstations store through their data sets, as the billing window does: the later one
+// is refused while it still holds the old payment, re-reads and adds its own. The journal
+// keeps both payments, each with its workstation's mode and user, and adds up to the bill.
+void TestBillingQueries::twoWorkstationsLoseNeitherPayment() {
+    setUp(TestDatabase::Server);
+    addFollowUp(1, 1, "1/2026", 3000);
+    auto first = database_->connect("cabinet");
+    auto second = database_->connect("accueil");
+    QVERIFY(first->isOpen() && second->isOpen());
+    QString error;
+    QVERIFY(UserQueries::labelWorkstation(first.get(), "DOCTEUR", &error));
+    QVERIFY(UserQueries::labelWorkstation(second.get(), "SECRETAIRE", &error));
+    auto bill = [](db::Connection* connection) {
+        auto set = std::make_unique<db::DataSet>(connection);
+        set->setTableName("TB_SUIVI_REG");
+        set->setKeyFields({"CODE_SUIVI_REG"});
+        db::setStatement(set.get(), BillingQueries::followUpsOf(1));
+        return set;
+    };
+    auto atDesk = bill(first.get());
+    auto atFront = bill(second.get());
+    QVERIFY(atDesk->open() && atFront->open());
+
+    QVERIFY(BillingQueries::setPaymentMode(first.get(), "CHEQUE", &error));
+    QVERIFY(atDesk->edit() && atDesk->setValue("VERSEMENT", 1500.0) && atDesk->post());
+    QVERIFY(BillingQueries::setPaymentMode(second.get(), "CARTE", &error));
+    QVERIFY(atFront->edit() && atFront->setValue("VERSEMENT", 1200.0));
+    QVERIFY(!atFront->post());
+    QVERIFY2(atFront->isPostConflict(), qPrintable(atFront->lastError()));
+    atFront->cancel();
+    QVERIFY(atFront->refresh());
+    QCOMPARE(atFront->value("VERSEMENT").toDouble(), 1500.0);
+    QVERIFY(BillingQueries::setPaymentMode(second.get(), "CARTE", &error));
+    QVERIFY(atFront->edit() && atFront->setValue("VERSEMENT", 2700.0));
+    QVERIFY2(atFront->post(), qPrintable(atFront->lastError()));
+
+    const QSqlDatabase sql = connection_->handle();
+    QCOMPARE(journal(sql),
+             (QStringList{"1500.0000 CHEQUE DOCTEUR 0", "1200.0000 CARTE SECRETAIRE 0"}));
+    QCOMPARE(sqlValue(sql, "SELECT COUNT(DISTINCT CONNEXION) FROM TB_VERSEMENT").toInt(), 2);
+    QCOMPARE(sqlValue(sql, "SELECT VERSEMENT FROM TB_SUIVI_REG").toDouble(), 2700.0);
+}
+
+// A practice's version-4 database: the upgrade makes the journal and brings every payment
+// made so far into it, one row per paid bill on the bill's day; what is paid afterwards is
+// journalled as it happens.
+void TestBillingQueries::upgradeBringsPaymentsForward() {
+    QTemporaryDir dir;
+    db::ConnectionParams params = database_->params();
+    params.database = dir.filePath("ancienne.fdb");
+    QString error;
+    QVERIFY2(db::createDatabase(params, &error), qPrintable(error));
+    db::Connection old("ancienne");
+    old.setServer({});
+    old.setDatabase(params.database);
+    old.setLogin(params.user, params.password);
+    QVERIFY2(old.open(), qPrintable(old.lastError()));
+    const QSqlDatabase sql = old.handle();
+    QVERIFY2(PracticeSchema::upgrade(sql, &error, 4), qPrintable(error));
+    QVERIFY(sqlValue(sql, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                          "'TB_VERSEMENT'")
+                .toInt() == 0);
+    VERIFY_SQL(sql, "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                    "DATE_NAISSANCE) VALUES ('1/2025', 'DUPONT', 'JEAN', 'MASCULIN', "
+                    "'1980-01-01')");
+    // Paid in full, in part, nothing, never typed, and a payment a float cannot hold exactly.
+    const QList<QVariant> paid{1500.0, 1000.0, 0.0, QVariant(), 0.1};
+    for (int code = 1; code <= paid.size(); ++code) {
+        VERIFY_SQL(sql,
+                   "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                   "MOTIFS_CONSULTATION) VALUES (:c, '1/2025', 'CONTROLE')",
+                   {"c", code});
+        VERIFY_SQL(sql,
+                   "INSERT INTO TB_SUIVI_REG (CODE_SUIVI_REG, CODE_CONSULTATION, CODE_PATIENT, "
+                   "DATE_REGLEMENT, TOTAL, VERSEMENT) VALUES (:c, :c, '1/2025', :d, 1500, :v)",
+                   {"c", code}, {"d", QDate(2025, 11, code)}, {"v", paid.at(code - 1)});
+    }
+
+    QVERIFY2(PracticeSchema::upgrade(sql, &error), qPrintable(error));
+    int version = 0;
+    QVERIFY(PracticeSchema::currentVersion(sql, &version, &error));
+    QCOMPARE(version, PracticeSchema::latestVersion());
+    QCOMPARE(journal(sql), (QStringList{"1500.0000 - - 1", "1000.0000 - - 1", "0.1000 - - 1"}));
+    QCOMPARE(sqlValue(sql, "SELECT LIST(CAST(DATE_VERSEMENT AS DATE), ',') FROM (SELECT "
+                           "DATE_VERSEMENT FROM TB_VERSEMENT ORDER BY CODE_VERSEMENT)")
+                 .toString(),
+             QString("2025-11-01,2025-11-02,2025-11-05"));
+
+    VERIFY_SQL(sql, "UPDATE TB_SUIVI_REG SET VERSEMENT = 1500 WHERE CODE_SUIVI_REG = 2");
+    QCOMPARE(journal(sql).value(3).section(' ', 0, 1), QString("500.0000 ESPECES"));
+    QCOMPARE(sqlValue(sql, "SELECT COUNT(*) FROM TB_SUIVI_REG S WHERE COALESCE(S.VERSEMENT, 0) "
+                           "<> (SELECT COALESCE(SUM(V.MONTANT), 0) FROM TB_VERSEMENT V WHERE "
+                           "V.CODE_SUIVI_REG = S.CODE_SUIVI_REG)")
+                 .toInt(),
+             0);
+}
+
+// The chart's figures and the printout's sums are the database's, over the days the money
+// came in: a payment stored today for an old bill is today's, one of last month is not.
+void TestBillingQueries::takingsAndTotalsComeFromTheJournal() {
+    const QSqlDatabase sql = connection_->handle();
+    QString error;
+    QVERIFY(UserQueries::labelWorkstation(connection_.get(), "SECRETAIRE", &error));
+    addFollowUp(1, 1, "1/2026", 3000);
+    addFollowUp(2, 2, "1/2026", 3000);
+    const QString pay = "UPDATE TB_SUIVI_REG SET VERSEMENT = :v WHERE CODE_SUIVI_REG = :s";
+    QVERIFY(BillingQueries::setPaymentMode(connection_.get(), "CHEQUE", &error));
+    VERIFY_SQL(sql, pay, {"v", 1000.25}, {"s", 1});
+    VERIFY_SQL(sql, pay, {"v", 2000}, {"s", 2});
+    QVERIFY(UserQueries::labelWorkstation(connection_.get(), "DOCTEUR", &error));
+    VERIFY_SQL(sql, pay, {"v", 1500}, {"s", 1});
+    // Earlier payments, as the database's owner alone could write them.
+    const QDate today = sqlValue(sql, "SELECT CURRENT_DATE FROM RDB$DATABASE").toDate();
+    const QString earlier =
+        "INSERT INTO TB_VERSEMENT (CODE_VERSEMENT, CODE_SUIVI_REG, DATE_VERSEMENT, MONTANT, "
+        "REPORT) VALUES (GEN_ID(GEN_TB_VERSEMENT_ID, 1), 2, :d, :m, 1)";
+    VERIFY_SQL(sql, earlier, {"d", today.startOfDay().addSecs(-1)}, {"m", 700});
+    VERIFY_SQL(sql, earlier, {"d", QDate(today.year(), today.month(), 1).startOfDay().addSecs(-1)},
+               {"m", 5000});
+
+    Amount day;
+    Amount month;
+    QVERIFY2(CashJournal::takings(connection_.get(), &day, &month, &error), qPrintable(error));
+    QCOMPARE(day.units(), 3500 * Amount::kScale);
+    QCOMPARE(month.units(), (today.day() == 1 ? 3500 : 4200) * Amount::kScale);
+
+    CashJournal::Totals totals;
+    QVERIFY2(CashJournal::totals(connection_.get(), today, today, &totals, &error),
+             qPrintable(error));
+    QCOMPARE(totals.count, 3);
+    QCOMPARE(totals.total.units(), 3500 * Amount::kScale);
+    auto figures = [](const std::vector<std::pair<QString, Amount>>& sums) {
+        QStringList texts;
+        for (const auto& [name, amount] : sums)
+            texts << name + '=' + QString::fromStdString(amount.toString());
+        return texts;
+    };
+    QCOMPARE(figures(totals.byMode), (QStringList{"CHEQUE=1000.25", "ESPECES=2499.75"}));
+    QCOMPARE(figures(totals.byUser), (QStringList{"DOCTEUR=499.75", "SECRETAIRE=3000.25"}));
+    std::vector<CashJournal::Entry> rows;
+    QVERIFY(CashJournal::entries(connection_.get(), today.addDays(-1), today, &rows, &error));
+    QCOMPARE(int(rows.size()), 4);
+    QVERIFY(rows.front().broughtForward);
+    QCOMPARE(rows.front().patient, QString("DUPONT JEAN"));
+    QCOMPARE(rows.back().amount.units(), 49975 * Amount::kScale / 100);
+    QCOMPARE(rows.back().user, QString("DOCTEUR"));
 }
 
 VIREON_TEST_MAIN(TestBillingQueries)

@@ -6,6 +6,7 @@
 #include "admin/DemoData.h"
 #include "admin/Takeover.h"
 #include "data/AccessRights.h"
+#include "data/BillingQueries.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
 #include "data/Refusals.h"
@@ -35,6 +36,7 @@ private slots:
     void administratorAddsUserWhoLogsIn();
     void temporaryPasswordMustBeChanged();
     void connectionTriggerWorksForEveryLogin();
+    void paymentJournalledUnderTheAccount();
     void upgradeFromTheCommandLine();
     void takeoverOfASharedLoginsDatabase();
     void namesThatCannotBeAccounts_data();
@@ -193,6 +195,18 @@ void TestDatabaseAccounts::databaseDecides_data() {
         << "GRANT SELECT ON TB_UTILISATEURS TO PUBLIC" << false;
     QTest::newRow("administrator reads users") << "ADMINISTRATEUR"
                                                << "SELECT * FROM TB_UTILISATEURS" << true;
+    QTest::newRow("secretary reads the cash journal") << "SECRETAIRE"
+                                                      << "SELECT * FROM TB_VERSEMENT" << true;
+    QTest::newRow("secretary writes the cash journal")
+        << "SECRETAIRE"
+        << "INSERT INTO TB_VERSEMENT (CODE_VERSEMENT, CODE_SUIVI_REG, DATE_VERSEMENT, MONTANT, "
+           "REPORT) VALUES (1, 1, CURRENT_TIMESTAMP, 100, 1)"
+        << false;
+    QTest::newRow("doctor deletes from the cash journal") << "MEDECIN"
+                                                          << "DELETE FROM TB_VERSEMENT" << false;
+    QTest::newRow("doctor changes the cash journal")
+        << "MEDECIN"
+        << "UPDATE TB_VERSEMENT SET MONTANT = 0" << false;
 }
 
 void TestDatabaseAccounts::databaseDecides() {
@@ -326,6 +340,42 @@ void TestDatabaseAccounts::connectionTriggerWorksForEveryLogin() {
                                          {{"id", id}}, &label, &error));
         QCOMPARE(label.toString(), users_.at(who));
     }
+}
+
+// A profile that may write the bills pays through the journal's trigger, which holds the
+// rights the role lacks; the row names the account, and the role cannot take it back.
+void TestDatabaseAccounts::paymentJournalledUnderTheAccount() {
+    QString error;
+    const QString bill = "INSERT INTO TB_SUIVI_REG (CODE_SUIVI_REG, CODE_CONSULTATION, "
+                         "CODE_PATIENT, TOTAL) VALUES (GEN_ID(GEN_TB_SUIVI_REG_ID, 1), "
+                         "GEN_ID(GEN_TB_CONSULTATION_ID, 0), '77/2026', 1500)";
+    QVERIFY2(
+        adminConnection_->exec("INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, "
+                               "PRENOM_PATIENT, SEXE, DATE_NAISSANCE) VALUES ('77/2026', "
+                               "'JOURNAL', 'LEA', 'FEMININ', '1990-01-01')",
+                               {}, &error) &&
+            adminConnection_->exec("INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, "
+                                   "CODE_PATIENT, MOTIFS_CONSULTATION) VALUES "
+                                   "(GEN_ID(GEN_TB_CONSULTATION_ID, 1), '77/2026', 'CONTROLE')",
+                                   {}, &error) &&
+            adminConnection_->exec(bill, {}, &error),
+        qPrintable(error));
+    auto secretary = login("SECRETAIRE");
+    QVERIFY2(secretary->isOpen(), qPrintable(secretary->lastError()));
+    QVERIFY2(BillingQueries::setPaymentMode(secretary.get(), "VIREMENT", &error) &&
+                 secretary->exec("UPDATE TB_SUIVI_REG SET VERSEMENT = 800 WHERE CODE_PATIENT = "
+                                 "'77/2026'",
+                                 {}, &error),
+             qPrintable(error));
+    QVariant row;
+    QVERIFY(adminConnection_->scalar(
+        "SELECT V.MODE_PAIEMENT || ' ' || V.UTILISATEUR || ' ' || CAST(V.MONTANT AS VARCHAR(20)) "
+        "FROM TB_VERSEMENT V JOIN TB_SUIVI_REG S ON S.CODE_SUIVI_REG = V.CODE_SUIVI_REG WHERE "
+        "S.CODE_PATIENT = '77/2026'",
+        {}, &row, &error));
+    QCOMPARE(row.toString(), "VIREMENT " + users_.at("SECRETAIRE") + " 800.0000");
+    QVERIFY(!secretary->exec("DELETE FROM TB_VERSEMENT", {}, &error));
+    QVERIFY2(error.contains("journal de caisse"), qPrintable(error));
 }
 
 // As the server's administrator runs it: accounts for the users that have none, their

@@ -4,6 +4,7 @@
 #include "admin/PatientGenerator.h"
 #include "db/Sql.h"
 
+#include <QDateTime>
 #include <QTime>
 
 #include <algorithm>
@@ -508,7 +509,12 @@ bool Demo::bill(const Visit& v) {
                {"patient", patient.code},
                {"total", total},
                {"versement", versement},
-               {"solde", versement - total}}))
+               {"solde", versement - total}}) ||
+        // The journal stamps a payment with the moment it is stored: the demo's came in at
+        // the front desk a quarter of an hour after the visit.
+        !exec("UPDATE TB_VERSEMENT SET DATE_VERSEMENT = :moment, UTILISATEUR = 'SECRETAIRE' "
+              "WHERE CODE_SUIVI_REG = :code",
+              {{"moment", QDateTime(v.date, v.time).addSecs(15 * 60)}, {"code", suivi}}))
         return false;
     for (const Invoice& line : lines) {
         qint64 code = 0;

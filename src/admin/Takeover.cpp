@@ -234,6 +234,30 @@ bool copyGenerators(RawAttachment& from, RawAttachment& to, QString* error) {
     return true;
 }
 
+// The table triggers that are active, to be switched off and on around the copy. Each switch
+// is committed on its own: Firebird applies DDL at commit.
+bool activeTableTriggers(RawAttachment& attachment, QStringList* names, QString* error) {
+    QVariantList found;
+    if (!attachment.column("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE "
+                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME IS NOT NULL "
+                           "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0",
+                           &found, error))
+        return false;
+    *names = texts(found);
+    return true;
+}
+
+bool switchTriggers(RawAttachment& attachment, const QStringList& names, bool active,
+                    QString* error) {
+    for (const QString& name : names)
+        if (!attachment.execute("ALTER TRIGGER " + db::quotedIdentifier(name) +
+                                    (active ? " ACTIVE" : " INACTIVE"),
+                                error) ||
+            !attachment.commit(error))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool copyDatabase(const db::ConnectionParams& from, const db::ConnectionParams& to,
@@ -269,6 +293,12 @@ bool copyDatabase(const db::ConnectionParams& from, const db::ConnectionParams& 
         total += rows.value(0).toLongLong();
     }
 
+    // The copy is the original row for row: no trigger may add a row (the payments journal
+    // would journal every bill again) nor fill in a column.
+    QStringList triggers;
+    if (!activeTableTriggers(target, &triggers, error) ||
+        !switchTriggers(target, triggers, false, error))
+        return false;
     // The new database's own first rows (profiles, areas, versions) give way to the source's.
     for (auto it = ordered.crbegin(); it != ordered.crend(); ++it)
         if (!target.execute("DELETE FROM " + db::quotedIdentifier(*it), error))
@@ -283,7 +313,8 @@ bool copyDatabase(const db::ConnectionParams& from, const db::ConnectionParams& 
             return false;
     if (progress)
         progress(done, total);
-    return copyGenerators(source, target, error) && target.commit(error);
+    return copyGenerators(source, target, error) && target.commit(error) &&
+           switchTriggers(target, triggers, true, error);
 }
 
 namespace {

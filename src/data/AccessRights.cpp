@@ -25,7 +25,8 @@ const std::vector<AccessRights::Area>& AccessRights::areas() {
         {DataArea::Analyses, {"TB_ANALYSES"}, {"Tfm_Analyses", "cxButton_Analyses"}},
         {DataArea::Reglements,
          {"TB_SUIVI_REG", "TB_REGLEMENT", "TB_FACTURE_REGLEE"},
-         {"Tfm_Reglement", "TabSheet_Reg", "act_Reglement", "btnReglement"}},
+         {"Tfm_Reglement", "TabSheet_Reg", "act_Reglement", "btnReglement"},
+         {"TB_VERSEMENT"}},
         {DataArea::Medicaments,
          {"TB_DCI"},
          {"Tfm_Medicaments", "dxBarLargeButton_Liste_Medicament"}},
@@ -50,7 +51,8 @@ bool AccessRights::areaOfObject(const QString& objectName, DataArea* area) {
 
 bool AccessRights::areaOfTable(const QString& table, DataArea* area) {
     for (const Area& entry : areas())
-        if (entry.tables.contains(table, Qt::CaseInsensitive)) {
+        if (entry.tables.contains(table, Qt::CaseInsensitive) ||
+            entry.journals.contains(table, Qt::CaseInsensitive)) {
             *area = entry.area;
             return true;
         }
@@ -114,8 +116,10 @@ QString AccessRights::refusalFor(const QString& objectName) const {
 
 QStringList AccessRights::readOnlyTables() const {
     QStringList tables;
-    for (const Area& entry : areas())
+    for (const Area& entry : areas()) {
         if (!canWrite(entry.area))
             tables += entry.tables;
+        tables += entry.journals;
+    }
     return tables;
 }

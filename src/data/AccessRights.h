@@ -37,6 +37,9 @@ public:
         DataArea area;
         QStringList tables;
         QStringList objects;
+        // Journals the database writes itself (by triggers): read with the area, written by
+        // no one, whatever the write right.
+        QStringList journals = {};
     };
     static const std::vector<Area>& areas();
     // The area an object or a table belongs to; none when it belongs to no area.

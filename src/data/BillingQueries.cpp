@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace BillingQueries {
 
@@ -173,6 +174,19 @@ QString columnTotal(const db::DataSet* set, const QString& field) {
     Amount sum;
     QString problem;
     return sumColumn(set, field, &sum, &problem) ? AmountText::show(sum) : QString();
+}
+
+bool setPaymentMode(db::Connection* con, const QString& mode, QString* error) {
+    static const QStringList kModes{"ESPECES", "CHEQUE", "CARTE", "VIREMENT"};
+    if (!kModes.contains(mode)) {
+        *error = QStringLiteral("Mode de paiement inconnu : « %1 »").arg(mode);
+        return false;
+    }
+    // Set on the connection the store goes through (scalar() reconnects first, not after).
+    QVariant ignored;
+    return con->scalar("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MODE_PAIEMENT', :mode) FROM "
+                       "RDB$DATABASE",
+                       {{"mode", mode}}, &ignored, error);
 }
 
 } // namespace BillingQueries

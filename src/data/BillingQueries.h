@@ -43,4 +43,10 @@ bool sumColumn(const db::DataSet* set, const QString& field, Amount* sum, QStrin
 // The same as the grids' footers show it; empty when the set is closed or sumColumn fails.
 QString columnTotal(const db::DataSet* set, const QString& field);
 
+// How the money of this workstation's next stored change of a bill's VERSEMENT came:
+// "ESPECES", "CHEQUE", "CARTE" or "VIREMENT". The database journals that change with this
+// mode, then forgets it: call it right before each store; without it the change is cash.
+// Another text is refused before anything is sent.
+bool setPaymentMode(db::Connection* con, const QString& mode, QString* error);
+
 } // namespace BillingQueries

@@ -159,6 +159,9 @@ std::set<Privilege> roleRights(const std::map<int, std::pair<bool, bool>>& flags
         const bool write = read && found->second.second;
         for (const QString& table : area.tables)
             addTable(&rights, table.toUpper(), read, write, generators);
+        // Only the database's triggers write a journal.
+        for (const QString& journal : area.journals)
+            addTable(&rights, journal.toUpper(), read, false, generators);
         if (area.area == DataArea::Utilisateurs)
             addTable(&rights, kUsersTable, read, write, generators);
     }

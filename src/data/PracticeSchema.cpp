@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 // The scripts are compiled into the core library; a static library needs its resources
 // registered by hand.
 static void registerScripts() {
@@ -19,6 +21,7 @@ const char* const kScripts[] = {
     ":/schema/002_waiting_room_event.sql",
     ":/schema/003_secretary_rights.sql",
     ":/schema/004_database_accounts.sql",
+    ":/schema/005_payment_journal.sql",
 };
 } // namespace
 
@@ -44,12 +47,13 @@ bool currentVersion(const QSqlDatabase& db, int* version, QString* error) {
     return true;
 }
 
-bool upgrade(const QSqlDatabase& db, QString* error) {
+bool upgrade(const QSqlDatabase& db, QString* error, int upTo) {
     int version = 0;
     if (!currentVersion(db, &version, error))
         return false;
     registerScripts();
-    for (int next = version + 1; next <= latestVersion(); ++next) {
+    const int last = upTo > 0 ? std::min(upTo, latestVersion()) : latestVersion();
+    for (int next = version + 1; next <= last; ++next) {
         QFile file(kScripts[next - 1]);
         if (!file.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("Script de version %1 introuvable").arg(next);

@@ -12,7 +12,8 @@ int latestVersion();
 // The version an open database carries; 0 for an empty database.
 bool currentVersion(const QSqlDatabase& db, int* version, QString* error);
 
-// Applies every numbered script newer than the database's version, in order.
-bool upgrade(const QSqlDatabase& db, QString* error);
+// Applies every numbered script newer than the database's version, in order, up to version
+// `upTo` (the latest when 0): an older practice's database, for the upgrade's own tests.
+bool upgrade(const QSqlDatabase& db, QString* error, int upTo = 0);
 
 } // namespace PracticeSchema

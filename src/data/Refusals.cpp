@@ -57,6 +57,7 @@ constexpr Column kTables[] = {
     {"TB_FACTURE_REGLEE", "les factures"},     {"TB_MEDECIN", "la liste des médecins"},
     {"TB_UTILISATEURS", "les utilisateurs"},   {"TB_PROFIL", "les profils"},
     {"TB_PROFIL_TABLE", "les droits d'accès"}, {"TB_UTILISATEUR_PROFIL", "les utilisateurs"},
+    {"TB_VERSEMENT", "le journal de caisse"},
 };
 
 // What a foreign key means in both directions: a row that names a missing one, and a row that
@@ -122,6 +123,8 @@ constexpr Reference kReferences[] = {
     {"FK_USER_PROFIL_PROFIL", "Ce profil n'existe pas", ""},
     {"FK_PROFIL_TABLE_PROFIL", "Ce profil n'existe pas", ""},
     {"FK_PROFIL_TABLE_TABLE", "Ces données ne sont pas connues de la gestion des droits", ""},
+    {"FK_VERSEMENT_SUIVI", "",
+     "Ce règlement a des versements au journal de caisse : il ne peut pas être supprimé"},
 };
 
 // Keys whose duplicate the user can cause, in the words of the window that stores them.
