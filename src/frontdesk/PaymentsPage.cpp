@@ -3,6 +3,7 @@
 #include "common/AmountText.h"
 #include "common/Clock.h"
 #include "data/BillingQueries.h"
+#include "data/CashJournal.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "frontdesk/FrontDesk.h"
@@ -168,21 +169,14 @@ QVariant PaymentsPage::sumOf(const QString& field) const {
 void PaymentsPage::updateChart() {
     dayTakings_ = Amount();
     monthTakings_ = Amount();
+    // The money that came in today and this month, from the journal of payments: a payment
+    // counts on its own day, not on its bill's. Read only once the list has loaded, so that a
+    // failing connection says so once.
     db::DataSet* query = ds1 ? ds1->dataSet() : nullptr;
-    if (query && query->isActive() && query->hasField("VERSEMENT") &&
-        query->hasField("DATE_REGLEMENT")) {
-        const QDate today = Clock::today();
-        for (int row = 0; row < query->recordCount(); ++row) {
-            const QDate day = query->valueAt(row, "DATE_REGLEMENT").toDate();
-            Amount paid;
-            if (day.year() != today.year() || day.month() != today.month() ||
-                !AmountText::fromStored(query->valueAt(row, "VERSEMENT"), &paid))
-                continue;
-            if (day == today)
-                dayTakings_ = dayTakings_.plus(paid).value_or(dayTakings_);
-            monthTakings_ = monthTakings_.plus(paid).value_or(monthTakings_);
-        }
-    }
+    QString error;
+    if (query && query->isActive() &&
+        !CashJournal::takings(query->connection(), &dayTakings_, &monthTakings_, &error))
+        ui::showError(this, error);
     takingsSet_->remove(0, takingsSet_->count());
     takingsSet_->append({dayTakings_.toDouble(), monthTakings_.toDouble()});
     // Round steps in dinars (0, 200, 400...), and a scale of 1000 DA on a day without takings
