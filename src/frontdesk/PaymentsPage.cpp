@@ -7,6 +7,7 @@
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "frontdesk/FrontDesk.h"
+#include "frontdesk/Tfm_Journal_Caisse.h"
 #include "ui/AmountDelegate.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
@@ -55,6 +56,13 @@ PaymentsPage::PaymentsPage(FrontDesk* frame, QWidget* sheet)
     RzToolButton1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     RzToolButton1->setToolTip("Rafraichir les données");
     RzToolbar2->addWidget(RzToolButton1);
+    auto* journal = new QToolButton(RzToolbar2);
+    journal->setObjectName("RzToolButton_Journal_Caisse");
+    journal->setText("Journal de caisse");
+    connect(journal, &QToolButton::clicked, this, [this] {
+        Tfm_Journal_Caisse::execute(frame_->IBCQuery_PPT()->connection(), this);
+    });
+    RzToolbar2->addWidget(journal);
     layout->addWidget(RzToolbar2);
 
     cxGrid2 = new ui::DataGrid(this);
