@@ -171,8 +171,8 @@ bool Navigator::click(Button which) {
     if (done && !step(which)) {
         if (which == Post)
             showPostError(this, set_);
-        else
-            showError(this, set_ ? set_->lastError() : QString());
+        else if (!set_->lastError().isEmpty())
+            showError(this, set_->lastError());
         done = false;
     }
     busy_ = false;

@@ -9,7 +9,9 @@ bool showPostError(QWidget* parent, db::DataSet* set) {
     if (!set)
         return false;
     if (!set->isPostConflict()) {
-        showError(parent, set->lastError());
+        // A hook that refused the store has already said why.
+        if (!set->lastError().isEmpty())
+            showError(parent, set->lastError());
         return false;
     }
     const QString question =
