@@ -13,13 +13,25 @@ db::Statement prescriptionLines(const QVariant& codePatient, const QVariant& cod
             "(tb_ordonnance.code_consultation = tb_consultation.code_consultation) inner join "
             "tb_patient on (tb_consultation.code_patient = tb_patient.code_patient) where "
             "((tb_patient.code_patient = :code_patient) and (tb_consultation.code_consultation "
-            "=:code_consultation))",
+            "=:code_consultation)) order by tb_liste_medicament.code_ligne",
             {{"code_patient", codePatient}, {"code_consultation", codeConsultation}}};
 }
 
 db::Statement doctor(const QVariant& codeMedecin) {
     return {"select * from tb_medecin\nwhere tb_medecin.code_medecin =:c_medecin",
             {{"c_medecin", codeMedecin}}};
+}
+
+db::Statement receiptHeading(const QVariant& codeConsultation) {
+    return {"SELECT P.NOM_PATIENT, P.PRENOM_PATIENT, P.ADRESSE, C.DATE_CONSULTATION, "
+            "M.NOM_MEDECIN, M.PRENOM_MEDECIN, M.SPECIALITE, M.ADRESSE AS ADRESSE_MEDECIN, "
+            "M.FIXE, M.PORTABLE FROM TB_CONSULTATION C LEFT JOIN TB_PATIENT P ON "
+            "P.CODE_PATIENT = C.CODE_PATIENT LEFT JOIN TB_MEDECIN M ON M.CODE_MEDECIN = "
+            "COALESCE(C.CODE_MEDECIN, (SELECT FIRST 1 O.CODE_MEDECIN FROM TB_ORDONNANCE O WHERE "
+            "O.CODE_CONSULTATION = C.CODE_CONSULTATION ORDER BY O.CODE_ORDONNANCE), (SELECT "
+            "MIN(D.CODE_MEDECIN) FROM TB_MEDECIN D)) WHERE C.CODE_CONSULTATION = "
+            ":code_consultation",
+            {{"code_consultation", codeConsultation}}};
 }
 
 db::Statement historyPrescriptions(const QVariant& codePatient) {

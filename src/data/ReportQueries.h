@@ -14,6 +14,10 @@ db::Statement prescriptionLines(const QVariant& codePatient, const QVariant& cod
 // The doctor who heads a printout.
 db::Statement doctor(const QVariant& codeMedecin);
 
+// What heads a bill's receipt: the patient, the consultation's day and the doctor, who is the
+// consultation's own, else the one of its first prescription, else the practice's first.
+db::Statement receiptHeading(const QVariant& codeConsultation);
+
 // What the patient's consultations hold, each for all of them at once, in the order of
 // CODE_CONSULTATION, then of their own key (a medicine line: of its prescription's, then its
 // own), so that they can be walked in step with the consultations.
