@@ -1,5 +1,6 @@
 #include "fixture/FrontDesk.h"
 #include "fixture/ModalAnswerer.h"
+#include "fixture/StrayBoxes.h"
 #include "fixture/TestMain.h"
 
 #include "clinical/Tfm_Auscultation.h"
@@ -12,6 +13,7 @@
 #include "ui/Navigator.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -44,17 +46,23 @@ private slots:
     void linesTotalAndBalance();
     void amountCellsTakeAPointWhateverTheLocale();
     void deletingTheOnlyLineKeepsTheBalance();
-    void clearingThePayment();
-    void notAnAmountWritesNothing();
+    void paymentBoxEditsLikeANumberField();
+    void negativeAmountsAskFirst_data();
+    void negativeAmountsAskFirst();
+    void linesRefusedBeforeTheyAreStored();
+    void readOnlyRightMakesAReadOnlyWindow();
     void fermer_data();
     void fermer();
-    void closeBoxSavesNothing();
     void toolbarByProfile_data();
     void toolbarByProfile();
     void historyClick_data();
     void historyClick();
+    void historyClickWithATypedPayment_data();
+    void historyClickWithATypedPayment();
     void nouvelArticle();
+    void anotherWorkstationsPaymentIsNotOverwritten_data();
     void anotherWorkstationsPaymentIsNotOverwritten();
+    void anotherWorkstationsStoreReachesTheBoxes();
 
     void paymentsOverview();
     void paymentsOverviewEmpty();
@@ -80,12 +88,18 @@ private:
     QStringList payment(int consultation);
     QStringList overviewFooter();
 
+    // Types into the payment box as a person does: select all, then the keys.
+    void typePayment(const QString& keys);
+    void leavePaymentBox();
+
     FrontDeskFixture desk_;
     std::unique_ptr<Tfm_Reglement> window_;
+    std::unique_ptr<StrayBoxes> stray_;
 };
 
 void TestReglement::init() {
     Clock::set(QDateTime(kToday, QTime(9, 30)));
+    stray_ = std::make_unique<StrayBoxes>();
     setUp(TestDatabase::Embedded);
 }
 
@@ -111,9 +125,25 @@ void TestReglement::setUp(TestDatabase::Engine engine) {
 }
 
 void TestReglement::cleanup() {
+    const QStringList stray = stray_->seen_;
     window_.reset();
     desk_.tearDown();
+    stray_.reset();
     Clock::reset();
+    QVERIFY2(stray.isEmpty(), qPrintable(stray.join('\n')));
+}
+
+void TestReglement::typePayment(const QString& keys) {
+    QLineEdit* paid = box("lbledt_Versement");
+    QApplication::setActiveWindow(window_.get());
+    paid->setFocus();
+    QTest::keyClick(paid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(paid, keys);
+}
+
+void TestReglement::leavePaymentBox() {
+    QTest::keyClick(box("lbledt_Versement"), Qt::Key_Tab);
+    QApplication::processEvents();
 }
 
 void TestReglement::addFollowUp(int code, int consultation, const QString& patient,
@@ -234,7 +264,7 @@ void TestReglement::amountCellsTakeAPointWhateverTheLocale() {
     view->edit(amount);
     auto* editor = view->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
-    QTest::keyClicks(editor, "1250.5");
+    QTest::keyClicks(editor, "1250,5"); // a French user's comma
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(widget<Nav>("cxDBNavigator_Reg")->click(Nav::Post));
     QCOMPARE(sqlValue(desk_.sql(), "SELECT DESIGNATION FROM TB_REGLEMENT").toString(),
@@ -256,64 +286,180 @@ void TestReglement::deletingTheOnlyLineKeepsTheBalance() {
     QCOMPARE(boxes(), (QStringList{"0", "1000", "-500"}));
 }
 
-void TestReglement::clearingThePayment() {
+// Typed like any number field: nothing refilled under the keys, no box per keystroke, one
+// message on leaving a text that is not an amount.
+void TestReglement::paymentBoxEditsLikeANumberField() {
     addFollowUp(10, 2, "1/2026", 3500.0, 3000.0, -500.0);
     addLine(10, "AUSCULTATION", 1500);
     addLine(10, "ECHO", 2000);
     open({2, "1/2026", true});
-    box("lbledt_Versement")->clear();
+    typePayment("");
+    QTest::keyClick(box("lbledt_Versement"), Qt::Key_Backspace);
+    QCOMPARE(boxes(), (QStringList{"3500", "", "-3500"}));
+    QTest::keyClicks(box("lbledt_Versement"), "1500");
+    QCOMPARE(boxes(), (QStringList{"3500", "1500", "-2000"}));
+    typePayment("1000,5");
+    QCOMPARE(boxes(), (QStringList{"3500", "1000,5", "-2499.5"}));
+    leavePaymentBox();
+
+    ModalAnswerer answers;
+    answers.answer("OK");
+    typePayment("-");
+    QTest::keyClicks(box("lbledt_Versement"), "x");
+    QCOMPARE(answers.pending(), 1); // nothing said while typing
+    QCOMPARE(box("lbledt_Solde")->text(), QString("-2499.5"));
+    leavePaymentBox();
+    QTRY_COMPARE(answers.pending(), 0);
+    QCOMPARE(answers.seen(),
+             QStringList{"Vireon|'-x' n'est pas une valeur en virgule flottante correcte."});
+    // "Valider" writes nothing while the box holds no amount.
+    answers.answer("OK");
+    widget<QPushButton>("RzDialogButtons1_OK")->click();
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(stored(2), QString("3500|3000|-500"));
+
+    // An emptied box is zero, shown again as such once left.
+    typePayment("");
+    QTest::keyClick(box("lbledt_Versement"), Qt::Key_Backspace);
+    leavePaymentBox();
     QCOMPARE(boxes(), (QStringList{"3500", "0.00", "-3500"}));
+    typePayment("1000,5");
+    widget<QPushButton>("RzDialogButtons1_OK")->click();
+    QCOMPARE(stored(2), QString("3500|1000.5|-2499.5"));
 }
 
-void TestReglement::notAnAmountWritesNothing() {
+// A refund may be meant: a negative line or payment is stored only once confirmed.
+void TestReglement::negativeAmountsAskFirst_data() {
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("line, confirmed") << true << "Oui"
+                                     << "1500|1000|-500;-200";
+    QTest::newRow("line, not confirmed") << true << "Non"
+                                         << "1500|1000|-500;";
+    QTest::newRow("payment, confirmed") << false << "Oui"
+                                        << "1500|-200|-1700;";
+    QTest::newRow("payment, not confirmed") << false << "Non"
+                                            << "1500|1000|-500;";
+}
+
+void TestReglement::negativeAmountsAskFirst() {
+    QFETCH(bool, line);
+    QFETCH(QString, answer);
+    QFETCH(QString, after);
     addFollowUp(10, 2, "1/2026", 1500.0, 1000.0, -500.0);
     addLine(10, "AUSCULTATION", 1500);
     open({2, "1/2026", true});
     ModalAnswerer answers;
-    answers.answer("OK");
-    box("lbledt_Versement")->setText("abc");
+    answers.answer(answer);
+    if (line) {
+        db::DataSet* lines = window_->lines();
+        QVERIFY(lines->append());
+        QVERIFY(lines->setValue("DESIGNATION", "REMBOURSEMENT"));
+        QVERIFY(lines->setValue("MONTANT_REGLE", -200.0));
+        QVERIFY(widget<Nav>("cxDBNavigator_Reg")->click(Nav::Post) == (answer == "Oui"));
+    } else {
+        typePayment("-200");
+        widget<QPushButton>("RzDialogButtons1_OK")->click();
+    }
     QCOMPARE(answers.pending(), 0);
-    QCOMPARE(answers.seen().value(0).section('|', 1),
-             QString("'abc' n'est pas une valeur en virgule flottante correcte."));
-    QCOMPARE(box("lbledt_Solde")->text(), QString("-500"));
-    answers.answer("OK");
-    widget<QPushButton>("RzDialogButtons1_OK")->click();
-    QCOMPARE(answers.pending(), 0);
-    QCOMPARE(stored(2), QString("1500|1000|-500"));
+    QVERIFY2(answers.seen().value(0).contains("négatif"), qPrintable(answers.seen().join('\n')));
+    QCOMPARE(answers.seen().size(), 1);
+    const QVariant refund =
+        sqlValue(desk_.sql(), "SELECT MONTANT_REGLE FROM TB_REGLEMENT WHERE MONTANT_REGLE < 0");
+    QCOMPARE(stored(2) + ';' + (refund.isNull() ? QString() : refund.toString()), after);
+}
 
-    // A lone minus while a negative payment is being typed.
+// A line is refused before it is stored when the bill's total could not hold it, and the
+// navigator's empty new line is never written.
+void TestReglement::linesRefusedBeforeTheyAreStored() {
+    open({2, "1/2026", true});
+    addLineInWindow("SCANNER", 99999999999.0);
+    db::DataSet* lines = window_->lines();
+    ModalAnswerer answers;
     answers.answer("OK");
-    box("lbledt_Versement")->setText("-");
+    QVERIFY(lines->append());
+    QVERIFY(lines->setValue("DESIGNATION", "ECHO"));
+    QVERIFY(lines->setValue("MONTANT_REGLE", 1.0));
+    QVERIFY(!widget<Nav>("cxDBNavigator_Reg")->click(Nav::Post));
     QCOMPARE(answers.pending(), 0);
-    QCOMPARE(answers.seen().value(2).section('|', 1),
-             QString("'-' n'est pas une valeur en virgule flottante correcte."));
+    QVERIFY2(answers.seen().value(0).contains("dépasse"), qPrintable(answers.seen().join('\n')));
+    QCOMPARE(sqlValue(desk_.sql(), "SELECT COUNT(*) FROM TB_REGLEMENT").toInt(), 1);
+    lines->cancel();
+
+    auto* navigator = widget<Nav>("cxDBNavigator_Reg");
+    QVERIFY(navigator->click(Nav::Append));
+    navigator->click(Nav::Post);
+    QTRY_VERIFY(!lines->isEditing());
+    QCOMPARE(sqlValue(desk_.sql(), "SELECT COUNT(*) FROM TB_REGLEMENT").toInt(), 1);
+    QCOMPARE(box("lbledt_Total")->text(), QString("99999999999"));
+}
+
+// REGLEMENTS readable, not writable: said once, and nothing offers a change.
+void TestReglement::readOnlyRightMakesAReadOnlyWindow() {
+    addFollowUp(10, 2, "1/2026", 1500.0, 1000.0, -500.0);
+    addLine(10, "AUSCULTATION", 1500);
+    desk_.module()->con_vireon->setReadOnlyTables({"TB_SUIVI_REG", "TB_REGLEMENT"},
+                                                  "Accès non autorisé pour le profil SECRETAIRE");
+    for (int consultation : {2, 3}) {
+        ModalAnswerer answers;
+        answers.answer("OK");
+        open({consultation, consultation == 2 ? "1/2026" : "2/2026", true}, "SECRETAIRE");
+        QTRY_COMPARE(answers.pending(), 0);
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY(answers.seen().value(0).contains("Accès non autorisé pour le profil SECRETAIRE"));
+        QVERIFY(box("lbledt_Versement")->isReadOnly());
+        QVERIFY(!widget<QPushButton>("RzDialogButtons1_OK")->isEnabled());
+        QVERIFY(!widget<QComboBox>("cbx_Mode_Paiement")->isEnabled());
+        auto* navigator = widget<Nav>("cxDBNavigator_Reg");
+        for (Nav::Button button : {Nav::Append, Nav::Post})
+            QVERIFY(!navigator->button(button)->isEnabled());
+        QVERIFY(!widget<ui::DataGrid>("cxGrid1")->isEditable());
+        QCOMPARE(boxes(), consultation == 2 ? (QStringList{"1500", "1000", "-500"})
+                                            : (QStringList{"0.00", "0.00", "0.00"}));
+        widget<QPushButton>("RzButton_Close")->click();
+        QVERIFY(!window_->isVisible());
+    }
+    // Nothing was created for the consultation never billed.
+    QCOMPARE(sqlValue(desk_.sql(), "SELECT COUNT(*) FROM TB_SUIVI_REG").toInt(), 1);
 }
 
 void TestReglement::fermer_data() {
+    QTest::addColumn<bool>("closeBox"); // the window's close box rather than "Fermer"
     QTest::addColumn<bool>("billed");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("answer"); // to "not stored yet?", empty: no question
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("never billed: stored") << false << "1000"
+    QTest::newRow("never billed: stored") << false << false << "1000"
                                           << ""
                                           << "1500|1000|-500" << true;
-    QTest::newRow("billed, untouched: nothing stored") << true << ""
+    QTest::newRow("billed, untouched: nothing stored") << false << true << ""
                                                        << ""
                                                        << "1500|1000|-500" << true;
-    QTest::newRow("billed, payment typed, not kept") << true << "1500"
+    QTest::newRow("billed, payment typed, not kept") << false << true << "1500"
                                                      << "Non"
                                                      << "1500|1000|-500" << true;
-    QTest::newRow("billed, payment typed, kept") << true << "1500"
+    QTest::newRow("billed, payment typed, kept") << false << true << "1500"
                                                  << "Oui"
                                                  << "1500|1500|0" << true;
-    QTest::newRow("billed, payment typed, stay") << true << "1500"
+    QTest::newRow("billed, payment typed, stay") << false << true << "1500"
                                                  << "Annuler"
                                                  << "1500|1000|-500" << false;
+    QTest::newRow("close box, untouched: nothing stored") << true << true << ""
+                                                          << ""
+                                                          << "1500|1000|-500" << true;
+    QTest::newRow("close box, payment typed, not kept") << true << false << "1000"
+                                                        << "Non"
+                                                        << "||" << true;
+    QTest::newRow("close box, payment typed, kept") << true << false << "1000"
+                                                    << "Oui"
+                                                    << "1500|1000|-500" << true;
 }
 
 void TestReglement::fermer() {
+    QFETCH(bool, closeBox);
     QFETCH(bool, billed);
     QFETCH(QString, typed);
     QFETCH(QString, answer);
@@ -331,8 +477,12 @@ void TestReglement::fermer() {
     ModalAnswerer answers;
     if (!answer.isEmpty())
         answers.answer(answer);
-    widget<QPushButton>("RzButton_Close")->click();
+    if (closeBox)
+        window_->close();
+    else
+        widget<QPushButton>("RzButton_Close")->click();
     QCOMPARE(answers.pending(), 0);
+    QCOMPARE(answers.seen().size(), answer.isEmpty() ? 0 : 1);
     if (!answer.isEmpty())
         QCOMPARE(answers.seen().value(0).section('|', 1),
                  QString("Les montants affichés n'ont pas été enregistrés. Voulez-vous les "
@@ -340,17 +490,7 @@ void TestReglement::fermer() {
     QCOMPARE(stored(2), after);
     QCOMPARE(window_->isVisible(), !closed);
     if (closed)
-        QCOMPARE(window_->result(), int(QDialog::Accepted));
-}
-
-void TestReglement::closeBoxSavesNothing() {
-    open({2, "1/2026", true});
-    addLineInWindow("AUSCULTATION", 1500);
-    box("lbledt_Versement")->setText("1000");
-    window_->close();
-    QCOMPARE(window_->result(), int(QDialog::Rejected));
-    QCOMPARE(stored(2), QString("||"));
-    QCOMPARE(sqlValue(desk_.sql(), "SELECT COUNT(*) FROM TB_REGLEMENT").toInt(), 1);
+        QCOMPARE(window_->result(), int(closeBox ? QDialog::Rejected : QDialog::Accepted));
 }
 
 void TestReglement::toolbarByProfile_data() {
@@ -383,8 +523,9 @@ void TestReglement::historyClick_data() {
     QTest::addColumn<bool>("consultationOnly");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("line");
+    // Another consultation's bill is not this window's: the boxes stay on the bill shown.
     QTest::newRow("from the consultation window")
-        << true << QStringList{"0.00", "0.00", "0.00"} << "AUSCULTATION";
+        << true << QStringList{"1500", "500", "-1000"} << "AUSCULTATION";
     QTest::newRow("from the payments list") << false << QStringList{"1000", "1000", "0"} << "ECHO";
 }
 
@@ -412,6 +553,51 @@ void TestReglement::historyClick() {
     QCOMPARE(window_->lines()->value("DESIGNATION").toString(), line);
     clickHistoryRowOf(2);
     QCOMPARE(boxes(), (QStringList{"1500", "500", "-1000"}));
+}
+
+// A history click never drops a typed payment without a question, nor shows figures that are
+// not the bill's.
+void TestReglement::historyClickWithATypedPayment_data() {
+    QTest::addColumn<bool>("consultationOnly");
+    QTest::addColumn<QString>("answer"); // empty: no question
+    QTest::addColumn<int>("current");    // the consultation billed afterwards
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("another consultation's bill, from its consultation")
+        << true << "" << 2 << QStringList{"1500", "1000", "-500"} << "||";
+    QTest::newRow("another bill: stored first")
+        << false << "Oui" << 1 << QStringList{"1000", "1000", "0"} << "1500|1000|-500";
+    QTest::newRow("another bill: typed dropped")
+        << false << "Non" << 1 << QStringList{"1000", "1000", "0"} << "||";
+    QTest::newRow("another bill: stay")
+        << false << "Annuler" << 2 << QStringList{"1500", "1000", "-500"} << "||";
+}
+
+void TestReglement::historyClickWithATypedPayment() {
+    QFETCH(bool, consultationOnly);
+    QFETCH(QString, answer);
+    QFETCH(int, current);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, stored);
+    addFollowUp(10, 1, "1/2026", 1000.0, 1000.0, 0.0, QDate(2026, 3, 1));
+    open({2, "1/2026", consultationOnly});
+    addLineInWindow("AUSCULTATION", 1500);
+    typePayment("1000");
+    widget<QTabWidget>("cxPageControl_Reg")->setCurrentIndex(1);
+    ModalAnswerer answers;
+    if (!answer.isEmpty())
+        answers.answer(answer);
+    clickHistoryRowOf(1);
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(answers.seen().size(), answer.isEmpty() ? 0 : 1);
+    QCOMPARE(boxes(), shown);
+    QCOMPARE(window_->followUps()->value("CODE_CONSULTATION").toInt(), current);
+    QCOMPARE(this->stored(2), stored);
+    if (current == 2) {
+        // What stays typed is stored by "Fermer" as shown, never as zeros.
+        widget<QPushButton>("RzButton_Close")->click();
+        QCOMPARE(this->stored(2), QString("1500|1000|-500"));
+    }
 }
 
 void TestReglement::nouvelArticle() {
@@ -465,8 +651,17 @@ void TestReglement::nouvelArticle() {
 }
 
 // The bill being open here while another workstation records a payment: "Valider" here
-// refuses rather than overwrite it.
+// refuses rather than overwrite it; re-read, the boxes show what the other stored.
+void TestReglement::anotherWorkstationsPaymentIsNotOverwritten_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("kept as typed") << "Non" << QStringList{"1500", "1000", "-500"};
+    QTest::newRow("re-read") << "Oui" << QStringList{"1500", "1500", "0"};
+}
+
 void TestReglement::anotherWorkstationsPaymentIsNotOverwritten() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, shown);
     setUp(TestDatabase::Server);
     addFollowUp(10, 2, "1/2026", 1500.0, 0.0, -1500.0);
     addLine(10, "AUSCULTATION", 1500);
@@ -475,13 +670,32 @@ void TestReglement::anotherWorkstationsPaymentIsNotOverwritten() {
     open({2, "1/2026", false});
     VERIFY_SQL(other->handle(),
                "UPDATE TB_SUIVI_REG SET VERSEMENT = 1500, SOLDE = 0 WHERE CODE_SUIVI_REG = 10");
-    box("lbledt_Versement")->setText("1000");
+    typePayment("1000");
     ModalAnswerer answers;
-    answers.answer("Non");
+    answers.answer(answer);
     widget<QPushButton>("RzDialogButtons1_OK")->click();
     QCOMPARE(answers.pending(), 0);
     QVERIFY(answers.seen().value(0).contains("modifié ou supprimé par un autre poste"));
     QCOMPARE(stored(2), QString("1500|1500|0"));
+    QCOMPARE(boxes(), shown);
+    if (answer == "Oui") {
+        // What is shown now is what is stored: a second "Valider" changes nothing.
+        widget<QPushButton>("RzDialogButtons1_OK")->click();
+        QCOMPARE(stored(2), QString("1500|1500|0"));
+    }
+}
+
+// Another workstation's store reaches the boxes of a bill open here with nothing typed.
+void TestReglement::anotherWorkstationsStoreReachesTheBoxes() {
+    setUp(TestDatabase::Server);
+    addFollowUp(10, 2, "1/2026", 1500.0, 0.0, -1500.0);
+    addLine(10, "AUSCULTATION", 1500);
+    std::unique_ptr<db::Connection> other = desk_.database().connect("other");
+    QVERIFY(other->isOpen());
+    open({2, "1/2026", true});
+    VERIFY_SQL(other->handle(),
+               "UPDATE TB_SUIVI_REG SET VERSEMENT = 1200, SOLDE = -300 WHERE CODE_SUIVI_REG = 10");
+    QTRY_COMPARE_WITH_TIMEOUT(boxes(), (QStringList{"1500", "1200", "-300"}), 10000);
 }
 
 // --- the payments page ------------------------------------------------------------------

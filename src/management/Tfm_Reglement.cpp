@@ -6,6 +6,7 @@
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
+#include "management/Tfm_Print_Recu.h"
 #include "ui/AmountDelegate.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
@@ -13,6 +14,8 @@
 #include "ui/PostError.h"
 #include "ui/UpperCaseValidator.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +30,7 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +38,38 @@
 namespace {
 
 const QStringList kFixedDesignations{"AUSCULTATION", "Autre", "ECHO", "RADIO", "SCANNER"};
+
+// How the money came: as the box shows it, as the database names it.
+const std::pair<const char*, const char*> kPaymentModes[] = {
+    {"Espèces", "ESPECES"}, {"Chèque", "CHEQUE"}, {"Carte", "CARTE"}, {"Virement", "VIREMENT"}};
+
+const QString kUnstoredClosing = QStringLiteral(
+    "Les montants affichés n'ont pas été enregistrés. Voulez-vous les enregistrer avant de "
+    "fermer ?");
+const QString kUnstoredMoving = QStringLiteral(
+    "Les montants affichés n'ont pas été enregistrés. Voulez-vous les enregistrer avant de "
+    "passer à une autre facture ?");
+const QString kUnstoredPrinting = QStringLiteral(
+    "Les montants affichés n'ont pas été enregistrés. Voulez-vous les enregistrer avant "
+    "d'imprimer le reçu ?");
+const QString kTotalOverflow = QStringLiteral(
+    "Le total de la facture dépasserait le plus grand montant possible (99999999999.9999 DA) : "
+    "la ligne n'est pas enregistrée");
+
+// Sets a flag for the length of an operation.
+class Busy {
+public:
+    explicit Busy(bool* flag)
+        : flag_(flag)
+        , was_(*flag) {
+        *flag_ = true;
+    }
+    ~Busy() { *flag_ = was_; }
+
+private:
+    bool* flag_;
+    bool was_;
+};
 
 // The designation cell: the list's entries or free text, in capitals, no longer than the
 // column.
@@ -188,6 +224,13 @@ void Tfm_Reglement::buildPages(QWidget* parent) {
         label->setBuddy(box);
         form->addRow(label, box);
     }
+    cbx_Mode_Paiement = new QComboBox(cxTabSheet_Detail);
+    cbx_Mode_Paiement->setObjectName("cbx_Mode_Paiement");
+    for (const auto& [shown, stored] : kPaymentModes)
+        cbx_Mode_Paiement->addItem(QString::fromUtf8(shown), QString::fromLatin1(stored));
+    auto* modeLabel = new QLabel("Mode de paiement", cxTabSheet_Detail);
+    modeLabel->setBuddy(cbx_Mode_Paiement);
+    form->insertRow(2, modeLabel, cbx_Mode_Paiement);
     lbledt_Total->setReadOnly(true);
     lbledt_Solde->setReadOnly(true);
     QFont bold = form->labelForField(lbledt_Solde)->font();
@@ -204,10 +247,13 @@ void Tfm_Reglement::buildPages(QWidget* parent) {
     btnValider->setObjectName("RzDialogButtons1_OK");
     btnAnnuler = new QPushButton("Annuler", buttons);
     btnAnnuler->setObjectName("RzDialogButtons1_Cancel");
+    btnRecu = new QPushButton("Reçu", buttons);
+    btnRecu->setObjectName("btnRecu");
+    btnRecu->setToolTip("Imprimer le reçu du patient");
     RzButton_Close = new QPushButton("Fermer", buttons);
     RzButton_Close->setObjectName("RzButton_Close");
     // Enter in the payment box validates nothing by itself.
-    for (QPushButton* button : {btnValider, btnAnnuler, RzButton_Close}) {
+    for (QPushButton* button : {btnValider, btnAnnuler, btnRecu, RzButton_Close}) {
         button->setAutoDefault(false);
         row->addWidget(button);
     }
@@ -245,14 +291,21 @@ void Tfm_Reglement::connectHandlers() {
         connect(set, &db::DataSet::afterPost, this, &Tfm_Reglement::IBCTable_RegAfterPost);
         connect(set, &db::DataSet::afterDelete, this, &Tfm_Reglement::IBCTable_RegAfterPost);
     }
+    connect(IBCTable_Reg, &db::DataSet::beforePost, this, &Tfm_Reglement::IBCTable_RegBeforePost);
     connect(lbledt_Versement, &QLineEdit::textChanged, this,
             &Tfm_Reglement::lbledt_VersementChange);
+    connect(lbledt_Versement, &QLineEdit::editingFinished, this,
+            &Tfm_Reglement::lbledt_VersementExit);
+    connect(btnRecu, &QPushButton::clicked, this, &Tfm_Reglement::btnRecuClick);
+    connect(dm_, &Tdm_Medic::invoicesChanged, this, &Tfm_Reglement::followStores);
     connect(btnValider, &QPushButton::clicked, this, &Tfm_Reglement::RzDialogButtons1ClickOk);
     connect(RzButton_Close, &QPushButton::clicked, this, &Tfm_Reglement::RzButton_CloseClick);
     connect(cxPageControl_Reg, &QTabWidget::currentChanged, this,
             &Tfm_Reglement::cxPageControl_RegPageChanging);
     connect(cxGrid2->view(), &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { cxgrdbtblvw1CellClick(index.row()); });
+    // The keyboard's way: Enter on a row.
+    connect(cxGrid2, &ui::DataGrid::activated, this, &Tfm_Reglement::cxgrdbtblvw1CellClick);
 }
 
 // --- activate --------------------------------------------------------------------------
@@ -279,8 +332,34 @@ void Tfm_Reglement::FormActivate() {
     cxPageControl_Reg->setCurrentWidget(cxTabSheet_Detail);
     if (context_.consultationOnly)
         code_patient = context_.codePatient.toString().left(9);
+    readOnly_ = IBCTable_Suivi_Reg->isReadOnly() || IBCTable_Reg->isReadOnly();
+    if (readOnly_)
+        applyReadOnly();
     openFollowUp();
     buildDesignations();
+    if (readOnly_)
+        ui::showMessage(this, ui::MessageKind::Warning,
+                        ui::withFullStop(dm_->con_vireon->readOnlyRefusal()) +
+                            QStringLiteral("\n\nLes règlements s'ouvrent en lecture seule."),
+                        ui::MessageButton::Ok);
+}
+
+// Said once at the opening; afterwards nothing offers a change that the server would refuse.
+void Tfm_Reglement::applyReadOnly() {
+    lbledt_Versement->setReadOnly(true);
+    cbx_Mode_Paiement->setEnabled(false);
+    btnValider->setEnabled(false);
+    rztb_Ajouter->setEnabled(false);
+    rztb_Supprimer->setEnabled(false);
+    cxGrid1->setEditable(false);
+    cxGrid1->setRowCommands(false);
+}
+
+QStringList Tfm_Reglement::paymentModes() {
+    QStringList modes;
+    for (const auto& mode : kPaymentModes)
+        modes << QString::fromLatin1(mode.second);
+    return modes;
 }
 
 // The consultation's follow-up record becomes current and is put into editing; a consultation
@@ -297,6 +376,9 @@ bool Tfm_Reglement::openFollowUp() {
     }
     if (!found) {
         showNotStored();
+        // Nothing is created where nothing may be written.
+        if (readOnly_)
+            return true;
         bool created = false;
         QString error;
         if (!BillingQueries::createFollowUp(dm_->con_vireon, code, context_.codePatient,
@@ -313,6 +395,8 @@ bool Tfm_Reglement::openFollowUp() {
     }
     if (found) {
         showRecordAmounts();
+        if (readOnly_)
+            return true;
         if (!record->edit()) {
             ui::showError(this, record->lastError());
             return false;
@@ -321,6 +405,7 @@ bool Tfm_Reglement::openFollowUp() {
     return true;
 }
 
+// Figures typed over the record's stop being the record's: showing it drops them.
 void Tfm_Reglement::showRecordAmounts() {
     db::DataSet* record = IBCTable_Suivi_Reg;
     lbledt_Total->setText(AmountText::stored(record->value("TOTAL")));
@@ -361,10 +446,8 @@ void Tfm_Reglement::buildDesignations() {
 
 void Tfm_Reglement::rztb_AjouterClick() {
     db::DataSet* lines = IBCTable_Reg;
-    if (lines->isEditing() && !lines->post()) {
-        ui::showPostError(this, lines);
+    if (!storePendingLine())
         return;
-    }
     if (!lines->append() ||
         !lines->setValue("CODE_SUIVI_REG", IBCTable_Suivi_Reg->value("CODE_SUIVI_REG"))) {
         ui::showError(this, lines->lastError());
@@ -410,7 +493,8 @@ bool Tfm_Reglement::storePendingLine() {
     db::DataSet* lines = IBCTable_Reg;
     if (!lines->isEditing())
         return true;
-    if (lines->state() == db::DataSetState::Insert && lines->value("DESIGNATION").isNull() &&
+    if (lines->state() == db::DataSetState::Insert &&
+        lines->value("DESIGNATION").toString().trimmed().isEmpty() &&
         lines->value("MONTANT_REGLE").isNull()) {
         lines->cancel();
         return true;
@@ -429,32 +513,79 @@ bool Tfm_Reglement::boxAmount(QLineEdit* box, Amount* amount) {
     return false;
 }
 
-// The three amounts are read before anything is written: one that is not an amount leaves
-// the record as it was.
+bool Tfm_Reglement::typedPayment(Amount* amount) const {
+    const QString text = lbledt_Versement->text();
+    if (text.trimmed().isEmpty()) {
+        *amount = Amount();
+        return true;
+    }
+    return AmountText::parse(text, amount, nullptr);
+}
+
+bool Tfm_Reglement::refusePayment(const QString& text) {
+    if (refusing_)
+        return false;
+    Busy saying(&refusing_);
+    ui::showError(this, AmountText::notAnAmount(text));
+    return false;
+}
+
+bool Tfm_Reglement::confirmNegative(const QString& what, const Amount& amount) {
+    return ui::showMessage(this, ui::MessageKind::Confirmation,
+                           QStringLiteral("%1 est négatif (%2 DA). S'agit-il d'un remboursement ?")
+                               .arg(what, AmountText::show(amount)),
+                           ui::MessageButton::Yes | ui::MessageButton::No,
+                           ui::MessageButton::No) == ui::MessageButton::Yes;
+}
+
+// The amounts are read before anything is written: one that is not an amount leaves the
+// record as it was. A change of the payment is journalled with the mode chosen here.
 bool Tfm_Reglement::validate() {
+    if (readOnly_)
+        return false;
+    Busy busy(&busy_);
     if (!storePendingLine())
         return false;
     Amount total;
     Amount paid;
-    Amount balance;
-    if (!boxAmount(lbledt_Total, &total) || !boxAmount(lbledt_Versement, &paid) ||
-        !boxAmount(lbledt_Solde, &balance))
+    if (!boxAmount(lbledt_Total, &total))
+        return false;
+    if (!typedPayment(&paid))
+        return refusePayment(lbledt_Versement->text());
+    const std::optional<Amount> balance = paid.minus(total);
+    if (!balance || !showBalance(paid, total))
         return false;
     db::DataSet* record = IBCTable_Suivi_Reg;
+    Amount storedPaid;
+    const bool paymentChanged =
+        !AmountText::fromStored(record->value("VERSEMENT"), &storedPaid) || paid != storedPaid;
+    if (paymentChanged && paid.units() < 0 && !confirmNegative("Le versement", paid))
+        return false;
     if (!record->isEditing() && !record->edit()) {
         ui::showError(this, record->lastError());
         return false;
     }
     if (!record->setValue("TOTAL", total.toDouble()) ||
         !record->setValue("VERSEMENT", paid.toDouble()) ||
-        !record->setValue("SOLDE", balance.toDouble())) {
+        !record->setValue("SOLDE", balance->toDouble())) {
         ui::showError(this, record->lastError());
         return false;
     }
+    if (paymentChanged) {
+        QString error;
+        if (!BillingQueries::setPaymentMode(dm_->con_vireon,
+                                            cbx_Mode_Paiement->currentData().toString(), &error)) {
+            ui::showError(this, error);
+            return false;
+        }
+    }
     if (!record->post()) {
-        ui::showPostError(this, record);
+        // Re-read, the boxes show the bill as the other workstation left it.
+        if (ui::showPostError(this, record))
+            showRecordAmounts();
         return false;
     }
+    showRecordAmounts();
     return true;
 }
 
@@ -478,7 +609,33 @@ bool Tfm_Reglement::boxesDifferFromRecord() {
     return false;
 }
 
+bool Tfm_Reglement::settleUnstored(const QString& question) {
+    db::DataSet* lines = IBCTable_Reg;
+    const bool lineTyped =
+        lines->isEditing() && !(lines->state() == db::DataSetState::Insert &&
+                                lines->value("DESIGNATION").toString().trimmed().isEmpty() &&
+                                lines->value("MONTANT_REGLE").isNull());
+    if (readOnly_ || (!lineTyped && !boxesDifferFromRecord()))
+        return true;
+    Busy busy(&busy_);
+    const ui::MessageButton answer =
+        ui::showMessage(this, ui::MessageKind::Confirmation, question,
+                        ui::MessageButton::Yes | ui::MessageButton::No | ui::MessageButton::Cancel);
+    if (answer == ui::MessageButton::Yes)
+        return validate();
+    if (answer != ui::MessageButton::No)
+        return false;
+    if (lines->isEditing())
+        lines->cancel();
+    return true;
+}
+
 void Tfm_Reglement::RzButton_CloseClick() {
+    if (readOnly_) {
+        accept();
+        return;
+    }
+    Busy busy(&busy_);
     if (!storePendingLine())
         return;
     db::DataSet* record = IBCTable_Suivi_Reg;
@@ -489,27 +646,29 @@ void Tfm_Reglement::RzButton_CloseClick() {
     if (neverBilled) {
         if (!validate())
             return;
-    } else if (boxesDifferFromRecord()) {
+    } else if (!settleUnstored(kUnstoredClosing)) {
         // A bill already written is not rewritten without a word, nor is what was typed
         // dropped without one.
-        const ui::MessageButton answer = ui::showMessage(
-            this, ui::MessageKind::Confirmation,
-            "Les montants affichés n'ont pas été enregistrés. Voulez-vous les enregistrer "
-            "avant de fermer ?",
-            ui::MessageButton::Yes | ui::MessageButton::No | ui::MessageButton::Cancel);
-        if (answer == ui::MessageButton::Cancel || answer == ui::MessageButton::None)
-            return;
-        if (answer == ui::MessageButton::Yes && !validate())
-            return;
+        return;
     }
     accept();
+}
+
+// The close box asks as "Fermer" does, and stores nothing unasked, not even a bill never
+// billed.
+void Tfm_Reglement::closeEvent(QCloseEvent* event) {
+    if (isVisible() && !settleUnstored(kUnstoredClosing)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 // --- hooks -----------------------------------------------------------------------------
 
 // The total of the current record's lines, and the balance against the payment box.
 void Tfm_Reglement::IBCTable_RegAfterPost() {
-    if (lbledt_Versement->text().isEmpty())
+    if (lbledt_Versement->text().isEmpty() && !lbledt_Versement->hasFocus())
         lbledt_Versement->setText(AmountText::kNotStored);
     db::DataSet* lines = IBCTable_Reg;
     if (!lines->isActive())
@@ -520,32 +679,118 @@ void Tfm_Reglement::IBCTable_RegAfterPost() {
         lbledt_Total->setText(AmountText::show(Amount()));
         return;
     }
-    Amount paid;
-    if (!boxAmount(lbledt_Versement, &paid))
-        return;
     Amount total;
     QString problem;
     if (!BillingQueries::sumColumn(lines, "MONTANT_REGLE", &total, &problem)) {
         ui::showError(this, problem);
         return;
     }
-    if (!showBalance(paid, total))
+    // A payment still being typed gets its balance once it is an amount.
+    Amount paid;
+    if (typedPayment(&paid) && !showBalance(paid, total))
         return;
     lbledt_Total->setText(AmountText::show(total));
     if (!lines->isEditing())
         lines->last();
 }
 
+// Typed like any number field: the balance follows each amount typed; a text on its way to
+// one ("-", "") is left alone until the box is left.
 void Tfm_Reglement::lbledt_VersementChange() {
-    if (lbledt_Versement->text().isEmpty()) {
-        // The box's own change does the rest.
+    Amount paid;
+    Amount total;
+    if (typedPayment(&paid) && AmountText::parse(lbledt_Total->text(), &total, nullptr))
+        showBalance(paid, total);
+}
+
+void Tfm_Reglement::lbledt_VersementExit() {
+    if (readOnly_)
+        return;
+    if (lbledt_Versement->text().trimmed().isEmpty()) {
         lbledt_Versement->setText(AmountText::kNotStored);
         return;
     }
     Amount paid;
+    if (typedPayment(&paid))
+        return;
+    // Said once the focus has moved on; a click on "Valider" that moved it says nothing more.
+    refusing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refusing_ = false;
+            Amount amount;
+            if (!typedPayment(&amount))
+                refusePayment(lbledt_Versement->text());
+        },
+        Qt::QueuedConnection);
+}
+
+// A line is checked before it is stored: an empty new line is dropped, a total the bill
+// could not hold is refused, a refund is confirmed.
+void Tfm_Reglement::IBCTable_RegBeforePost() {
+    db::DataSet* lines = IBCTable_Reg;
+    const QVariant value = lines->value("MONTANT_REGLE");
+    if (lines->state() == db::DataSetState::Insert &&
+        lines->value("DESIGNATION").toString().trimmed().isEmpty() && value.isNull()) {
+        lines->abortPost(QString());
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (IBCTable_Reg->state() == db::DataSetState::Insert &&
+                    IBCTable_Reg->value("DESIGNATION").toString().trimmed().isEmpty() &&
+                    IBCTable_Reg->value("MONTANT_REGLE").isNull())
+                    IBCTable_Reg->cancel();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    Amount amount;
+    if (!AmountText::fromStored(value, &amount)) {
+        lines->abortPost(AmountText::notAnAmount(AmountText::stored(value)));
+        return;
+    }
     Amount total;
-    if (boxAmount(lbledt_Versement, &paid) && boxAmount(lbledt_Total, &total))
-        showBalance(paid, total);
+    for (int row = 0; row < lines->rowCountForView(); ++row) {
+        Amount line;
+        if (!AmountText::fromStored(lines->valueAt(row, "MONTANT_REGLE"), &line))
+            continue;
+        const std::optional<Amount> next = total.plus(line);
+        if (!next) {
+            lines->abortPost(kTotalOverflow);
+            return;
+        }
+        total = *next;
+    }
+    if (amount.units() < 0 && !confirmNegative("Le montant de la ligne", amount))
+        lines->abortPost(QString());
+}
+
+void Tfm_Reglement::followStores() {
+    db::DataSet* record = IBCTable_Suivi_Reg;
+    db::DataSet* lines = IBCTable_Reg;
+    if (!activated_ || !isVisible() || !record->isActive())
+        return;
+    // In the middle of a store or a question: looked at again once it is over.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (busy_ || (modal && modal != this)) {
+        QTimer::singleShot(300, this, &Tfm_Reglement::followStores);
+        return;
+    }
+    const bool lineTyped = lines->isEditing();
+    if (lineTyped || boxesDifferFromRecord())
+        return;
+    const bool editing = record->isEditing();
+    record->cancel();
+    if (!record->refresh()) {
+        ui::showError(this, record->lastError());
+        return;
+    }
+    if (lines->isActive() && !lines->refresh())
+        ui::showError(this, lines->lastError());
+    showRecordAmounts();
+    if (editing && !readOnly_ && !record->isEmpty() && !record->edit())
+        ui::showError(this, record->lastError());
 }
 
 bool Tfm_Reglement::showBalance(const Amount& paid, const Amount& total) {
@@ -566,24 +811,65 @@ void Tfm_Reglement::cxPageControl_RegPageChanging() {
         ui::showError(this, ibcqry_Search->lastError());
 }
 
+// Another bill becomes current, with its lines and figures as stored. From the consultation
+// window only that consultation's bill is the window's: the boxes stay on it.
 void Tfm_Reglement::cxgrdbtblvw1CellClick(int row) {
-    if (!ibcqry_Search->isActive() || row < 0)
+    if (!ibcqry_Search->isActive() || row < 0 || busy_)
         return;
     const QVariant code = ibcqry_Search->valueAt(row, "CODE_CONSULTATION");
     db::DataSet* record = IBCTable_Suivi_Reg;
-    if (!record->isActive())
+    if (!record->isActive() || code.isNull())
         return;
-    if (record->isEditing() && !record->post()) {
-        ui::showPostError(this, record);
+    if (!record->isEmpty() && record->value("CODE_CONSULTATION").toLongLong() == code.toLongLong())
         return;
-    }
-    if (record->locate("CODE_CONSULTATION", code)) {
-        showRecordAmounts();
+    if (context_.consultationOnly)
         return;
-    }
-    if (!record->lastError().isEmpty())
+    Busy busy(&busy_);
+    if (!settleUnstored(kUnstoredMoving))
+        return;
+    // Nothing of the bill left is unstored now: its edit holds only what was read.
+    if (record->isEditing())
+        record->cancel();
+    if (!record->locate("CODE_CONSULTATION", code) && !record->lastError().isEmpty())
         ui::showError(this, record->lastError());
-    showNotStored();
+    showRecordAmounts();
+}
+
+void Tfm_Reglement::btnRecuClick() {
+    if (!settleUnstored(kUnstoredPrinting))
+        return;
+    Busy busy(&busy_);
+    if (!storePendingLine())
+        return;
+    db::DataSet* record = IBCTable_Suivi_Reg;
+    db::DataSet* lines = IBCTable_Reg;
+    if (!record->isActive() || record->isEmpty()) {
+        ui::showError(this, "Aucune facture à imprimer");
+        return;
+    }
+    Tfm_Print_Recu::Receipt receipt;
+    receipt.codeSuiviReg = record->value("CODE_SUIVI_REG");
+    receipt.codeConsultation = record->value("CODE_CONSULTATION");
+    receipt.day = Clock::today();
+    receipt.mode = cbx_Mode_Paiement->currentText();
+    for (int row = 0; lines->isActive() && row < lines->recordCount(); ++row) {
+        Amount amount;
+        if (!AmountText::fromStored(lines->valueAt(row, "MONTANT_REGLE"), &amount)) {
+            ui::showError(this, AmountText::notAnAmount(
+                                    AmountText::stored(lines->valueAt(row, "MONTANT_REGLE"))));
+            return;
+        }
+        receipt.lines.push_back({lines->valueAt(row, "DESIGNATION").toString(), amount});
+    }
+    for (auto [field, amount] :
+         {std::pair{"TOTAL", &receipt.total}, std::pair{"VERSEMENT", &receipt.paid},
+          std::pair{"SOLDE", &receipt.balance}})
+        if (!AmountText::fromStored(record->value(field), amount)) {
+            ui::showError(this, AmountText::notAnAmount(AmountText::stored(record->value(field))));
+            return;
+        }
+    Tfm_Print_Recu printout(dm_);
+    printout.preview(receipt, this);
 }
 
 // Closed by "Fermer" or its close box; Escape closes nothing.

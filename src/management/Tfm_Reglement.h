@@ -9,6 +9,7 @@
 #include <QVariant>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,10 +35,12 @@ struct BillingContext {
 };
 
 // The billing of one consultation: its invoice lines, what the patient paid and the balance,
-// and the patient's payment history. The three amounts are worked out in the boxes and
-// written to the follow-up record by "Valider" (or by "Fermer" on a record never billed).
-// "Fermer" ends the window with Accepted, after which the opener refreshes its payments list;
-// the close box ends it with Rejected and saves nothing.
+// and the patient's payment history. The boxes show the follow-up record as stored (at the
+// opening, a history click, a re-read, another workstation's store) until lines or a payment
+// change them here; "Valider" (or "Fermer" on a record never billed) writes them. Whatever the
+// way out of a bill (another bill, "Fermer", the close box), figures not stored are never
+// dropped without a question. "Fermer" ends the window with Accepted, after which the opener
+// refreshes its payments list; the close box ends it with Rejected.
 class Tfm_Reglement : public QDialog {
     Q_OBJECT
 public:
@@ -67,11 +70,17 @@ public:
     void RzButton_CloseClick();
     void cxPageControl_RegPageChanging();
     void cxgrdbtblvw1CellClick(int row);
+    // "Reçu": the patient's receipt of the bill as stored, in the print preview.
+    void btnRecuClick();
+
+    // The payment modes offered, as the database names them, in the box's order.
+    static QStringList paymentModes();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildToolbar(QWidget* parent);
@@ -80,6 +89,18 @@ private:
     void connectHandlers();
 
     void showRecordAmounts();
+    void applyReadOnly();
+    // Another workstation's (or this one's) store of a bill: shown unless something here is
+    // not stored yet, which keeps the record as read so that its store is checked.
+    void followStores();
+    void IBCTable_RegBeforePost();
+    void lbledt_VersementExit();
+    // Says once that the payment box holds no amount; false.
+    bool refusePayment(const QString& text);
+    // Figures shown but not stored: asks whether to store them first. False when the user
+    // stays (or the store failed).
+    bool settleUnstored(const QString& question);
+    bool confirmNegative(const QString& what, const Amount& amount);
     void showNotStored();
     void buildDesignations();
     bool openFollowUp();
@@ -87,6 +108,8 @@ private:
     bool validate();
     bool boxesDifferFromRecord();
     bool boxAmount(QLineEdit* box, Amount* amount);
+    // The payment box's amount: empty counts as zero.
+    bool typedPayment(Amount* amount) const;
     // Writes paid - total into the balance box; false, after saying so, when it overflows.
     bool showBalance(const Amount& paid, const Amount& total);
     QString sumOf(const QString& field) const;
@@ -95,6 +118,13 @@ private:
     BillingContext context_;
     QString profil_;
     bool activated_ = false;
+    // REGLEMENTS may be read, not written: nothing here offers a change.
+    bool readOnly_ = false;
+    // A store, a move or a question is under way: a notification waits for its end.
+    bool busy_ = false;
+    bool notified_ = false;
+    // The payment box's refusal is being said: the same gesture does not say it twice.
+    bool refusing_ = false;
     QStringList designations_;
     // The patient whose history is shown: at most 9 characters.
     QString code_patient;
@@ -118,6 +148,8 @@ private:
     QLineEdit* lbledt_Total = nullptr;
     QLineEdit* lbledt_Versement = nullptr;
     QLineEdit* lbledt_Solde = nullptr;
+    QComboBox* cbx_Mode_Paiement = nullptr;
+    QPushButton* btnRecu = nullptr;
     QPushButton* btnValider = nullptr;
     QPushButton* btnAnnuler = nullptr;
     QPushButton* RzButton_Close = nullptr;
