@@ -58,7 +58,8 @@ PaymentsPage::PaymentsPage(FrontDesk* frame, QWidget* sheet)
     RzToolbar2->addWidget(RzToolButton1);
     auto* journal = new QToolButton(RzToolbar2);
     journal->setObjectName("RzToolButton_Journal_Caisse");
-    journal->setText("Journal de caisse");
+    journal->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    journal->setToolTip("Journal de caisse");
     connect(journal, &QToolButton::clicked, this, [this] {
         Tfm_Journal_Caisse::execute(frame_->IBCQuery_PPT()->connection(), this);
     });
