@@ -17,7 +17,7 @@ db::Statement prescribedMedicines(const QVariant& codePatient, const QVariant& c
             "(tb_ordonnance.code_consultation = tb_consultation.code_consultation) inner join "
             "tb_patient on (tb_consultation.code_patient = tb_patient.code_patient) where "
             "((tb_patient.code_patient =:c_patient) and (tb_consultation.code_consultation "
-            "=:c_consultation))",
+            "=:c_consultation)) order by tb_liste_medicament.code_ligne",
             {{"c_patient", codePatient}, {"c_consultation", codeConsultation}}};
 }
 

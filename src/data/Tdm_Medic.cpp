@@ -25,7 +25,8 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     IBCTable_Ordonnance =
         table("TB_ORDONNANCE", "CODE_ORDONNANCE", "CODE_ORDONNANCE", "GEN_TB_ORDONNANCE_ID");
     IBCTable_Elements_Ord =
-        table("TB_LISTE_MEDICAMENT", "CODE_ORDONNANCE", "CODE_LIGNE", "GEN_TB_LISTE_MEDICAMENT_ID");
+        table("TB_LISTE_MEDICAMENT", "CODE_ORDONNANCE, CODE_LIGNE", "CODE_LIGNE",
+              "GEN_TB_LISTE_MEDICAMENT_ID");
     IBCTable_SalleAttente = table("TB_SALLE_ATTENTE", "CODE", "CODE", "GEN_TB_SALLE_ATTENTE_ID");
     IBCTable_RDV = table("TB_RDV", {}, "CODE_RDV", "GEN_TB_RDV_ID");
     IBCTable_SUIVI_REG = table("TB_SUIVI_REG", {}, "CODE_SUIVI_REG", "GEN_TB_SUIVI_REG_ID");

@@ -1233,6 +1233,9 @@ bool DataSet::startInsert(int at) {
 }
 
 bool DataSet::append() {
+    // The row being typed is stored first, so that the new one comes after it, not before.
+    if (refuseIfClosed() || refuseIfReadOnly() || !leaveEditing())
+        return false;
     return startInsert(count_);
 }
 

@@ -1,5 +1,6 @@
 """The prescription editor as the doctor types into it: what is stored is what he chose."""
 
+import os
 import sys
 import unittest
 
@@ -52,6 +53,33 @@ class Prescriptions(unittest.TestCase):
                 self.assertEqual(consulting.prescription_lines(db, consultation),
                                  [{"NOM_MEDICAMENT": "DOLIPRANE 1000 MG",
                                    "POSOLOGIE": "1 CP LE SOIR"}] * 2)
+
+            typed = [("AUG", "AUGMENTIN 1 G/125 MG", "1 SACHET MATIN ET SOIR"),
+                     ("DOLI", "DOLIPRANE 1000 MG", "1 CP 3 FOIS PAR JOUR"),
+                     ("CIF", "CIFLOX 500 MG", "1 CP MATIN ET SOIR")]
+            with run.step("lines typed one after the other keep their order on screen"):
+                room.press("Supprimer", within=room.find("Traitement prescrict", "panel", window))
+                room.answer("OK")
+                wait_until(lambda: not consulting.prescription_lines(db, consultation), 5,
+                           "the first prescription deleted")
+                room.press("Ajouter", within=room.find("Traitement prescrict", "panel", window))
+                editor = room.window(consulting.PRESCRIPTION)
+                grid = room.find(None, "table", editor,
+                                 match=lambda t: "POSOLOGIE" in room.headers(t))
+                for start, name, dosage in typed:
+                    # "Ajouter" while the line before is still being typed: it is stored first.
+                    room.press("Ajouter", within=editor)
+                    consulting.pick_medicine(room, start, dosage)
+                wanted = [[name, dosage] for _, name, dosage in typed]
+                wait_until(lambda: room.table_rows(grid) == wanted, 3,
+                           f"the lines in the order typed: {room.table_rows(grid)}")
+                room.press("Fermer", within=editor)
+                wait_until(lambda: not is_showing(editor), 5, "the prescription editor closed")
+            with run.step("and on paper"):
+                _, text = consulting.print_prescription_pdf(
+                    room, consultation, os.path.join(run.dir, "ordre.pdf"))
+                printed = sorted((text.index(name), name) for _, name, _ in typed)
+                self.assertEqual([name for _, name in printed], [name for _, name, _ in typed])
 
 
 if __name__ == "__main__":
