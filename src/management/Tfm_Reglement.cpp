@@ -406,11 +406,16 @@ bool Tfm_Reglement::openFollowUp() {
 }
 
 // Figures typed over the record's stop being the record's: showing it drops them.
+// A figure never stored shows as one not stored yet, so that the boxes always hold amounts.
 void Tfm_Reglement::showRecordAmounts() {
     db::DataSet* record = IBCTable_Suivi_Reg;
-    lbledt_Total->setText(AmountText::stored(record->value("TOTAL")));
-    lbledt_Versement->setText(AmountText::stored(record->value("VERSEMENT")));
-    lbledt_Solde->setText(AmountText::stored(record->value("SOLDE")));
+    const auto shown = [record](const char* field) {
+        const QVariant value = record->isEmpty() ? QVariant() : record->value(field);
+        return value.isNull() ? AmountText::kNotStored : AmountText::stored(value);
+    };
+    lbledt_Total->setText(shown("TOTAL"));
+    lbledt_Versement->setText(shown("VERSEMENT"));
+    lbledt_Solde->setText(shown("SOLDE"));
 }
 
 void Tfm_Reglement::showNotStored() {

@@ -5,7 +5,9 @@ a step that sees something else raises Failure with what it saw.
 """
 
 import datetime
+import os
 import re
+import subprocess
 from decimal import Decimal
 
 import pyatspi
@@ -118,13 +120,7 @@ def bill(station, consultation, acts, payment):
     shown = [(d, amount(p)) for d, p in station.table_rows(grid)[-len(acts):]]
     expect(shown == [(d, Decimal(str(p))) for d, p in acts], f"invoice lines shown: {shown}")
 
-    paid_box = station.find(PAID, "text", window)
-    station.focus(paid_box)
-    # Ctrl+A then the figure, typed over the selection. Clearing the box first (Ctrl+A,
-    # Backspace) does not work: the emptied box refills with "0.00" at once and the figure
-    # lands after it ("0.001000").
-    station.key("ctrl+a")
-    station.type(str(payment))
+    type_payment(station, window, str(payment))
     paid = Decimal(str(payment))
     wait_until(lambda: amount(boxes(station, window)[BALANCE]) == paid - total, 5,
                f"the balance {paid - total}")
@@ -217,3 +213,56 @@ def payments_page(station, consultation):
 
 def shown_date(iso):
     return frontdesk.short_date(datetime.date.fromisoformat(iso))
+
+
+def type_payment(station, window, typed):
+    """The payment box emptied and the figure typed, as in any number field."""
+    station.focus(station.find(PAID, "text", window))
+    station.key("ctrl+a", "BackSpace")
+    station.type(typed)
+    wait_until(lambda: boxes(station, window)[PAID] == typed, 5, f"the payment box showing {typed}")
+
+
+def choose_mode(station, window, mode):
+    """"Mode de paiement" comes after the payment box as Tab goes; its first letters choose."""
+    combo = station.find(None, "combo box", window, match=lambda c: c.name in (
+        "Espèces", "Chèque", "Carte", "Virement"))
+    for _ in range(3):
+        if states(combo).contains(pyatspi.STATE_FOCUSED):
+            break
+        station.key("Tab")
+    station.type(mode[:2])
+    wait_until(lambda: combo.name == mode, 5, f"the mode {mode} chosen")
+
+
+def stored_payment(db, consultation, paid):
+    return wait_until(lambda: amount(db.value(
+        "select VERSEMENT from TB_SUIVI_REG where CODE_SUIVI_REG = :s",
+        s=consultation["CODE_SUIVI_REG"])) == Decimal(str(paid)), 5, f"the payment {paid} stored")
+
+
+def receipt_pdf(station, window, path, consultation):
+    """"Reçu", then the preview's "Exporter en PDF" to path. Returns the PDF's text with one
+    blank between words, after checking that it names the bill's doctor."""
+    station.press("Reçu", within=window)
+    preview = station.window("Aperçu avant impression", timeout=20)
+    station.press("Exporter en PDF", within=preview)
+    dialog = station.window("Exporter en PDF")
+    station.fill("Nom de fichier :", path, ("text",), dialog)
+    station.key("Return")
+    wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10, f"the PDF {path}")
+    station.no_message()
+    station.key("Escape")
+    wait_until(lambda: not is_showing(preview), 5, "the preview closed")
+    text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", path, "-"], check=True,
+                          capture_output=True, text=True).stdout
+    text = " ".join(text.replace("\u00a0", " ").split())
+    doctor = station.run.db.rows(
+        "select m.NOM_MEDECIN, m.PRENOM_MEDECIN from TB_CONSULTATION c join TB_MEDECIN m on "
+        "m.CODE_MEDECIN = coalesce(c.CODE_MEDECIN, (select first 1 o.CODE_MEDECIN from "
+        "TB_ORDONNANCE o where o.CODE_CONSULTATION = c.CODE_CONSULTATION order by "
+        "o.CODE_ORDONNANCE), (select min(CODE_MEDECIN) from TB_MEDECIN)) "
+        "where c.CODE_CONSULTATION = :c", c=consultation["CODE_CONSULTATION"])
+    expect(doctor and f"{doctor[0]['NOM_MEDECIN']} {doctor[0]['PRENOM_MEDECIN']}" in text,
+           f"the doctor {doctor} on the receipt: {text}")
+    return text

@@ -1,10 +1,13 @@
 """Billing a consultation at the doctor's desk, and the bill on the front desk's payments page."""
 
+import os
 import sys
 import unittest
+from decimal import Decimal
 
 import billing
 import frontdesk
+import records
 from practice import Run, is_showing, wait_until
 
 UNBILLED = ("select first 1 p.CODE_PATIENT, p.NOM_PATIENT, p.PRENOM_PATIENT from TB_PATIENT p "
@@ -48,23 +51,83 @@ class Billing(unittest.TestCase):
                 for shown in desk.windows():
                     run.unnamed.update(desk.unnamed_controls(shown))
 
-            with self.subTest("Ctrl+A, Backspace, 1000 in the payment box"):
-                with run.step("the payment box cleared and typed anew, then the close box"):
-                    window, _ = billing.open_billing(doctor)
-                    doctor.focus(doctor.find(billing.PAID, "text", window))
-                    doctor.key("ctrl+a", "BackSpace")
-                    doctor.type("1000")
-                    shown = billing.boxes(doctor, window)
-                    # The close box drops what was typed.
-                    doctor.key("alt+F4")
-                    wait_until(lambda: not is_showing(window), 5, "the billing window closed")
-                    stored = db.rows("select TOTAL, VERSEMENT, SOLDE from TB_SUIVI_REG "
-                                     "where CODE_SUIVI_REG = :s", s=consultation["CODE_SUIVI_REG"])[0]
-                    self.assertEqual([billing.amount(stored[k]) for k in FIGURES], [3500, 1000, -2500])
-                if (shown[billing.PAID], shown[billing.BALANCE]) == ("0.001000", "-3499.999"):
-                    self.skipTest("known fault: the emptied payment box refills with 0.00 and the "
-                                  f"figure typed next lands after it: {shown}")
-                self.assertEqual((shown[billing.PAID], shown[billing.BALANCE]), ("1000", "-2500"))
+            with run.step("the payment box edits like a number field; the close box asks"):
+                window, _ = billing.open_billing(doctor)
+                paid = doctor.find(billing.PAID, "text", window)
+                doctor.focus(paid)
+                doctor.key("ctrl+a")
+                doctor.type("-")
+                doctor.no_message()  # nothing said while typing
+                doctor.key("Tab")
+                doctor.answer("OK", expect="'-' n'est pas une valeur en virgule flottante correcte")
+                doctor.no_message()
+                doctor.focus(paid)
+                doctor.key("ctrl+a", "BackSpace")
+                # Emptied, it stays empty while the focus is in it: nothing refills it.
+                wait_until(lambda: billing.boxes(doctor, window)[billing.PAID] == "", 5,
+                           "the payment box emptied")
+                doctor.type("1000,5")  # a French comma
+                wait_until(lambda: billing.boxes(doctor, window) == {
+                    billing.TOTAL: "3500", billing.PAID: "1000,5", billing.BALANCE: "-2499.5"},
+                    5, f"1000,5 paid against 3500: {billing.boxes(doctor, window)}")
+                doctor.no_message()
+                billing.choose_mode(doctor, window, "Chèque")
+                doctor.key("alt+F4")
+                doctor.answer("Oui", expect="n'ont pas été enregistrés")
+                wait_until(lambda: not is_showing(window), 5, "the billing window closed")
+                stored = db.rows("select TOTAL, VERSEMENT, SOLDE from TB_SUIVI_REG "
+                                 "where CODE_SUIVI_REG = :s", s=consultation["CODE_SUIVI_REG"])[0]
+                self.assertEqual([billing.amount(stored[k]) for k in FIGURES],
+                                 [3500, Decimal("1000.5"), Decimal("-2499.5")])
+                journal = db.rows("select MONTANT, MODE_PAIEMENT from TB_VERSEMENT "
+                                  "where CODE_SUIVI_REG = :s order by CODE_VERSEMENT",
+                                  s=consultation["CODE_SUIVI_REG"])
+                self.assertEqual([(billing.amount(j["MONTANT"]), j["MODE_PAIEMENT"]) for j in journal],
+                                 [(1000, "ESPECES"), (Decimal("0.5"), "CHEQUE")])
+
+            with run.step("the same bill open at both desks: a stale payment is re-read, not stored"):
+                mine, _ = billing.open_billing(doctor)
+                theirs = records.open_bill(desk, consultation["CODE_CONSULTATION"])
+                billing.type_payment(desk, theirs, "1200")
+                billing.type_payment(doctor, mine, "1500")
+                doctor.press("Valider", within=mine)
+                billing.stored_payment(db, consultation, 1500)
+                doctor.no_message()
+                # What she typed stays hers until she stores it.
+                self.assertEqual(billing.boxes(desk, theirs)[billing.PAID], "1200")
+                desk.press("Valider", within=theirs)
+                desk.answer("Oui", expect="modifié ou supprimé par un autre poste")
+                wait_until(lambda: billing.boxes(desk, theirs) == {
+                    billing.TOTAL: "3500", billing.PAID: "1500", billing.BALANCE: "-2000"}, 5,
+                    "her boxes showing the bill as stored")
+                desk.press("Valider", within=theirs)
+                desk.no_message()
+                billing.stored_payment(db, consultation, 1500)
+
+            with run.step("her store reaches the doctor's boxes; the journal holds every payment"):
+                billing.type_payment(desk, theirs, "2000")
+                desk.press("Valider", within=theirs)
+                billing.stored_payment(db, consultation, 2000)
+                wait_until(lambda: billing.boxes(doctor, mine) == {
+                    billing.TOTAL: "3500", billing.PAID: "2000", billing.BALANCE: "-1500"}, 5,
+                    "the doctor's boxes following her store")
+                paid = db.value("select sum(MONTANT) from TB_VERSEMENT where CODE_SUIVI_REG = :s",
+                                s=consultation["CODE_SUIVI_REG"])
+                self.assertEqual(billing.amount(paid), 2000)
+                doctor.press("Fermer", within=mine)
+                wait_until(lambda: not is_showing(mine), 5, "the doctor's billing window closed")
+                doctor.no_message()
+
+            with run.step("Reçu: the patient's receipt exported to PDF holds the bill as stored"):
+                text = billing.receipt_pdf(desk, theirs, os.path.join(run.dir, "recu.pdf"),
+                                           consultation)
+                for written in ("REÇU", f"{patient['NOM_PATIENT']} {patient['PRENOM_PATIENT']}",
+                                "AUSCULTATION 1 500,00 DA", "ECHO 2 000,00 DA",
+                                "Total facture 3 500,00 DA", "Versé 2 000,00 DA",
+                                "Reste à payer 1 500,00 DA", "Mode de paiement Espèces"):
+                    self.assertIn(written, text)
+                desk.press("Fermer", within=theirs)
+                wait_until(lambda: not is_showing(theirs), 5, "her billing window closed")
 
             if run.unnamed:
                 print("controls without an accessible name:\n  " + "\n  ".join(sorted(run.unnamed)))

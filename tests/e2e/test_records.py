@@ -10,7 +10,7 @@ import pyatspi
 
 import frontdesk
 import records
-from practice import Run, states
+from practice import Run, is_showing, states, wait_until
 
 
 def history_patient(db):
@@ -73,14 +73,19 @@ class Records(unittest.TestCase):
                 desk.start()
                 frontdesk.login(desk, "SECRETAIRE")
                 window = records.open_bill(desk, bill)
-                # The bill is put into editing as it opens: refused at once, by the program.
+                # Said once as it opens; then nothing offers a change the server would refuse.
                 desk.answer("OK", expect="Accès non autorisé pour le profil SECRETAIRE")
+                desk.no_message()
                 lines = desk.find("Ajouter", "push button", window)
                 self.assertFalse(states(lines).contains(pyatspi.STATE_ENABLED))
-                text, details = records.try_payment(desk, window, "100")
-                self.assertEqual(text, "Accès non autorisé pour le profil SECRETAIRE.")
-                self.assertEqual(stored(), before)
+                paid = desk.find("Versement (DA)", "text", window)
+                self.assertFalse(states(paid).contains(pyatspi.STATE_EDITABLE))
+                validate = desk.find("Valider", "push button", window)
+                self.assertFalse(states(validate).contains(pyatspi.STATE_ENABLED))
                 desk.press("Fermer", within=window)
+                wait_until(lambda: not is_showing(window), 5, "the billing window closed")
+                desk.no_message()
+                self.assertEqual(stored(), before)
 
             with run.step("the administrator takes LIRE of REGLEMENTS from SECRETAIRE"):
                 granted = records.take_right_away(admin, "SECRETAIRE", "REGLEMENTS", "LIRE")
