@@ -10,7 +10,7 @@ import pyatspi
 
 import frontdesk
 import records
-from practice import Run, is_showing, states, wait_until
+from practice import Run, is_showing, states, text_of, wait_until
 
 
 def history_patient(db):
@@ -78,8 +78,12 @@ class Records(unittest.TestCase):
                 desk.no_message()
                 lines = desk.find("Ajouter", "push button", window)
                 self.assertFalse(states(lines).contains(pyatspi.STATE_ENABLED))
+                # What she types into the payment box changes nothing.
                 paid = desk.find("Versement (DA)", "text", window)
-                self.assertFalse(states(paid).contains(pyatspi.STATE_EDITABLE))
+                shown = text_of(paid)
+                desk.focus(paid)
+                desk.type("9")
+                self.assertEqual(text_of(paid), shown)
                 validate = desk.find("Valider", "push button", window)
                 self.assertFalse(states(validate).contains(pyatspi.STATE_ENABLED))
                 desk.press("Fermer", within=window)
