@@ -10,6 +10,9 @@
 #include "ui/DataGrid.h"
 #include "ui/GroupProxyModel.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -31,10 +34,14 @@ private slots:
     void cleanup();
 
     void clickNearTheBottomOpensTheRowClicked();
+    void footerFollowsTheFilters_data();
+    void footerFollowsTheFilters();
+    void patientBalanceFollowsTheCurrentRow();
 
 private:
-    // `patients` patients, each with `bills` bills of 1000 DA, 400 paid.
-    void addBills(int patients, int bills);
+    // `patients` patients, each with `bills` bills; consultation n is dated n days ago.
+    void addBills(int patients, int bills, const QString& total = "1000",
+                  const QString& paid = "400");
     QTreeView* tree() { return desk_.widget<ui::DataGrid>("cxGrid2")->groupedView(); }
     // The consultations of the rows shown selected; a group header counts as "".
     QStringList highlighted() {
@@ -59,7 +66,7 @@ void TestPayments::cleanup() {
     Clock::reset();
 }
 
-void TestPayments::addBills(int patients, int bills) {
+void TestPayments::addBills(int patients, int bills, const QString& total, const QString& paid) {
     const QSqlDatabase sql = desk_.sql();
     int consultation = 0;
     for (int p = 1; p <= patients; ++p) {
@@ -78,8 +85,10 @@ void TestPayments::addBills(int patients, int bills) {
             VERIFY_SQL(sql,
                        "INSERT INTO TB_SUIVI_REG (CODE_SUIVI_REG, CODE_CONSULTATION, "
                        "CODE_PATIENT, DATE_REGLEMENT, TOTAL, VERSEMENT, SOLDE) VALUES (:c, :c, "
-                       ":p, :d, 1000, 400, -600)",
-                       {"c", consultation}, {"p", code}, {"d", kToday.addDays(-consultation)});
+                       ":p, :d, :t, :v, :s)",
+                       {"c", consultation}, {"p", code}, {"d", kToday.addDays(-consultation)},
+                       {"t", total.toDouble()}, {"v", paid.toDouble()},
+                       {"s", paid.toDouble() - total.toDouble()});
         }
     }
 }
@@ -104,19 +113,79 @@ void TestPayments::clickNearTheBottomOpensTheRowClicked() {
     QCOMPARE(highlighted(), QStringList{wanted});
     QCOMPARE(desk_.window()->IBCQuery_PPT()->value("CODE_CONSULTATION").toString(), wanted);
 
+    // Enter, then a double-click on the highlighted row, open its bill.
     QStringList opened;
     ModalAnswerer answers;
-    answers.act([&](QWidget* modal) {
-        auto* window = qobject_cast<Tfm_Reglement*>(modal);
-        QVERIFY(window);
-        opened << window->followUps()->value("CODE_CONSULTATION").toString();
-        findWidget<QPushButton>(window, "RzButton_Close")->click();
-    });
+    for (int i = 0; i < 2; ++i)
+        answers.act([&](QWidget* modal) {
+            auto* window = qobject_cast<Tfm_Reglement*>(modal);
+            QVERIFY(window);
+            opened << window->followUps()->value("CODE_CONSULTATION").toString();
+            findWidget<QPushButton>(window, "RzButton_Close")->click();
+        });
+    QTest::keyClick(tree(), Qt::Key_Return);
+    // The billing window gone, the main window is the active one again.
+    QApplication::setActiveWindow(desk_.window());
     const QModelIndex current = tree()->currentIndex();
+    // A real double-click starts with a press; QTest's sends none.
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(current).center());
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {},
                        tree()->visualRect(current).center());
     QCOMPARE(answers.pending(), 0);
-    QCOMPARE(opened, QStringList{wanted});
+    QCOMPARE(opened, (QStringList{wanted, wanted}));
+}
+
+void TestPayments::footerFollowsTheFilters_data() {
+    QTest::addColumn<bool>("period");
+    QTest::addColumn<bool>("unpaid");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("footer");
+    // Six bills of 1000.0001 DA, 400.0003 paid, consultations from the 9th back to the 4th;
+    // the 7th's is settled. Each sum is exact to the ten-thousandth.
+    QTest::newRow("all") << false << false << 6
+                         << QStringList{"6000.0006", "3000.0016", "-2999.999"};
+    QTest::newRow("period") << true << false << 3
+                            << QStringList{"3000.0003", "1800.0007", "-1199.9996"};
+    QTest::newRow("unpaid") << false << true << 5
+                            << QStringList{"5000.0005", "2000.0015", "-2999.999"};
+    QTest::newRow("both") << true << true << 2
+                          << QStringList{"2000.0002", "800.0006", "-1199.9996"};
+}
+
+void TestPayments::footerFollowsTheFilters() {
+    QFETCH(bool, period);
+    QFETCH(bool, unpaid);
+    QFETCH(int, rows);
+    QFETCH(QStringList, footer);
+    addBills(2, 3, "1000.0001", "400.0003");
+    VERIFY_SQL(desk_.sql(),
+               "UPDATE TB_SUIVI_REG SET VERSEMENT = TOTAL, SOLDE = 0 WHERE CODE_SUIVI_REG = 3");
+    desk_.logIn("DOCTEUR", "MEDECIN");
+    desk_.window()->setCurrentPage(FrontDesk::PageReglement);
+    auto* grid = desk_.widget<ui::DataGrid>("cxGrid2");
+    desk_.widget<QDateEdit>("dt_Du")->setDate(kToday.addDays(-3));
+    desk_.widget<QDateEdit>("dt_Au")->setDate(kToday.addDays(-1));
+    desk_.widget<QCheckBox>("chk_Periode")->setChecked(period);
+    desk_.widget<QCheckBox>("chk_Impayes")->setChecked(unpaid);
+    QTRY_COMPARE(desk_.window()->IBCQuery_PPT()->recordCount(), rows);
+    QTRY_COMPARE((QStringList{grid->footerText("TOTAL"), grid->footerText("VERSEMENT"),
+                              grid->footerText("SOLDE")}),
+                 footer);
+}
+
+void TestPayments::patientBalanceFollowsTheCurrentRow() {
+    addBills(2, 2, "1000", "400");
+    desk_.logIn("DOCTEUR", "MEDECIN");
+    desk_.window()->setCurrentPage(FrontDesk::PageReglement);
+    auto* label = desk_.widget<QLabel>("lbl_SoldePatient");
+    db::DataSet* query = desk_.window()->IBCQuery_PPT();
+    // Whatever the filters: his whole balance.
+    desk_.widget<QCheckBox>("chk_Impayes")->setChecked(true);
+    for (const QString patient : {"2/2026", "1/2026"}) {
+        QVERIFY(query->locate("CODE_PATIENT", patient));
+        QCOMPARE(label->text(),
+                 QStringLiteral("Solde de NOM0%1 PRENOM%1 : -1200 DA").arg(patient.left(1)));
+    }
 }
 
 VIREON_TEST_MAIN(TestPayments)

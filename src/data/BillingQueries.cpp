@@ -189,4 +189,95 @@ bool setPaymentMode(db::Connection* con, const QString& mode, QString* error) {
                        {{"mode", mode}}, &ignored, error);
 }
 
+namespace {
+
+const char* const kPaymentsFrom =
+    " from tb_suivi_reg inner join tb_patient on (tb_suivi_reg.code_patient = "
+    "tb_patient.code_patient) inner join tb_consultation on (tb_suivi_reg.code_consultation = "
+    "tb_consultation.code_consultation)";
+
+// The filter as a WHERE clause over kPaymentsFrom, its values bound.
+QString paymentsWhere(const PaymentFilter& filter, QVariantMap* params) {
+    QStringList conditions;
+    if (filter.from.isValid()) {
+        conditions << "tb_consultation.date_consultation >= :du";
+        (*params)["du"] = filter.from;
+    }
+    if (filter.to.isValid()) {
+        conditions << "tb_consultation.date_consultation <= :au";
+        (*params)["au"] = filter.to;
+    }
+    if (filter.unpaidOnly)
+        conditions << "tb_suivi_reg.solde < 0";
+    return conditions.isEmpty() ? QString() : " where " + conditions.join(" and ");
+}
+
+// Each stored double rounded to four decimals, then added as a scaled integer: the sum of
+// the amounts shown, with no binary drift however many rows there are.
+QString exactSum(const char* column) {
+    return QStringLiteral("cast(coalesce(sum(cast(%1 as numeric(18, 4))), 0) as varchar(40))")
+        .arg(QLatin1String(column));
+}
+
+bool readAmount(const QVariant& value, Amount* amount, QString* error) {
+    if (const std::optional<Amount> read = Amount::parse(value.toString().toStdString())) {
+        *amount = *read;
+        return true;
+    }
+    *error = QStringLiteral("Le total dépasse le plus grand montant possible "
+                            "(99999999999.9999 DA)");
+    return false;
+}
+
+} // namespace
+
+db::Statement payments(const PaymentFilter& filter) {
+    db::Statement statement{
+        "select tb_patient.code_patient,tb_patient.nom_patient, tb_patient.prenom_patient, "
+        "tb_patient.age, tb_consultation.code_consultation, tb_consultation.date_consultation, "
+        "tb_suivi_reg.date_reglement, tb_suivi_reg.total, tb_suivi_reg.versement, "
+        "tb_suivi_reg.solde, tb_suivi_reg.code_suivi_reg" +
+            QString(kPaymentsFrom),
+        {}};
+    statement.sql += paymentsWhere(filter, &statement.params) + " order by code_suivi_reg";
+    return statement;
+}
+
+bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, PaymentTotals* totals,
+                   QString* error) {
+    QVariantMap params;
+    const QString sql = "select " + exactSum("tb_suivi_reg.total") + ", " +
+                        exactSum("tb_suivi_reg.versement") + ", " + exactSum("tb_suivi_reg.solde") +
+                        kPaymentsFrom + paymentsWhere(filter, &params);
+    QSqlQuery query(connection->handle());
+    bool lost = false;
+    if (!db::exec(query, sql, params, error, &lost)) {
+        if (lost)
+            connection->markLost(*error);
+        return false;
+    }
+    if (!query.next()) {
+        *error = db::errorText(query.lastError());
+        return false;
+    }
+    PaymentTotals read;
+    if (!readAmount(query.value(0), &read.total, error) ||
+        !readAmount(query.value(1), &read.versement, error) ||
+        !readAmount(query.value(2), &read.solde, error))
+        return false;
+    *totals = read;
+    return true;
+}
+
+bool patientBalance(db::Connection* connection, const QVariant& codePatient, Amount* balance,
+                    QString* error) {
+    QVariant sum;
+    if (!db::scalar(connection->handle(),
+                    "select " + exactSum("tb_suivi_reg.solde") + kPaymentsFrom +
+                        " where tb_suivi_reg.code_patient = :code_patient",
+                    {{"code_patient", codePatient}}, &sum, error))
+        return false;
+    return readAmount(sum, balance, error);
+}
+
 } // namespace BillingQueries

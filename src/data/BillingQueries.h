@@ -49,4 +49,33 @@ QString columnTotal(const db::DataSet* set, const QString& field);
 // Another text is refused before anything is sent.
 bool setPaymentMode(db::Connection* con, const QString& mode, QString* error);
 
+// Which bills the payments page lists: consultations from `from` to `to` (a null date leaves
+// that end open), and only those still owed (SOLDE < 0) when unpaidOnly.
+struct PaymentFilter {
+    QDate from;
+    QDate to;
+    bool unpaidOnly = false;
+};
+
+// The payments statement narrowed by the filter, with each bill's CODE_SUIVI_REG, in that
+// key's order: a list read in pages needs an order that gives every row one place.
+db::Statement payments(const PaymentFilter& filter);
+
+struct PaymentTotals {
+    Amount total;
+    Amount versement;
+    Amount solde;
+};
+
+// The sums of TOTAL, VERSEMENT and SOLDE over the bills payments(filter) lists, added up by
+// the server to the ten-thousandth (an empty value counts as zero). False with the reason
+// in French on a refusal or when a sum leaves the amounts' range.
+bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, PaymentTotals* totals,
+                   QString* error);
+
+// What a patient owes or has in advance: the sum of SOLDE over all his listed bills,
+// whatever the page's filters.
+bool patientBalance(db::Connection* connection, const QVariant& codePatient, Amount* balance,
+                    QString* error);
+
 } // namespace BillingQueries

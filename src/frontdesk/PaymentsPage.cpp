@@ -17,8 +17,13 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -36,6 +41,10 @@ const QStringList kCaptions{
     "VERSEMENT (DA)", "SOLDE (DA)", "CODE_PATIENT",      "CODE_CONSULTATION", "NOM"};
 const QStringList kAmounts{"TOTAL", "VERSEMENT", "SOLDE"};
 const QStringList kHidden{"CODE_CONSULTATION", "NOM_PATIENT"};
+
+// A date typed digit by digit passes through other dates: the list is read once the typing
+// has paused.
+constexpr int kPeriodDelayMs = 400;
 
 } // namespace
 
@@ -64,7 +73,36 @@ PaymentsPage::PaymentsPage(FrontDesk* frame, QWidget* sheet)
         Tfm_Journal_Caisse::execute(frame_->IBCQuery_PPT()->connection(), this);
     });
     RzToolbar2->addWidget(journal);
+    RzToolbar2->addSeparator();
+    chk_Periode = new QCheckBox("Consultations du", RzToolbar2);
+    chk_Periode->setObjectName("chk_Periode");
+    RzToolbar2->addWidget(chk_Periode);
+    const QDate today = Clock::today();
+    for (auto [edit, name, label, day] :
+         {std::tuple{&dt_Du, "dt_Du", "Du", QDate(today.year(), today.month(), 1)},
+          std::tuple{&dt_Au, "dt_Au", "Au", today}}) {
+        *edit = new QDateEdit(day, RzToolbar2);
+        (*edit)->setObjectName(name);
+        (*edit)->setAccessibleName(label);
+        (*edit)->setCalendarPopup(true);
+        (*edit)->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        (*edit)->setEnabled(false);
+        if (*edit == dt_Au)
+            RzToolbar2->addWidget(new QLabel(" au ", RzToolbar2));
+        RzToolbar2->addWidget(*edit);
+    }
+    RzToolbar2->addSeparator();
+    chk_Impayes = new QCheckBox("Impayés seulement", RzToolbar2);
+    chk_Impayes->setObjectName("chk_Impayes");
+    RzToolbar2->addWidget(chk_Impayes);
+    RzToolbar2->addSeparator();
+    lbl_SoldePatient = new QLabel(RzToolbar2);
+    lbl_SoldePatient->setObjectName("lbl_SoldePatient");
+    RzToolbar2->addWidget(lbl_SoldePatient);
     layout->addWidget(RzToolbar2);
+    periodTimer_ = new QTimer(this);
+    periodTimer_->setSingleShot(true);
+    periodTimer_->setInterval(kPeriodDelayMs);
 
     cxGrid2 = new ui::DataGrid(this);
     cxGrid2->setObjectName("cxGrid2");
@@ -72,7 +110,7 @@ PaymentsPage::PaymentsPage(FrontDesk* frame, QWidget* sheet)
     cxGrid2->setColumns(kFields, kCaptions);
     cxGrid2->view()->setObjectName("cxgrdbtblvw1");
     for (const QString& field : kAmounts)
-        cxGrid2->setFooterSum(field, [this, field] { return sumOf(field); });
+        cxGrid2->setFooterSum(field, [this, field] { return footerSum(field); });
     cxGrid2->setGroupBy("NOM_PATIENT");
     cxGrid2->setGroupingPanelVisible(true);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(cxGrid2->view()),
@@ -109,6 +147,15 @@ PaymentsPage::PaymentsPage(FrontDesk* frame, QWidget* sheet)
 
     connect(RzToolButton1, &QToolButton::clicked, this, &PaymentsPage::RzToolButton1Click);
     connect(cxGrid2, &ui::DataGrid::activated, this, &PaymentsPage::cxgrdbtblvw1CellDblClick);
+    connect(chk_Periode, &QCheckBox::toggled, this, [this](bool on) {
+        dt_Du->setEnabled(on);
+        dt_Au->setEnabled(on);
+        RzToolButton1Click();
+    });
+    connect(chk_Impayes, &QCheckBox::toggled, this, &PaymentsPage::RzToolButton1Click);
+    for (QDateEdit* edit : {dt_Du, dt_Au})
+        connect(edit, &QDateEdit::dateChanged, periodTimer_, qOverload<>(&QTimer::start));
+    connect(periodTimer_, &QTimer::timeout, this, &PaymentsPage::RzToolButton1Click);
 }
 
 void PaymentsPage::attachDataModule(Tdm_Medic* module) {
@@ -128,6 +175,10 @@ void PaymentsPage::bindData() {
     ds1 = new db::DataSource(frame_->IBCQuery_PPT(), this);
     ds1->setObjectName("ds1");
     cxGrid2->setDataSource(ds1);
+    connect(ds1, &db::DataSource::dataChange, this, [this](const QString& field) {
+        if (field.isEmpty())
+            updatePatientBalance();
+    });
     // A view's header forgets its hidden sections when its rows are read anew.
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(cxGrid2->view()),
                                     static_cast<QAbstractItemView*>(cxGrid2->groupedView())})
@@ -142,13 +193,33 @@ void PaymentsPage::hideColumns() {
     }
 }
 
+BillingQueries::PaymentFilter PaymentsPage::filter() const {
+    BillingQueries::PaymentFilter filter;
+    if (chk_Periode->isChecked()) {
+        filter.from = dt_Du->date();
+        filter.to = dt_Au->date();
+    }
+    filter.unpaidOnly = chk_Impayes->isChecked();
+    return filter;
+}
+
 void PaymentsPage::load() {
     bindData();
     db::DataSet* query = frame_->IBCQuery_PPT();
-    db::setStatement(query, BillingQueries::payments());
+    // The bill highlighted before stays highlighted when it is still listed.
+    QVariant bill;
+    if (query->isActive() && query->hasField("CODE_SUIVI_REG") && !query->isEmpty())
+        bill = query->value("CODE_SUIVI_REG");
+    updateTotals();
+    db::setStatement(query, BillingQueries::payments(filter()));
     // Grouped, every row is shown: counted at once.
     if (!query->open() || !query->countNow())
         ui::showError(this, query->lastError());
+    else if (!bill.isNull() && !query->locate("CODE_SUIVI_REG", bill) &&
+             !query->lastError().isEmpty())
+        ui::showError(this, query->lastError());
+    balancePatient_ = QVariant();
+    updatePatientBalance();
     updateChart();
 }
 
@@ -169,10 +240,49 @@ void PaymentsPage::cxgrdbtblvw1CellDblClick(int row) {
 
 // --- hooks -----------------------------------------------------------------------------
 
-// Exact sums of the rows shown; the work query may hold another statement meanwhile.
-QVariant PaymentsPage::sumOf(const QString& field) const {
-    const QString total = BillingQueries::columnTotal(ds1 ? ds1->dataSet() : nullptr, field);
-    return total.isEmpty() ? QVariant() : QVariant(total);
+// The footer is read before the rows: it never waits for them, nor counts on them.
+void PaymentsPage::updateTotals() {
+    BillingQueries::PaymentTotals totals;
+    QString error;
+    totals_.reset();
+    if (BillingQueries::paymentTotals(frame_->IBCQuery_PPT()->connection(), filter(), &totals,
+                                      &error))
+        totals_ = totals;
+    else
+        ui::showError(this, error);
+}
+
+QVariant PaymentsPage::footerSum(const QString& field) const {
+    if (!totals_)
+        return {};
+    const Amount sum = field == "TOTAL"       ? totals_->total
+                       : field == "VERSEMENT" ? totals_->versement
+                                              : totals_->solde;
+    return AmountText::show(sum);
+}
+
+// The balance is read again when the current row goes to another patient.
+void PaymentsPage::updatePatientBalance() {
+    db::DataSet* query = ds1 ? ds1->dataSet() : nullptr;
+    if (!query || !query->isActive() || !query->hasField("CODE_SUIVI_REG") || query->isEmpty()) {
+        balancePatient_ = QVariant();
+        lbl_SoldePatient->clear();
+        return;
+    }
+    const QVariant patient = query->value("CODE_PATIENT");
+    if (patient == balancePatient_)
+        return;
+    balancePatient_ = patient;
+    Amount balance;
+    QString error;
+    if (!BillingQueries::patientBalance(query->connection(), patient, &balance, &error)) {
+        lbl_SoldePatient->setText("Solde du patient : " + error);
+        return;
+    }
+    lbl_SoldePatient->setText(QStringLiteral("Solde de %1 %2 : %3 DA")
+                                  .arg(query->value("NOM_PATIENT").toString(),
+                                       query->value("PRENOM_PATIENT").toString(),
+                                       AmountText::show(balance)));
 }
 
 void PaymentsPage::updateChart() {
