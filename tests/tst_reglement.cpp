@@ -747,15 +747,17 @@ void TestReglement::paymentsOverview() {
         QVERIFY(tree->isColumnHidden(hidden));
     QCOMPARE(tree->model()->headerData(4, Qt::Horizontal).toString(), QString("TOTAL (DA)"));
 
+    // The takings are the journal's: every payment here was stored today, whatever its
+    // bill's date.
     auto* page = desk_.window()->findChild<PaymentsPage*>();
-    QCOMPARE(page->dayTakings().units(), 2000 * Amount::kScale);
+    QCOMPARE(page->dayTakings().units(), 3000 * Amount::kScale);
     QCOMPARE(page->monthTakings().units(), 3000 * Amount::kScale);
 
     // Another bill, then "Rafraichir les données".
     addFollowUp(13, 3, "2/2026", 300.0, 300.0, 0.0, kToday);
     desk_.click("RzToolButton1");
     QTRY_COMPARE(overviewFooter(), (QStringList{"4500", "3300", "-1200"}));
-    QCOMPARE(page->dayTakings().units(), 2300 * Amount::kScale);
+    QCOMPARE(page->dayTakings().units(), 3300 * Amount::kScale);
 }
 
 void TestReglement::paymentsOverviewEmpty() {
