@@ -231,6 +231,9 @@ void Tfm_Reglement::buildPages(QWidget* parent) {
     auto* modeLabel = new QLabel("Mode de paiement", cxTabSheet_Detail);
     modeLabel->setBuddy(cbx_Mode_Paiement);
     form->insertRow(2, modeLabel, cbx_Mode_Paiement);
+    // Tab goes down the boxes as they are laid out: the mode right after the payment.
+    QWidget::setTabOrder(lbledt_Versement, cbx_Mode_Paiement);
+    QWidget::setTabOrder(cbx_Mode_Paiement, lbledt_Solde);
     lbledt_Total->setReadOnly(true);
     lbledt_Solde->setReadOnly(true);
     QFont bold = form->labelForField(lbledt_Solde)->font();
