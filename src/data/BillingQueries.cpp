@@ -245,10 +245,20 @@ db::Statement payments(const PaymentFilter& filter) {
 
 bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, PaymentTotals* totals,
                    QString* error) {
+    // The same bills as the list without its joins where the keys make them moot: a bill's
+    // consultation and patient, when it names one, exist by their foreign keys.
     QVariantMap params;
-    const QString sql = "select " + exactSum("tb_suivi_reg.total") + ", " +
-                        exactSum("tb_suivi_reg.versement") + ", " + exactSum("tb_suivi_reg.solde") +
-                        kPaymentsFrom + paymentsWhere(filter, &params);
+    const bool period = filter.from.isValid() || filter.to.isValid();
+    QString where = paymentsWhere(filter, &params);
+    where += (where.isEmpty() ? " where " : " and ") +
+             QStringLiteral("tb_suivi_reg.code_patient is not null");
+    const QString sql =
+        "select " + exactSum("tb_suivi_reg.total") + ", " + exactSum("tb_suivi_reg.versement") +
+        ", " + exactSum("tb_suivi_reg.solde") + " from tb_suivi_reg" +
+        (period ? " inner join tb_consultation on (tb_suivi_reg.code_consultation = "
+                  "tb_consultation.code_consultation)"
+                : "") +
+        where;
     QSqlQuery query(connection->handle());
     bool lost = false;
     if (!db::exec(query, sql, params, error, &lost)) {
