@@ -13,7 +13,7 @@ packages=(
   firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libsodium-dev qtkeychain-qt6-dev dbus gnome-keyring
   fonts-liberation poppler-utils
-  xvfb openbox xdotool at-spi2-core python3-pyatspi python3-pil
+  xvfb x11-xkb-utils openbox xdotool at-spi2-core python3-pyatspi python3-pil
 )
 
 missing=()

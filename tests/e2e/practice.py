@@ -500,6 +500,9 @@ class Run:
             raise Failure("Xvfb did not start")
         display = f":{number}"
         self.displays.append(display)
+        # A French keyboard, as at the practice: "é", "è", "à" have keys of their own, so that
+        # typing them needs no keymap change in the middle of a word, which can lose a letter.
+        subprocess.run(["setxkbmap", "-display", display, "fr"], check=True)
         # A window manager, as on any desktop: it gives new windows and dialogs the keyboard.
         self._spawn(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display, HOME=self.dir),
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
