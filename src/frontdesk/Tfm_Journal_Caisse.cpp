@@ -163,27 +163,7 @@ ui::PageSetup Tfm_Journal_Caisse::page() {
 }
 
 void Tfm_Journal_Caisse::render(QTextDocument* document, QPrinter* printer) {
-    // Laid out with the printer's metrics on its printable area, the document's pages are the
-    // printer's, one to one.
-    document->documentLayout()->setPaintDevice(printer);
-    const QRectF area = printer->pageLayout().paintRectPixels(printer->resolution());
-    document->setPageSize(area.size());
-    QPainter painter(printer);
-    if (!painter.isActive())
-        return;
-    const int pages = document->pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            printer->newPage();
-        painter.save();
-        const QRectF view(0, page * area.height(), area.width(), area.height());
-        painter.translate(0, -view.top());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
-        document->documentLayout()->draw(&painter, context);
-        painter.restore();
-    }
-    document->documentLayout()->setPaintDevice(nullptr);
+    ui::renderDocument(document, printer);
 }
 
 void Tfm_Journal_Caisse::btn_ApercuClick() {

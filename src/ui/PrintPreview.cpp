@@ -2,6 +2,7 @@
 
 #include "ui/MessageBox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -10,11 +11,13 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QToolBar>
 
 namespace ui {
@@ -35,6 +38,28 @@ QString fileNameFor(const QString& documentName) {
 }
 
 } // namespace
+
+void renderDocument(QTextDocument* document, QPrinter* printer) {
+    document->documentLayout()->setPaintDevice(printer);
+    const QRectF area = printer->pageLayout().paintRectPixels(printer->resolution());
+    document->setPageSize(area.size());
+    QPainter painter(printer);
+    if (painter.isActive()) {
+        const int pages = document->pageCount();
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                printer->newPage();
+            painter.save();
+            const QRectF view(0, page * area.height(), area.width(), area.height());
+            painter.translate(0, -view.top());
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view;
+            document->documentLayout()->draw(&painter, context);
+            painter.restore();
+        }
+    }
+    document->documentLayout()->setPaintDevice(nullptr);
+}
 
 void applyPageSetup(QPrinter* printer, const PageSetup& page) {
     const QPageSize size(page.sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);

@@ -12,6 +12,7 @@
 class QAction;
 class QFont;
 class QPrinter;
+class QTextDocument;
 
 // The print preview every printout of the application goes through: the printout's own page
 // (a size in millimetres, its orientation and margins), the preview opened maximized with the
@@ -28,6 +29,10 @@ struct PageSetup {
 // Draws the whole document on the printer it is given, page after page (newPage() between
 // them). The same function serves the preview, the printer and the PDF file.
 using Render = std::function<void(QPrinter* printer)>;
+
+// A rich-text document on the printer, laid out with the printer's own metrics on its
+// printable area, so that the document's pages are the printer's, one to one.
+void renderDocument(QTextDocument* document, QPrinter* printer);
 
 // The page set-up on a printer: a custom page size in millimetres, one copy, no duplex.
 void applyPageSetup(QPrinter* printer, const PageSetup& page);

@@ -5,9 +5,7 @@ a step that sees something else raises Failure with what it saw.
 """
 
 import datetime
-import os
 import re
-import subprocess
 from decimal import Decimal
 
 import pyatspi
@@ -245,17 +243,7 @@ def receipt_pdf(station, window, path, consultation):
     """"Reçu", then the preview's "Exporter en PDF" to path. Returns the PDF's text with one
     blank between words, after checking that it names the bill's doctor."""
     station.press("Reçu", within=window)
-    preview = station.window("Aperçu avant impression", timeout=20)
-    station.press("Exporter en PDF", within=preview)
-    dialog = station.window("Exporter en PDF")
-    station.fill("Nom de fichier :", path, ("text",), dialog)
-    station.key("Return")
-    wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10, f"the PDF {path}")
-    station.no_message()
-    station.key("Escape")
-    wait_until(lambda: not is_showing(preview), 5, "the preview closed")
-    text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", path, "-"], check=True,
-                          capture_output=True, text=True).stdout
+    text = station.export_pdf(path)
     text = " ".join(text.replace("\u00a0", " ").split())
     doctor = station.run.db.rows(
         "select m.NOM_MEDECIN, m.PRENOM_MEDECIN from TB_CONSULTATION c join TB_MEDECIN m on "

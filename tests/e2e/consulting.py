@@ -5,7 +5,6 @@ a step that sees something else raises Failure with what it saw.
 """
 
 import datetime
-import os
 import re
 import subprocess
 import time
@@ -232,32 +231,14 @@ def print_prescription_pdf(station, consultation, path):
     The PDF must have the printout's page and the patient's name and every line."""
     db = station.run.db
     window = consultation_window(station)
-    if os.path.exists(path):
-        os.remove(path)
     click_by_keyboard(station, "Imprimer", station.find("Traitement prescrict", "panel", window))
-    preview = station.window(PREVIEW)
-    note_unnamed(station, preview)
-    station.press("Exporter en PDF", within=preview)
-    dialog = station.window("Exporter en PDF")
-    name = focused_text(station, 5, "the file name field with the focus")
-    note_unnamed(station, dialog)
-    station.key("ctrl+a", "BackSpace")
-    station.type(path)
-    wait_until(lambda: text_of(name) == path, 3, "the path typed")
-    station.key("Return")
-    wait_until(lambda: not is_showing(dialog), 5, "the file dialog closed")
-    wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10, f"{path} written")
-    station.no_message()
-    station.key("Escape")
-    wait_until(lambda: not is_showing(preview), 5, "the preview closed")
-
+    note_unnamed(station, station.window(PREVIEW))
+    text = station.export_pdf(path)
     info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
     size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info)
     expect(size and all(abs(float(got) - want) < 1
                         for got, want in zip(size.groups(), PRESCRIPTION_PAGE_PT)),
            f"page size {size and size.group(0)}, expected 150 x 210 mm")
-    text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
-                          check=True).stdout
     patient = db.rows("select p.NOM_PATIENT, p.PRENOM_PATIENT from TB_PATIENT p join "
                       "TB_CONSULTATION c on c.CODE_PATIENT = p.CODE_PATIENT "
                       "where c.CODE_CONSULTATION = :c", c=consultation)[0]

@@ -79,13 +79,23 @@ def short_date(day):
 def current_row(station, table):
     """The grid's current row, as a person sees it highlighted: its index, or None."""
     t = table.queryTable()
-    for r in range(t.nRows):
-        for c in range(t.nColumns):
-            cell = t.getAccessibleAt(r, c)
-            if cell is not None and (states(cell).contains(pyatspi.STATE_FOCUSED)
-                                     or states(cell).contains(pyatspi.STATE_SELECTED)):
+
+    def marked(r, c):
+        cell = t.getAccessibleAt(r, c)
+        return cell is not None and (states(cell).contains(pyatspi.STATE_FOCUSED)
+                                     or states(cell).contains(pyatspi.STATE_SELECTED))
+    # Rows are highlighted whole: the first column tells, cell by cell only when it does not.
+    for columns in (range(min(1, t.nColumns)), range(t.nColumns)):
+        for r in range(t.nRows):
+            if any(marked(r, c) for c in columns):
                 return r
     return None
+
+
+def row_cells(table, r):
+    t = table.queryTable()
+    return [(t.getAccessibleAt(r, c).name if t.getAccessibleAt(r, c) else "")
+            for c in range(t.nColumns)]
 
 
 def go_to_row(station, table, wanted, limit=200):
@@ -94,9 +104,8 @@ def go_to_row(station, table, wanted, limit=200):
     headers = station.headers(table)
     for _ in range(2):
         for _ in range(limit):
-            rows = station.table_rows(table)
             r = current_row(station, table)
-            if r is not None and wanted(dict(zip(headers, rows[r]))):
+            if r is not None and wanted(dict(zip(headers, row_cells(table, r)))):
                 return r
             before = r
             station.key("Down")

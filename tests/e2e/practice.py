@@ -8,6 +8,7 @@ server at 127.0.0.1. The harness ends only what it started.
 """
 
 import contextlib
+import fcntl
 import os
 import re
 import shutil
@@ -24,6 +25,7 @@ APP = os.environ.get("VIREON_APP", "build/vireon")
 ADMIN = os.environ.get("VIREON_ADMIN", "build/vireon-admin")
 ARTIFACTS = os.environ.get("VIREON_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "vireon-e2e"))
 FIREBIRD_DATA = "/var/lib/firebird/3.0/data"
+PREVIEW = "Aperçu avant impression"
 PASSWORDS = {"ADMINISTRATEUR": "admin", "SECRETAIRE": "secretaire", "DOCTEUR": "docteur"}
 
 # Roles whose controls a person types into or clicks: each must carry a name.
@@ -76,10 +78,15 @@ class Database:
         env = dict(self.env, VIREON_ADMIN_PASSWORD=PASSWORDS["ADMINISTRATEUR"],
                    VIREON_SECRETARY_PASSWORD=PASSWORDS["SECRETAIRE"],
                    VIREON_DOCTOR_PASSWORD=PASSWORDS["DOCTEUR"])
-        for command in ("create", "demo"):
-            run = subprocess.run([ADMIN, command, self.dsn], env=env, capture_output=True, text=True)
-            if run.returncode != 0:
-                raise Failure(f"vireon-admin {command}: {run.stdout}{run.stderr}")
+        # The server's accounts are shared by all its databases: two runs making theirs at the
+        # same moment would change the same accounts at once, and one would be refused.
+        with open(os.path.join(tempfile.gettempdir(), "vireon-e2e-accounts.lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            for command in ("create", "demo"):
+                run = subprocess.run([ADMIN, command, self.dsn], env=env, capture_output=True,
+                                     text=True)
+                if run.returncode != 0:
+                    raise Failure(f"vireon-admin {command}: {run.stdout}{run.stderr}")
 
     def drop(self):
         subprocess.run(["isql-fb", "-q", self.dsn], input="drop database;\n", env=self.env,
@@ -342,6 +349,28 @@ class Workstation:
         self.key("ctrl+a", "BackSpace")
         self.type(text)
         return field
+
+    def export_pdf(self, path, layout=True):
+        """In the print preview in front: "Exporter en PDF", the path typed into the file
+        dialog, Enter, then Escape closes the preview. Returns the PDF's text (pdftotext), its
+        non-breaking blanks made plain."""
+        preview = self.window(PREVIEW, timeout=20)
+        if os.path.exists(path):
+            os.remove(path)
+        self.press("Exporter en PDF", within=preview)
+        dialog = self.window("Exporter en PDF")
+        self.run.unnamed.update(self.unnamed_controls(dialog))
+        self.fill("Nom de fichier :", path, ("text",), dialog)
+        self.key("Return")
+        wait_until(lambda: not is_showing(dialog), 5, "the file dialog closed")
+        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10,
+                   f"{path} written")
+        self.no_message()
+        self.key("Escape")
+        wait_until(lambda: not is_showing(preview), 5, "the preview closed")
+        text = subprocess.run(["pdftotext", *(["-layout"] if layout else []), "-enc", "UTF-8",
+                               path, "-"], check=True, capture_output=True, text=True).stdout
+        return text.replace("\u00a0", " ").replace("\u202f", " ")
 
     # -- reading ----------------------------------------------------------------------------
     def message(self, timeout=10):

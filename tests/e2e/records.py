@@ -1,7 +1,6 @@
 """The patient's records and the profiles' rights: the doctor's history printout, the
 administrator taking a right away, and what the profile then sees."""
 
-import os
 import re
 import subprocess
 from collections import Counter
@@ -79,19 +78,7 @@ def history_pdf(station, path, name):
                       5, f"the file of a patient named {name}")
 
     station.key("F2")
-    preview = station.window("Aperçu avant impression", timeout=20)
-    station.press("Exporter en PDF", within=preview)
-    dialog = station.window("Exporter en PDF")
-    station.fill("Nom de fichier :", path, ("text",), dialog)
-    station.key("Return")
-    wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10, f"the PDF {path}")
-    station.no_message()
-    station.key("Escape")
-    wait_until(lambda: not preview.getState().contains(pyatspi.STATE_SHOWING), 5,
-               "the preview closed")
-
-    text = subprocess.run(["pdftotext", "-enc", "UTF-8", path, "-"], check=True,
-                          capture_output=True, text=True).stdout
+    text = station.export_pdf(path, layout=False)
     check_history(db, code, text)
     return code, text
 

@@ -3,14 +3,12 @@ front desk's "Journal de caisse" of the day prints what the journal holds, to th
 
 import os
 import re
-import subprocess
 import sys
 import unittest
 from decimal import Decimal
 
 import billing
 import frontdesk
-from consulting import PREVIEW, focused_text
 import pyatspi
 
 from practice import Run, is_showing, states, wait_until
@@ -74,24 +72,10 @@ def export_journal(station, path):
     journal = station.window("Journal de caisse")
     station.run.unnamed.update(station.unnamed_controls(journal))
     station.press("Aperçu", within=journal)
-    preview = station.window(PREVIEW)
-    station.press("Exporter en PDF", within=preview)
-    dialog = station.window("Exporter en PDF")
-    name = focused_text(station, 5, "the file name field with the focus")
-    station.key("ctrl+a", "BackSpace")
-    station.type(path)
-    wait_until(lambda: name.queryText().getText(0, -1) == path, 3, "the path typed")
-    station.key("Return")
-    wait_until(lambda: not is_showing(dialog), 5, "the file dialog closed")
-    wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10, f"{path} written")
-    station.no_message()
-    station.key("Escape")
-    wait_until(lambda: not is_showing(preview), 5, "the preview closed")
+    text = station.export_pdf(path)
     station.press("Fermer", within=journal)
     wait_until(lambda: not is_showing(journal), 5, "the journal window closed")
-    text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", path, "-"], check=True,
-                          capture_output=True, text=True).stdout
-    return text.replace("\u00a0", " ").replace("\u202f", " ")
+    return text
 
 
 class Journal(unittest.TestCase):
