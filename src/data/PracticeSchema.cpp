@@ -22,6 +22,7 @@ const char* const kScripts[] = {
     ":/schema/003_secretary_rights.sql",
     ":/schema/004_database_accounts.sql",
     ":/schema/005_payment_journal.sql",
+    ":/schema/006_doctor_account.sql",
 };
 } // namespace
 
