@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -49,6 +50,8 @@ private slots:
     void activationStopsOnAnotherStructure();
     void connectionDialogChangesOnlyTheStore();
     void aboutBox();
+    void treatingDoctor_data();
+    void treatingDoctor();
 
 private:
     QString storedPassword(const QString& user);
@@ -425,6 +428,45 @@ void TestMainWindow::aboutBox() {
     QCOMPARE(answers.seen().value(0).section('|', 0, 0), QString("A propos"));
     QVERIFY(answers.seen().value(0).contains("Version 2.0"));
     QVERIFY(answers.seen().value(0).contains("GESTION D'UN CABINET MEDICAL"));
+}
+
+// Each doctor logs in as himself: his consultations, prescriptions and appointments are
+// written on the shared doctors table's current row, which stands on him.
+void TestMainWindow::treatingDoctor_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("profil");
+    QTest::addColumn<int>("doctor"); // code_medecin after the login
+    QTest::newRow("a doctor linked to his row") << "DOCTEUR"
+                                                << "MEDECIN" << 7;
+    QTest::newRow("a user no doctor names: the first by name") << "SECRETAIRE"
+                                                               << "SECRETAIRE" << 9;
+}
+
+void TestMainWindow::treatingDoctor() {
+    QFETCH(QString, user);
+    QFETCH(QString, profil);
+    QFETCH(int, doctor);
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_MEDECIN (CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE) "
+               "VALUES (9, 'BENALI', 'SARA', 'PEDIATRIE')");
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_MEDECIN (CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE, "
+               "NOM_UTILISATEUR) VALUES (7, 'HADDAD', 'KARIM', 'GENERALISTE', 'DOCTEUR')");
+    desk_.logIn(user, profil);
+    Tfm_Main* window = desk_.window();
+    auto* box = desk_.widget<QComboBox>("rzcbMedecin");
+    QCOMPARE(int(window->code_medecin), doctor);
+    QCOMPARE(desk_.module()->IBCTable_Medecin->value("CODE_MEDECIN").toInt(), doctor);
+    QCOMPARE(box->currentText(), doctor == 7 ? QString("HADDAD KARIM") : QString("BENALI SARA"));
+    QCOMPARE(box->count(), 2);
+
+    // Another doctor chosen for the session.
+    const int other = box->findText(doctor == 7 ? "BENALI SARA" : "HADDAD KARIM");
+    box->setCurrentIndex(other);
+    emit box->activated(other);
+    QCOMPARE(int(window->code_medecin), doctor == 7 ? 9 : 7);
+    QCOMPARE(desk_.module()->IBCTable_Medecin->value("CODE_MEDECIN").toInt(),
+             int(window->code_medecin));
 }
 
 VIREON_TEST_MAIN(TestMainWindow)

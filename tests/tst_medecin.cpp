@@ -6,6 +6,7 @@
 #include "db/Sql.h"
 #include "management/Tfm_Medecin.h"
 #include "ui/DataGrid.h"
+#include "ui/DbComboBox.h"
 #include "ui/DbLineEdit.h"
 #include "ui/PrintPreview.h"
 
@@ -28,6 +29,7 @@ private slots:
     void closing();
     void deletingTheLastDoctorLeadsToTheBox();
     void printsTheListToPdf();
+    void linkedToTheUserWhoLogsInAsHim();
 
 private:
     void addDoctor(const QString& nom);
@@ -222,6 +224,37 @@ void TestMedecin::printsTheListToPdf() {
     QVERIFY2(printed.contains("Liste des médecins"), qPrintable(printed));
     QVERIFY2(printed.contains("HAMMOUDI KARIM MEDECINE GENERALE"), qPrintable(printed));
     QVERIFY2(printed.contains("BENALI KARIM MEDECINE GENERALE"), qPrintable(printed));
+}
+
+// Each doctor may name the user of profile MEDECIN who logs in as him; a blank unlinks him,
+// and any number of doctors may be linked to nobody.
+void TestMedecin::linkedToTheUserWhoLogsInAsHim() {
+    desk_.addUser("DOCTEUR", "pw", "MEDECIN");
+    desk_.addUser("SECRETAIRE", "pw", "SECRETAIRE");
+    addDoctor("HADDAD");
+    addDoctor("BENALI");
+    openWindow();
+    auto* box = widget<ui::DbComboBox>("cxDBComboBox_UTILISATEUR");
+    QStringList offered;
+    for (int row = 0; row < box->count(); ++row)
+        offered << box->itemText(row);
+    QCOMPARE(offered, QStringList({"", "DOCTEUR"}));
+
+    auto choose = [&](const QString& user) {
+        const int row = box->findText(user);
+        box->setCurrentIndex(row);
+        emit box->activated(row);
+        widget<QToolButton>("rztb_Validate")->click();
+    };
+    choose("DOCTEUR");
+    QCOMPARE(sqlValue(desk_.sql(), "SELECT LIST(NOM_MEDECIN) FROM TB_MEDECIN WHERE "
+                                   "NOM_UTILISATEUR = 'DOCTEUR'")
+                 .toString(),
+             window_->medecins()->value("NOM_MEDECIN").toString());
+    choose("");
+    QCOMPARE(sqlValue(desk_.sql(), "SELECT COUNT(*) FROM TB_MEDECIN WHERE NOM_UTILISATEUR IS NULL")
+                 .toInt(),
+             2);
 }
 
 VIREON_TEST_MAIN(TestMedecin)

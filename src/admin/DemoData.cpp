@@ -558,7 +558,10 @@ bool Demo::run(const QString& secretaryPassword, const QString& doctorPassword, 
         planAppointments();
         ok = visits() &&
              AdminTool::addUser(db_, "SECRETAIRE", secretaryPassword, "SECRETAIRE", error_) &&
-             AdminTool::addUser(db_, "DOCTEUR", doctorPassword, "MEDECIN", error_);
+             AdminTool::addUser(db_, "DOCTEUR", doctorPassword, "MEDECIN", error_) &&
+             // DOCTEUR logs in as the practice's first doctor.
+             exec("UPDATE TB_MEDECIN SET NOM_UTILISATEUR = 'DOCTEUR' WHERE CODE_MEDECIN = :code",
+                  {{"code", doctors_.front()}});
     }
     if (!ok) {
         db_.rollback();

@@ -1,6 +1,7 @@
 #include "clinical/Tfm_Auscultation.h"
 
 #include "clinical/Tfm_Analyses.h"
+#include "clinical/Tfm_Dossier.h"
 #include "clinical/Tfm_Ordonnance.h"
 #include "clinical/Tfm_Print_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextStream>
@@ -136,6 +138,33 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
         Tfm_Analyses dialog(context, module, dynamic_cast<QWidget*>(context));
         dialog.exec();
     };
+    openers_.history = [module](ConsultationContext* context) {
+        Tfm_Dossier dossier(module);
+        dossier.preview(dynamic_cast<QWidget*>(context), context->patient());
+    };
+
+    // The doctor's keys: F2 as in the main window, a new consultation and its store as in
+    // any editor, the next patient where the pane names him.
+    auto key = [this](const char* name, const QString& text, const QKeySequence& shortcut,
+                      auto slot) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    key("act_DossierPatient", "&Dossier Patient (F2)", Qt::Key_F2,
+        &Tfm_Auscultation::act_DossierPatientExecute);
+    key("act_Nouvelle_Consultation", "Nouvelle consultation", QKeySequence(Qt::CTRL | Qt::Key_N),
+        [this] { DBNavigator_Auscultation->click(Nav::Insert); });
+    key("act_Valider_Consultation", "Enregistrer la consultation",
+        QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+            if (IBCTable_Consultation->isEditing())
+                DBNavigator_Auscultation->click(Nav::Post);
+        });
+    key("act_Prochain_Patient", "Examiner le prochain patient", Qt::Key_F3,
+        &Tfm_Auscultation::openNextPatient);
 
     bindData();
 }
@@ -187,6 +216,11 @@ void Tfm_Auscultation::buildHeader(QWidget* parent) {
     grid->addWidget(caption("AUTRES ANTECEDENTS", header, others), 3, 2, 1, 4);
     grid->addWidget(medical, 4, 0, 1, 2);
     grid->addWidget(others, 4, 2, 1, 4);
+    // What the patient must not be given, where the doctor prescribes.
+    cxDBTextEdit_ALLERGIE = bindLine("cxDBTextEdit_ALLERGIE", "ALLERGIE", 180);
+    allergyCaption_ = caption("ALLERGIE", header, cxDBTextEdit_ALLERGIE);
+    grid->addWidget(allergyCaption_, 5, 0);
+    grid->addWidget(cxDBTextEdit_ALLERGIE, 5, 1, 1, 5);
 
     DBNavigator2 = new Nav(ds_Patient, Nav::moveButtons() | Nav::Refresh, header);
     DBNavigator2->setObjectName("DBNavigator2");
@@ -407,6 +441,9 @@ void Tfm_Auscultation::buildStatusBar(QWidget* parent) {
     };
     RzStatusPane_Consultation = pane("RzStatusPane_Consultation", 3);
     RzStatusPane_Prochain_Patient = pane("RzStatusPane_Prochain_Patient", 4);
+    RzStatusPane_Prochain_Patient->setCursor(Qt::PointingHandCursor);
+    RzStatusPane_Prochain_Patient->setToolTip("Cliquez (ou F3) pour examiner ce patient");
+    RzStatusPane_Prochain_Patient->installEventFilter(this);
     pane("RzStatusPane1", 1);
     RzStatusPane_Liste_Attente_jour = pane("RzStatusPane_Liste_Attente_jour", 2);
     parent->layout()->addWidget(bar);
@@ -419,6 +456,9 @@ void Tfm_Auscultation::bindData() {
             &Tfm_Auscultation::ds_consultationDataChange);
     connect(ds_Detail_Ordonnance, &db::DataSource::dataChange, this,
             &Tfm_Auscultation::ds_Detail_OrdonnanceDataChange);
+    connect(ds_Patient, &db::DataSource::dataChange, this, &Tfm_Auscultation::showAllergy);
+    // Another patient opens on his latest consultation, as the window itself does.
+    connect(DBNavigator2, &Nav::clicked, this, &Tfm_Auscultation::goToLatestConsultation);
     connect(IBCTable_Consultation, &db::DataSet::newRecord, this,
             &Tfm_Auscultation::IBCTable_ConsultationNewRecord);
     connect(IBCTable_Consultation, &db::DataSet::afterPost, this,
@@ -457,6 +497,8 @@ void Tfm_Auscultation::FormActivate() {
         IBCTable_Patient->locate("CODE_PATIENT", shared->value("CODE_PATIENT"));
     if (!IBCTable_Consultation->isActive() && !IBCTable_Consultation->open())
         ui::showError(this, IBCTable_Consultation->lastError());
+    // The doctor picks up where the patient's care stands: his latest visit.
+    goToLatestConsultation();
 
     const QStringList entries = readLexicon(lexiconPath());
     for (ui::CompletionList* list : lexicons_)
@@ -467,6 +509,7 @@ void Tfm_Auscultation::FormActivate() {
 
     const QString name =
         marker && marker->isActive() ? marker->value("NOM_PRENOM").toString() : QString();
+    nextPatientName_ = name.trimmed();
     Prochain_Patient = "Prochain patient à examiner --> " + name;
     RzStatusPane_Prochain_Patient->setText(Prochain_Patient);
 
@@ -495,6 +538,7 @@ void Tfm_Auscultation::Timer1Timer() {
         else if (!marker->isEmpty())
             name = marker->value("NOM_PRENOM").toString().trimmed();
     }
+    nextPatientName_ = name;
     RzStatusPane_Prochain_Patient->setText(
         name.isEmpty() ? QString() : "Prochain patient à examiner : " + name);
 
@@ -646,6 +690,49 @@ void Tfm_Auscultation::Ajouter_AnalyseClick() {
     cxButton_AnalysesClick();
 }
 
+void Tfm_Auscultation::act_DossierPatientExecute() {
+    // What is being written belongs in the history the doctor asks for.
+    if (!storeConsultation())
+        return;
+    if (!IBCTable_Patient->isActive() || IBCTable_Patient->isEmpty())
+        return;
+    if (openers_.history)
+        openers_.history(this);
+}
+
+void Tfm_Auscultation::openNextPatient() {
+    if (nextPatientName_.isEmpty()) {
+        ui::showMessage(this, ui::MessageKind::Information,
+                        "La réception n'a encore appelé aucun patient.", ui::MessageButton::Ok);
+        return;
+    }
+    QVariant code;
+    QString error;
+    if (!ConsultationQueries::nextPatientCode(dm_->con_vireon, Clock::today(), nextPatientName_,
+                                              &code, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    if (code.isNull()) {
+        ui::showMessage(
+            this, ui::MessageKind::Information,
+            QStringLiteral("%1 n'est pas dans la salle d'attente du jour.").arg(nextPatientName_),
+            ui::MessageButton::Ok);
+        return;
+    }
+    if (!maySwitchAway())
+        return;
+    if (!IBCTable_Patient->locate("CODE_PATIENT", code)) {
+        ui::showError(this,
+                      IBCTable_Patient->lastError().isEmpty()
+                          ? QStringLiteral("La fiche de %1 est introuvable.").arg(nextPatientName_)
+                          : IBCTable_Patient->lastError());
+        return;
+    }
+    goToLatestConsultation();
+    DBSynEdit_Motifs->setFocus();
+}
+
 QVariant Tfm_Auscultation::prescriptionCode() const {
     return ibcqry_Detail_Ordonnance->isActive() && !ibcqry_Detail_Ordonnance->isEmpty()
                ? ibcqry_Detail_Ordonnance->value("CODE_ORDONNANCE")
@@ -676,6 +763,30 @@ void Tfm_Auscultation::ds_consultationDataChange(const QString& field) {
     // the record, its state or its rows change.
     if (field.isEmpty())
         rerunMedicines();
+}
+
+void Tfm_Auscultation::showAllergy() {
+    const bool known = IBCTable_Patient->isActive() && !IBCTable_Patient->isEmpty() &&
+                       !IBCTable_Patient->value("ALLERGIE").toString().trimmed().isEmpty();
+    const char* alarm = "color: white; background: #c00000; font-weight: bold";
+    cxDBTextEdit_ALLERGIE->setStyleSheet(known ? alarm : "");
+    allergyCaption_->setStyleSheet(known ? "color: #c00000; font-weight: bold"
+                                         : "font-weight: bold");
+}
+
+void Tfm_Auscultation::goToLatestConsultation() {
+    if (IBCTable_Consultation->isActive() && !IBCTable_Consultation->isEditing() &&
+        !IBCTable_Consultation->isEmpty())
+        IBCTable_Consultation->last();
+}
+
+bool Tfm_Auscultation::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RzStatusPane_Prochain_Patient && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openNextPatient();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tfm_Auscultation::rerunMedicines() {

@@ -25,6 +25,7 @@ class CompletionList;
 class DataGrid;
 class DbComboBox;
 class DbDateEdit;
+class DbLineEdit;
 class DbMemo;
 class Navigator;
 } // namespace ui
@@ -56,6 +57,7 @@ public:
         std::function<void(ConsultationContext*)> analyses;
         std::function<void()> catalogue; // the medicines catalogue, from the prescription
         std::function<void(ConsultationContext*)> billing; // the current consultation's bill
+        std::function<void(ConsultationContext*)> history; // the patient's whole history
     };
     void setOpeners(Openers openers) { openers_ = std::move(openers); }
     Openers openers() const { return openers_; }
@@ -74,6 +76,11 @@ public:
     void Supprimer_RDVClick();
     void cxButton_AnalysesClick();
     void Ajouter_AnalyseClick();
+    // F2: the current patient's history, as the main window's command gives it.
+    void act_DossierPatientExecute();
+    // F3 or a click on the next-patient pane: the patient the front desk called in, on his
+    // latest consultation.
+    void openNextPatient();
 
     // The lexicon file, looked up in the working directory.
     static QString lexiconPath();
@@ -100,6 +107,9 @@ private:
     bool hasConsultation() const;
     bool maySwitchAway();
     void blink();
+    void showAllergy();
+    void goToLatestConsultation();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     FrontDesk* frame_;
     Tdm_Medic* dm_;
@@ -144,5 +154,8 @@ private:
     ui::DataGrid* cxGrid_CONSULTATION = nullptr;
     QLabel* RzStatusPane_Consultation = nullptr;
     QLabel* RzStatusPane_Prochain_Patient = nullptr;
+    QString nextPatientName_;
+    ui::DbLineEdit* cxDBTextEdit_ALLERGIE = nullptr;
+    QLabel* allergyCaption_ = nullptr;
     QLabel* RzStatusPane_Liste_Attente_jour = nullptr;
 };

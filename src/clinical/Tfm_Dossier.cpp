@@ -312,8 +312,8 @@ void Tfm_Dossier::render(QTextDocument* document, QPrinter* printer) {
     ui::renderDocument(document, printer);
 }
 
-void Tfm_Dossier::preview(QWidget* parent) {
-    const db::DataSet* shared = dm_->IBCTable_Patient;
+void Tfm_Dossier::preview(QWidget* parent, const db::DataSet* patient) {
+    const db::DataSet* shared = patient ? patient : dm_->IBCTable_Patient;
     QStringList items;
     if (!open(shared) || !buildItems(shared, &items)) {
         ui::showError(parent, lastError_);

@@ -58,9 +58,9 @@ public:
     // Lays the document out on the printer's printable area and prints it page by page.
     static void render(QTextDocument* document, QPrinter* printer);
 
-    // act_DossierPatient: the history of the patient current in the data module, previewed
-    // modally over `parent`. Failures are shown.
-    void preview(QWidget* parent);
+    // act_DossierPatient: the history of the patient current in `patient` (the data module's
+    // patients when null), previewed modally over `parent`. Failures are shown.
+    void preview(QWidget* parent, const db::DataSet* patient = nullptr);
 
     QString lastError() const { return lastError_; }
 

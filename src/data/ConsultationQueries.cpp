@@ -38,6 +38,46 @@ bool medicineNames(db::Connection* connection, QStringList* names, QString* erro
     return true;
 }
 
+bool medicines(db::Connection* connection, QList<Medicine>* list, QString* error) {
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query, "SELECT NOM_COMMERCIAL, DCI FROM TB_DCI ORDER BY NOM_COMMERCIAL", {},
+                  error))
+        return false;
+    list->clear();
+    while (query.next())
+        list->append({query.value(0).toString(), query.value(1).toString()});
+    return true;
+}
+
+bool doctorChoices(db::Connection* connection, QList<Doctor>* doctors, QString* error) {
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query,
+                  "SELECT CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN FROM TB_MEDECIN "
+                  "ORDER BY NOM_MEDECIN, PRENOM_MEDECIN, CODE_MEDECIN",
+                  {}, error))
+        return false;
+    doctors->clear();
+    while (query.next())
+        doctors->append({query.value(0),
+                         (query.value(1).toString() + ' ' + query.value(2).toString()).trimmed()});
+    return true;
+}
+
+bool doctorOfUser(db::Connection* connection, const QString& user, QVariant* code, QString* error) {
+    return connection->scalar("SELECT CODE_MEDECIN FROM TB_MEDECIN WHERE NOM_UTILISATEUR = :u",
+                              {{"u", user}}, code, error);
+}
+
+bool nextPatientCode(db::Connection* connection, const QDate& day, const QString& fullName,
+                     QVariant* code, QString* error) {
+    return connection->scalar(
+        "SELECT FIRST 1 CODE_PATIENT FROM TB_SALLE_ATTENTE WHERE JOUR_VISITE = :jour AND "
+        "CODE_PATIENT IS NOT NULL AND TRIM(TRIM(COALESCE(NOM_PATIENT, '')) || ' ' || "
+        "TRIM(COALESCE(PRENOM_PATIENT, ''))) = :nom "
+        "ORDER BY CASE WHEN EXAMEN = -1 THEN 0 ELSE 1 END, HEURE_VISITE, CODE",
+        {{"jour", day}, {"nom", fullName.simplified()}}, code, error);
+}
+
 bool waitingCount(db::Connection* connection, const QDate& day, int* count, QString* error) {
     QVariant value;
     if (!connection->scalar("select count(*) as nbr from tb_salle_attente "

@@ -21,6 +21,26 @@ bool deletePrescription(db::Connection* connection, const QVariant& codeOrdonnan
 
 // The catalogue's medicine names, in order: the prescription's pick list.
 bool medicineNames(db::Connection* connection, QStringList* names, QString* error);
+// The same, each with its substance (DCI, empty when the catalogue gives none).
+struct Medicine {
+    QString name;
+    QString substance;
+};
+bool medicines(db::Connection* connection, QList<Medicine>* list, QString* error);
+
+// The practice's doctors as a choice: code and "NOM PRENOM", by name.
+struct Doctor {
+    QVariant code;
+    QString name;
+};
+bool doctorChoices(db::Connection* connection, QList<Doctor>* doctors, QString* error);
+// The doctor whom this user logs in as; null when no doctor names him.
+bool doctorOfUser(db::Connection* connection, const QString& user, QVariant* code, QString* error);
+
+// The patient the front desk named next ("NOM PRENOM" as the marker holds it) among the
+// day's waiting room, the first not yet examined; null when none matches.
+bool nextPatientCode(db::Connection* connection, const QDate& day, const QString& fullName,
+                     QVariant* code, QString* error);
 
 // The day's waiting-room entries, examined or not, read afresh at each call.
 bool waitingCount(db::Connection* connection, const QDate& day, int* count, QString* error);

@@ -41,6 +41,19 @@ bool listedUsers(db::Connection* connection, QStringList* names, QString* error)
     return true;
 }
 
+bool listedDoctors(db::Connection* connection, QStringList* names, QString* error) {
+    names->clear();
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query,
+                  "SELECT NOM_UTILISATEUR FROM V_UTILISATEURS WHERE NOM_PROFIL = 'MEDECIN' "
+                  "ORDER BY NOM_UTILISATEUR",
+                  {}, error))
+        return false;
+    while (query.next())
+        names->append(query.value(0).toString());
+    return true;
+}
+
 bool listedProfile(db::Connection* connection, const QString& user, QString* name, QString* error) {
     QVariant value;
     if (!connection->scalar("SELECT NOM_PROFIL FROM V_UTILISATEURS WHERE NOM_UTILISATEUR = :nom",

@@ -25,6 +25,8 @@ bool profileOfUser(db::Connection* connection, const QString& user, QString* nam
 
 // The user names as the shared login sees them (V_UTILISATEURS), in the database's order.
 bool listedUsers(db::Connection* connection, QStringList* names, QString* error);
+// The listed users of profile MEDECIN, by name: those a doctor's row may name.
+bool listedDoctors(db::Connection* connection, QStringList* names, QString* error);
 // A listed user's profile name; empty when the user or the profile does not exist.
 bool listedProfile(db::Connection* connection, const QString& user, QString* name, QString* error);
 // Whether the logged-in user must choose his own password (V_MON_COMPTE).

@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "common/Text.h"
+#include "data/ConsultationQueries.h"
 #include "data/DatabaseAccounts.h"
 #include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -317,6 +319,15 @@ void Tfm_Main::buildRibbon() {
     password->setText("Changer votre mot de passe");
     connect(password, &QToolButton::clicked, this, &Tfm_Main::dxBarLargeButton_MDPClick);
     user->addWidget(password);
+
+    QToolBar* doctor = ribbon->addGroup(dossier, "Médecin traitant");
+    rzcbMedecin = new QComboBox(doctor);
+    rzcbMedecin->setObjectName("rzcbMedecin");
+    rzcbMedecin->setAccessibleName("Médecin traitant");
+    rzcbMedecin->setToolTip("Le médecin dont les consultations, ordonnances et RDV portent le nom");
+    rzcbMedecin->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(rzcbMedecin, &QComboBox::activated, this, &Tfm_Main::rzcbMedecinChange);
+    doctor->addWidget(rzcbMedecin);
 
     QToolBar* vireon = ribbon->addGroup(dossier, "Vireon");
     auto* about = new QToolButton(vireon);
@@ -635,6 +646,7 @@ void Tfm_Main::FormActivate() {
     for (db::DataSet* table : {dm_Medic->IBCTable_Patient, dm_Medic->IBCTable_Medecin})
         if (!table->open())
             ui::showError(this, table->lastError());
+    loadTreatingDoctors(true);
     if (pages.identityEnabled && pages.identityEnabled() && pages.focusName)
         pages.focusName();
     if (dm_Medic->IBCTable_Patient->isActive())
@@ -808,6 +820,47 @@ void Tfm_Main::dxBarButton2Click() {
     // "Fermer" on an empty list of doctors ends the program.
     window.endApplication = [this] { quitProgram(); };
     window.exec();
+    // A doctor added, renamed or linked to this user.
+    loadTreatingDoctors(code_medecin == 0);
+}
+
+void Tfm_Main::loadTreatingDoctors(bool ownDoctor) {
+    if (!dm_Medic || !rzcbMedecin)
+        return;
+    QList<ConsultationQueries::Doctor> doctors;
+    QString error;
+    if (!ConsultationQueries::doctorChoices(dm_Medic->con_vireon, &doctors, &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    QVariant chosen = code_medecin != 0 ? QVariant(code_medecin) : QVariant();
+    if (ownDoctor) {
+        QVariant own;
+        if (!ConsultationQueries::doctorOfUser(dm_Medic->con_vireon, User_name, &own, &error))
+            ui::showError(this, error);
+        else if (!own.isNull())
+            chosen = own;
+    }
+    const QSignalBlocker quiet(rzcbMedecin);
+    rzcbMedecin->clear();
+    for (const ConsultationQueries::Doctor& doctor : doctors)
+        rzcbMedecin->addItem(doctor.name, doctor.code);
+    const int found = chosen.isNull() ? -1 : rzcbMedecin->findData(chosen.toInt());
+    rzcbMedecin->setCurrentIndex(found >= 0 ? found : (doctors.isEmpty() ? -1 : 0));
+    rzcbMedecinChange();
+}
+
+// The shared doctors table stands on the treating doctor: the windows that write a
+// consultation, a prescription or an appointment take his code from there.
+void Tfm_Main::rzcbMedecinChange() {
+    const QVariant code = rzcbMedecin->currentData();
+    code_medecin = code.isValid() ? static_cast<qint16>(code.toInt()) : 0;
+    db::DataSet* doctors = dm_Medic->IBCTable_Medecin;
+    if (code_medecin != 0 && doctors->isActive() && !doctors->locate("CODE_MEDECIN", code))
+        ui::showError(this,
+                      doctors->lastError().isEmpty()
+                          ? QStringLiteral("Le médecin choisi n'existe plus : actualisez la liste")
+                          : doctors->lastError());
 }
 
 void Tfm_Main::dxBarButton_ADMClick() {

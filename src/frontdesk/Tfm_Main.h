@@ -13,6 +13,7 @@ class PatientFilePage;
 class PaymentsPage;
 class PatientListPage;
 class QAction;
+class QComboBox;
 class QEventLoop;
 class QLabel;
 class QLineEdit;
@@ -42,7 +43,9 @@ public:
     // Login values, read from the login at activation and never changed here.
     QString User_name;
     QString Profil;
-    // The treating doctor's code, read by the prescription printout; nothing assigns it.
+    // The treating doctor's code: at login the doctor whose row names this user, otherwise
+    // the first doctor; "Médecin traitant" changes it. The shared doctors table stands on him,
+    // so the consultations, prescriptions and appointments written here carry his code.
     qint16 code_medecin = 0;
 
     // Shows the window modally over the login dialog and returns when it closes.
@@ -105,6 +108,9 @@ private:
     bool lookUpProfileName(QString* name);
     void attachDataModule();
     void setPatientListContextMenu(bool on);
+    // Fills "Médecin traitant" and settles code_medecin; ownDoctor chooses the user's own.
+    void loadTreatingDoctors(bool ownDoctor);
+    void rzcbMedecinChange();
 
     void act_ExamenCliniqueExecute();
     void act_DossierPatientExecute();
@@ -130,6 +136,7 @@ private:
 
     ui::Ribbon* dxRibbon_Menu_principal = nullptr;
     QLineEdit* cxBarEditItem_User = nullptr;
+    QComboBox* rzcbMedecin = nullptr;
     QWidget* RzPanel_Droit_Patient = nullptr;
     QToolButton* btnRzButton_Valider = nullptr;
     QToolButton* btnRzButton_Annuler = nullptr;

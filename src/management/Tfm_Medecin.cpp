@@ -1,9 +1,11 @@
 #include "management/Tfm_Medecin.h"
 
 #include "data/Tdm_Medic.h"
+#include "data/UserQueries.h"
 #include "db/DataSet.h"
 #include "ui/AccessLock.h"
 #include "ui/DataGrid.h"
+#include "ui/DbComboBox.h"
 #include "ui/DbLineEdit.h"
 #include "ui/MessageBox.h"
 #include "ui/Navigator.h"
@@ -146,6 +148,17 @@ Tfm_Medecin::Tfm_Medecin(Tdm_Medic* module, QWidget* parent)
         if (qstrcmp(box.field, "NOM_MEDECIN") == 0)
             cxDBTextEdit_NOM = edit;
     }
+    auto* userLabel = new QLabel("UTILISATEUR (connexion du médecin)", RzPanel_Edition);
+    cxDBComboBox_UTILISATEUR = new ui::DbComboBox(ds_Medecin, "NOM_UTILISATEUR", RzPanel_Edition);
+    cxDBComboBox_UTILISATEUR->setObjectName("cxDBComboBox_UTILISATEUR");
+    cxDBComboBox_UTILISATEUR->setToolTip(
+        "L'utilisateur de profil MEDECIN qui se connecte en tant que ce médecin : ses "
+        "consultations, ordonnances et RDV portent son nom");
+    userLabel->setBuddy(cxDBComboBox_UTILISATEUR);
+    auto* userCell = new QVBoxLayout;
+    userCell->addWidget(userLabel);
+    userCell->addWidget(cxDBComboBox_UTILISATEUR);
+    form->addLayout(userCell, 5, 0, 1, 4);
     RzToolButton1 = new QToolButton(RzPanel_Edition);
     RzToolButton1->setObjectName("RzToolButton1");
     RzToolButton1->setText("Imprimer la liste ");
@@ -209,6 +222,13 @@ void Tfm_Medecin::FormActivate() {
     // What the profile may not read is not offered here either.
     ui::applyAccess(this,
                     [this](const QString& name) { return dm_->accessRights.refusalFor(name); });
+    // The blank entry links the doctor to nobody.
+    QStringList users;
+    QString error;
+    if (!UserQueries::listedDoctors(dm_->con_vireon, &users, &error))
+        ui::showError(this, error);
+    users.prepend(QString());
+    cxDBComboBox_UTILISATEUR->setValues(users);
     if (!IBCTable_Medecin->open())
         ui::showError(this, IBCTable_Medecin->lastError());
     ds_MedecinDataChange();

@@ -17,6 +17,7 @@ class DataSource;
 } // namespace db
 namespace ui {
 class DataGrid;
+class DbComboBox;
 class DbLineEdit;
 class Navigator;
 } // namespace ui
@@ -63,6 +64,8 @@ private:
     QSplitter* RzSplitter1;
     QWidget* RzPanel_Edition;
     ui::DbLineEdit* cxDBTextEdit_NOM;
+    // The user who logs in as this doctor.
+    ui::DbComboBox* cxDBComboBox_UTILISATEUR;
     QToolButton* RzToolButton1;
     QPushButton* cxGrid1NewItemRow;
     ui::DataGrid* cxGrid1;

@@ -11,8 +11,9 @@ DbComboBox::DbComboBox(QWidget* parent)
     , link_(new FieldLink(this, [this] { display(); })) {
     // activated and textEdited come from the user only, never from filling the list.
     connect(this, &QComboBox::activated, this, [this](int index) {
+        // A blank entry means no value, as an emptied editable box does.
         if (!link_->isDisplaying())
-            link_->write(itemText(index));
+            link_->write(itemText(index).isEmpty() ? QVariant() : QVariant(itemText(index)));
     });
     link_->redisplay();
 }
