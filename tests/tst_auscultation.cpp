@@ -20,6 +20,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,6 +73,10 @@ private slots:
     void nextPatientAndWaitingCountFromAnotherWorkstation();
     void consultationEventRereadsAnOpenWindowOnly();
     void doctorsDay();
+    void doctorsKeysAndLatestConsultation();
+    void substanceOffersItsMedicines();
+    void allergicMedicineAsksFirst_data();
+    void allergicMedicineAsksFirst();
 
 private:
     void setUp(TestDatabase::Engine engine);
@@ -861,6 +867,148 @@ void TestAuscultation::doctorsDay() {
     QCOMPARE(atFrontDesk("SELECT COUNT(*) FROM TB_RDV WHERE DATE_RDV = '2026-03-24'"), 1);
     QCOMPARE(atFrontDesk("SELECT COUNT(*) FROM TB_ANALYSES WHERE DATE_ANALYSE = '2026-03-10'"), 2);
     QCOMPARE(atFrontDesk("SELECT EXAMEN FROM TB_SALLE_ATTENTE WHERE CODE = 1"), 1);
+}
+
+// The window opens where the patient's care stands; the doctor's keys do the rest: F2 the
+// history of the patient shown, Ctrl+N and Ctrl+S a consultation, F3 the patient called in.
+void TestAuscultation::doctorsKeysAndLatestConsultation() {
+    VERIFY_SQL(desk_.sql(), "UPDATE TB_PATIENT SET ALLERGIE = 'PENICILLINE' WHERE "
+                            "CODE_PATIENT = '1/2026'");
+    addConsultation(1, "1/2026", kToday.addDays(-300), "PREMIERE");
+    addConsultation(2, "1/2026", kToday.addDays(-10), "DERNIERE");
+    addConsultation(3, "1/2026", kToday.addDays(-100), "MILIEU");
+    addConsultation(4, "2/2026", kToday.addDays(-50), "MARTIN ANCIENNE");
+    addConsultation(5, "2/2026", kToday.addDays(-5), "MARTIN RECENTE");
+    selectPatient("1/2026");
+    QStringList histories;
+    window_ = std::make_unique<Tfm_Auscultation>(desk_.window(), desk_.module());
+    Tfm_Auscultation::Openers openers = window_->openers();
+    openers.history = [&](ConsultationContext* context) {
+        histories << context->patient()->value("CODE_PATIENT").toString();
+    };
+    window_->setOpeners(openers);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QApplication::setActiveWindow(window_.get());
+    QTRY_VERIFY(pane("RzStatusPane_Prochain_Patient").startsWith("Prochain patient"));
+    db::DataSet* consultations = window_->consultations();
+    QCOMPARE(consultations->value("MOTIFS_CONSULTATION").toString(), QString("DERNIERE"));
+    QCOMPARE(widget<QLineEdit>("cxDBTextEdit_ALLERGIE")->text(), QString("PENICILLINE"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QCOMPARE(histories, QStringList{"1/2026"});
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(consultations->state(), db::DataSetState::Insert);
+    QTest::keyClicks(widget<QPlainTextEdit>("DBSynEdit_Motifs"), "VERTIGES");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(consultations->state(), db::DataSetState::Browse);
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_CONSULTATION WHERE MOTIFS_CONSULTATION = 'VERTIGES' "
+                  "AND CODE_PATIENT = '1/2026' AND CODE_MEDECIN = 1"),
+             1);
+    QCOMPARE(consultations->value("MOTIFS_CONSULTATION").toString(), QString("VERTIGES"));
+
+    // Nobody called in yet: F3 says so.
+    {
+        ModalAnswerer answers;
+        answers.answer("OK");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCOMPARE(answers.seen().value(0).section('|', 1),
+                 QString("La réception n'a encore appelé aucun patient."));
+    }
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_TMP_ATTENTE (NOM_PRENOM) VALUES ('MARTIN PAUL')");
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_SALLE_ATTENTE (CODE, CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, "
+               "JOUR_VISITE, EXAMEN) VALUES (1, '2/2026', 'MARTIN', 'PAUL', :d, -1)",
+               {"d", kToday});
+    QTRY_COMPARE(pane("RzStatusPane_Prochain_Patient"),
+                 QString("Prochain patient à examiner : MARTIN PAUL"));
+    QTest::mouseClick(widget<QLabel>("RzStatusPane_Prochain_Patient"), Qt::LeftButton);
+    QCOMPARE(window_->patient()->value("CODE_PATIENT").toString(), QString("2/2026"));
+    QCOMPARE(consultations->value("MOTIFS_CONSULTATION").toString(), QString("MARTIN RECENTE"));
+    QCOMPARE(widget<QLineEdit>("cxDBTextEdit_ALLERGIE")->text(), QString());
+
+    // The patient navigator too lands on the latest consultation.
+    QVERIFY(widget<Nav>("DBNavigator2")->click(Nav::First));
+    QCOMPARE(consultations->value("MOTIFS_CONSULTATION").toString(), QString("VERTIGES"));
+}
+
+// A substance typed whole or in part drops down the medicines made of it, and only those.
+void TestAuscultation::substanceOffersItsMedicines() {
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_DCI (NOM_COMMERCIAL, DCI) VALUES "
+                            "('AUGMENTIN 1G', 'AMOXICILLINE / ACIDE CLAVULANIQUE')");
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_DCI (NOM_COMMERCIAL, DCI) VALUES ('CLAMOXYL 500', 'AMOXICILLINE')");
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday.addDays(-2));
+    openWindow();
+    prescribe("Add_Ord", [&](QWidget* editor) {
+        findWidget<QToolButton>(editor, "RzToolButton_Add_Medic")->click();
+        QWidget* focused = QApplication::focusWidget();
+        auto* box = qobject_cast<QComboBox*>(focused);
+        if (!box)
+            box = qobject_cast<QComboBox*>(focused->parentWidget());
+        QVERIFY(box);
+        QTest::keyClicks(QApplication::focusWidget(), "clavul");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(box->view()->isVisible());
+        auto* list = qobject_cast<QListView*>(box->view());
+        QStringList offered;
+        for (int row = 0; row < box->count(); ++row)
+            if (!list->isRowHidden(row))
+                offered << box->itemText(row);
+        QCOMPARE(offered, QStringList{"AUGMENTIN 1G"});
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), QString("AUGMENTIN 1G"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "1 SACHET MATIN ET SOIR");
+        findWidget<QPushButton>(editor, "RzButton_Close")->click();
+    });
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT WHERE NOM_MEDICAMENT = "
+                  "'AUGMENTIN 1G' AND POSOLOGIE = '1 SACHET MATIN ET SOIR'"),
+             1);
+}
+
+void TestAuscultation::allergicMedicineAsksFirst_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("prescribed anyway") << "Oui" << 1;
+    QTest::newRow("not prescribed") << "Non" << 0;
+}
+
+void TestAuscultation::allergicMedicineAsksFirst() {
+    QFETCH(QString, answer);
+    QFETCH(int, stored);
+    VERIFY_SQL(desk_.sql(), "UPDATE TB_DCI SET DCI = 'AMOXICILLINE' WHERE NOM_COMMERCIAL = "
+                            "'AMOXICILLINE 1G'");
+    VERIFY_SQL(desk_.sql(), "UPDATE TB_PATIENT SET ALLERGIE = 'Amoxicilline, iode' WHERE "
+                            "CODE_PATIENT = '1/2026'");
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday.addDays(-2));
+    openWindow();
+    QStringList seen;
+    prescribe("Add_Ord", [&](QWidget* editor) {
+        QCOMPARE(findWidget<QLabel>(editor, "RzLabel_ALLERGIE")->text(),
+                 QString("Amoxicilline, iode"));
+        typeLine(editor, "DO", "1 CP");
+        typeLine(editor, "AM", "1 G MATIN ET SOIR");
+        ModalAnswerer answers;
+        answers.answer(answer);
+        findWidget<QPushButton>(editor, "RzButton_Close")->click();
+        seen = answers.seen();
+        if (editor->isVisible())
+            editor->close();
+    });
+    QCOMPARE(seen.value(0).section('|', 1),
+             QString("Le patient est allergique à AMOXICILLINE : prescrire quand même ?"));
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT WHERE NOM_MEDICAMENT = "
+                  "'AMOXICILLINE 1G'"),
+             stored);
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT WHERE NOM_MEDICAMENT = "
+                  "'DOLIPRANE 1G'"),
+             1);
 }
 
 VIREON_TEST_MAIN(TestAuscultation)

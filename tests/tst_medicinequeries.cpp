@@ -1,6 +1,7 @@
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
+#include "data/Allergy.h"
 #include "data/MedicineQueries.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
@@ -20,6 +21,8 @@ private slots:
     void search();
     void searchWithoutWildcardReadsByTheIndex_data();
     void searchWithoutWildcardReadsByTheIndex();
+    void allergyMet_data();
+    void allergyMet();
 
 private:
     QStringList names(const db::Statement& statement);
@@ -139,6 +142,54 @@ void TestMedicineQueries::searchWithoutWildcardReadsByTheIndex() {
     qint64 after = 0;
     QVERIFY(sequentialReads(&after));
     QCOMPARE(after == before, indexed);
+}
+
+// The allergy text as the front desk types it, against a medicine's name and substance.
+void TestMedicineQueries::allergyMet_data() {
+    QTest::addColumn<QString>("allergies");
+    QTest::addColumn<QString>("medicine");
+    QTest::addColumn<QString>("substance");
+    QTest::addColumn<QString>("met");
+    QTest::newRow("substance named") << "Pénicilline, amoxicilline"
+                                     << "CLAMOXYL 1 G"
+                                     << "AMOXICILLINE"
+                                     << "AMOXICILLINE";
+    QTest::newRow("one substance of two") << "acide clavulanique"
+                                          << "AUGMENTIN 1 G/125 MG"
+                                          << "AMOXICILLINE / ACIDE CLAVULANIQUE"
+                                          << "ACIDE CLAVULANIQUE";
+    QTest::newRow("brand in a sentence") << "allergie à l'Augmentin"
+                                         << "AUGMENTIN 1 G/125 MG"
+                                         << "AMOXICILLINE / ACIDE CLAVULANIQUE"
+                                         << "AUGMENTIN";
+    QTest::newRow("accents and case") << "ASPIRINE"
+                                      << "ASPEGIC 1000"
+                                      << "Aspirine"
+                                      << "ASPIRINE";
+    QTest::newRow("another substance") << "PENICILLINE"
+                                       << "DOLIPRANE 1000 MG"
+                                       << "PARACETAMOL"
+                                       << "";
+    QTest::newRow("part of a word is no word") << "IODE"
+                                               << "IODURE DE POTASSIUM"
+                                               << "IODURE"
+                                               << "";
+    QTest::newRow("short words name nothing") << "A ET DE"
+                                              << "DE"
+                                              << ""
+                                              << "";
+    QTest::newRow("no allergy") << ""
+                                << "CLAMOXYL 1 G"
+                                << "AMOXICILLINE"
+                                << "";
+}
+
+void TestMedicineQueries::allergyMet() {
+    QFETCH(QString, allergies);
+    QFETCH(QString, medicine);
+    QFETCH(QString, substance);
+    QFETCH(QString, met);
+    QCOMPARE(Allergy::matching(allergies, medicine, substance), met);
 }
 
 VIREON_TEST_MAIN(TestMedicineQueries)

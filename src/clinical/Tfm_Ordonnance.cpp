@@ -1,6 +1,7 @@
 #include "clinical/Tfm_Ordonnance.h"
 
 #include "clinical/ConsultationContext.h"
+#include "data/Allergy.h"
 #include "data/ConsultationQueries.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
@@ -20,7 +21,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -30,10 +33,48 @@
 
 namespace {
 
+// The pick list: each medicine with its substance beside it, so that the doctor who thinks
+// in substances finds the brand; the box itself holds the name alone.
+class MedicineBox : public QComboBox {
+public:
+    explicit MedicineBox(QWidget* parent)
+        : QComboBox(parent) {}
+
+    // Drops down with only the medicines of these rows, the first one highlighted.
+    void offer(const QList<int>& rows) {
+        auto* list = static_cast<QListView*>(view());
+        for (int row = 0; row < count(); ++row)
+            list->setRowHidden(row, !rows.contains(row));
+        showPopup();
+        view()->setCurrentIndex(model()->index(rows.first(), 0));
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        auto* list = static_cast<QListView*>(view());
+        for (int row = 0; row < count(); ++row)
+            list->setRowHidden(row, false);
+    }
+};
+
+// Shows "NAME   (SUBSTANCE)" in the drop-down list.
+class WithSubstance : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString substance = index.data(Qt::UserRole).toString();
+        if (!substance.isEmpty())
+            option->text += QStringLiteral("   (%1)").arg(substance);
+    }
+};
+
 // The medicine column takes only a catalogue name, matched on its whole text. Typing
 // completes in place to the first name that begins with what was typed, so the cell shows
-// what will be stored; a text that names no medicine of the catalogue is refused where it
-// was typed, kept for the doctor to correct, and never stored under another name.
+// what will be stored; a substance typed whole or in part drops down the medicines made of
+// it; any other text that names no medicine of the catalogue is refused where it was typed,
+// kept for the doctor to correct, and never stored under another name.
 class MedicineDelegate : public QStyledItemDelegate {
 public:
     MedicineDelegate(Tfm_Ordonnance* editor, QObject* parent)
@@ -43,10 +84,12 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex&) const override {
         refusing_ = false; // a refusal pending for an editor gone with its window
-        auto* list = new QComboBox(parent);
+        auto* list = new MedicineBox(parent);
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
-        list->addItems(editor_->medicineNames());
+        for (const QString& name : editor_->medicineNames())
+            list->addItem(name, editor_->substanceOf(name));
+        list->setItemDelegate(new WithSubstance(list));
         list->lineEdit()->setValidator(new ui::UpperCaseValidator(list));
         auto* completer = new QCompleter(list->model(), list);
         completer->setCompletionMode(QCompleter::InlineCompletion);
@@ -93,21 +136,39 @@ private:
         const QString typed = list->currentText().trimmed();
         return typed.isEmpty() ? -1 : list->findText(typed, Qt::MatchFixedString);
     }
-    // Says that the text is no medicine of the catalogue; false when there is nothing to say.
+    // The rows whose substance holds the typed text; none under three letters.
+    static QList<int> madeOf(QComboBox* list, const QString& typed) {
+        QList<int> rows;
+        if (typed.size() < 3)
+            return rows;
+        for (int row = 0; row < list->count(); ++row)
+            if (list->itemData(row).toString().contains(typed, Qt::CaseInsensitive))
+                rows << row;
+        return rows;
+    }
+    // Offers the medicines of a typed substance, or says that the text is no medicine of
+    // the catalogue; false when there is nothing to do.
     bool refuse(QComboBox* list) const {
         const QString typed = list->currentText().trimmed();
         if (typed.isEmpty() || catalogueIndex(list) >= 0)
             return false;
         refusing_ = true;
+        const QList<int> substance = madeOf(list, typed);
         // After the key or the focus change has run its course, not inside it.
-        QTimer::singleShot(0, list, [this, typed, list] {
-            if (list->isVisible())
-                ui::showError(editor_,
-                              QStringLiteral("« %1 » n'est pas dans la liste des médicaments : "
-                                             "choisissez un médicament de la liste, ou ajoutez-le "
-                                             "par « Ajouter à la liste des médicaments »")
-                                  .arg(typed));
+        QTimer::singleShot(0, list, [this, typed, list, substance] {
             refusing_ = false;
+            if (!list->isVisible())
+                return;
+            if (!substance.isEmpty()) {
+                list->setFocus();
+                static_cast<MedicineBox*>(list)->offer(substance);
+                return;
+            }
+            ui::showError(editor_,
+                          QStringLiteral("« %1 » n'est pas dans la liste des médicaments : "
+                                         "choisissez un médicament de la liste, ou ajoutez-le "
+                                         "par « Ajouter à la liste des médicaments »")
+                              .arg(typed));
             list->setFocus();
             list->lineEdit()->selectAll();
         });
@@ -159,12 +220,17 @@ Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
     address_ = new QLabel(this);
     address_->setObjectName("RzLabel_ADRESSE");
     address_->setWordWrap(true);
+    RzLabel_ALLERGIE = new QLabel(this);
+    RzLabel_ALLERGIE->setObjectName("RzLabel_ALLERGIE");
+    RzLabel_ALLERGIE->setWordWrap(true);
+    RzLabel_ALLERGIE->setStyleSheet("color: #c00000; font-weight: bold");
     cxDBDateEdit1 = new ui::DbDateEdit(module->ds_Ordonnance, "DATE_ORDONNANCE", this);
     cxDBDateEdit1->setObjectName("cxDBDateEdit1");
     cxDBDateEdit1->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     header->addRow(RzLabel_NOMPRENOM, RzLabel_AGE);
     header->addRow("NUM. SEC. SOCIAL", securityNumber_);
     header->addRow("ADRESSE", address_);
+    header->addRow("ALLERGIE", RzLabel_ALLERGIE);
     header->addRow("DATE", cxDBDateEdit1);
     layout->addLayout(header);
 
@@ -214,6 +280,16 @@ Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
     connect(close, &QPushButton::clicked, this, &Tfm_Ordonnance::RzButton_CloseClick);
     row->addWidget(close);
     layout->addLayout(row);
+
+    connect(lines_, &db::DataSet::newRecord, this, [this] { medicineChanged_ = true; });
+    connect(lines_, &db::DataSet::fieldChanged, this, [this](const QString& field) {
+        if (field == "NOM_MEDICAMENT")
+            medicineChanged_ = true;
+    });
+    connect(lines_, &db::DataSet::beforePost, this,
+            &Tfm_Ordonnance::IBCTable_Elements_OrdBeforePost);
+    for (auto done : {&db::DataSet::afterPost, &db::DataSet::afterCancel})
+        connect(lines_, done, this, [this] { medicineChanged_ = false; });
 }
 
 // --- activation -------------------------------------------------------------------------
@@ -227,9 +303,16 @@ void Tfm_Ordonnance::showEvent(QShowEvent* event) {
 }
 
 void Tfm_Ordonnance::loadNames() {
+    QList<ConsultationQueries::Medicine> medicines;
     QString error;
-    if (!ConsultationQueries::medicineNames(dm_->con_vireon, &names_, &error))
+    if (!ConsultationQueries::medicines(dm_->con_vireon, &medicines, &error))
         ui::showError(this, error);
+    names_.clear();
+    substances_.clear();
+    for (const ConsultationQueries::Medicine& medicine : medicines) {
+        names_ << medicine.name;
+        substances_.insert(medicine.name, medicine.substance);
+    }
 }
 
 void Tfm_Ordonnance::FormActivate() {
@@ -246,6 +329,10 @@ void Tfm_Ordonnance::FormActivate() {
     RzLabel_AGE->setText(patient->value("AGE").toString() + " an(s)");
     securityNumber_->setText(patient->value("NUM_SECURITE_SOCIAL").toString());
     address_->setText(patient->value("ADRESSE").toString());
+    allergies_ = patient->value("ALLERGIE").toString().trimmed();
+    RzLabel_ALLERGIE->setText(allergies_.isEmpty() ? QStringLiteral("aucune connue") : allergies_);
+    if (allergies_.isEmpty())
+        RzLabel_ALLERGIE->setStyleSheet(QString());
 
     db::DataSet* consultation = context_->consultations();
     if (context_->Etat() == "Ajouter") {
@@ -347,6 +434,29 @@ void Tfm_Ordonnance::RzButton_CloseClick() {
     if (!prescriptions_->refresh())
         ui::showError(this, prescriptions_->lastError());
     accept();
+}
+
+// --- hooks ------------------------------------------------------------------------------
+
+void Tfm_Ordonnance::IBCTable_Elements_OrdBeforePost() {
+    if (!medicineChanged_)
+        return;
+    const QString medicine = lines_->value("NOM_MEDICAMENT").toString();
+    if (medicine.isEmpty() || confirmedDespiteAllergy_.contains(medicine))
+        return;
+    const QString allergy = Allergy::matching(allergies_, medicine, substances_.value(medicine));
+    if (allergy.isEmpty())
+        return;
+    if (ui::showMessage(
+            this, ui::MessageKind::Warning,
+            QStringLiteral("Le patient est allergique à %1 : prescrire quand même ?").arg(allergy),
+            ui::MessageButton::Yes | ui::MessageButton::No,
+            ui::MessageButton::No) == ui::MessageButton::Yes) {
+        confirmedDespiteAllergy_.insert(medicine);
+        return;
+    }
+    // The line stays on screen for the doctor to choose another medicine.
+    lines_->abortPost(QString());
 }
 
 // --- closing ----------------------------------------------------------------------------

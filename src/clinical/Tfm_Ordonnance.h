@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -29,6 +31,8 @@ public:
 
     // The pick list of the medicine column.
     QStringList medicineNames() const { return names_; }
+    // A medicine's substance (DCI), empty when the catalogue gives none.
+    QString substanceOf(const QString& medicine) const { return substances_.value(medicine); }
 
     void FormActivate();
     void RzToolButton_Add_MedicClick();
@@ -45,11 +49,19 @@ private:
     void editCell(int column);
     bool deletePrescriptionWithoutLines();
     void FormClose();
+    // A medicine the patient is allergic to is prescribed only on the doctor's word.
+    void IBCTable_Elements_OrdBeforePost();
 
     ConsultationContext* context_;
     Tdm_Medic* dm_;
     std::function<void()> openCatalogue_;
     QStringList names_;
+    QHash<QString, QString> substances_;
+    QString allergies_;
+    // The medicine of the line being written changed since it was last checked.
+    bool medicineChanged_ = false;
+    // Medicines the doctor chose to prescribe despite the allergy, for this prescription.
+    QSet<QString> confirmedDespiteAllergy_;
     bool activated_ = false;
     bool closing_ = false;
     // The prescription this editor created, while it has no stored line.
@@ -61,6 +73,7 @@ private:
     QLabel* RzLabel_AGE;
     QLabel* securityNumber_;
     QLabel* address_;
+    QLabel* RzLabel_ALLERGIE;
     ui::DbDateEdit* cxDBDateEdit1;
     QToolButton* RzToolButton_Add_Medic;
     QToolButton* RzToolButton_Del_Medic;
