@@ -156,19 +156,20 @@ private:
         const QList<int> substance = madeOf(list, typed);
         // After the key or the focus change has run its course, not inside it.
         QTimer::singleShot(0, list, [this, typed, list, substance] {
-            refusing_ = false;
-            if (!list->isVisible())
-                return;
-            if (!substance.isEmpty()) {
+            // Still refusing while the box is up: the focus it takes must not refuse again.
+            if (list->isVisible() && !substance.isEmpty()) {
+                refusing_ = false;
                 list->setFocus();
                 static_cast<MedicineBox*>(list)->offer(substance);
                 return;
             }
-            ui::showError(editor_,
-                          QStringLiteral("« %1 » n'est pas dans la liste des médicaments : "
-                                         "choisissez un médicament de la liste, ou ajoutez-le "
-                                         "par « Ajouter à la liste des médicaments »")
-                              .arg(typed));
+            if (list->isVisible())
+                ui::showError(editor_,
+                              QStringLiteral("« %1 » n'est pas dans la liste des médicaments : "
+                                             "choisissez un médicament de la liste, ou ajoutez-le "
+                                             "par « Ajouter à la liste des médicaments »")
+                                  .arg(typed));
+            refusing_ = false;
             list->setFocus();
             list->lineEdit()->selectAll();
         });

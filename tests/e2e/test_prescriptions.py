@@ -31,28 +31,47 @@ class Prescriptions(unittest.TestCase):
             editor = room.window(consulting.PRESCRIPTION)
             grid = room.find(None, "table", editor,
                              match=lambda t: "POSOLOGIE" in room.headers(t))
-            # A substance, a name of no medicine, a brand's beginning typed in small letters.
-            for typed in ("AMOXICILLINE", "XYZ"):
-                with run.step(f"{typed} typed into the medicine cell is refused, not replaced"):
-                    room.press("Ajouter", within=editor)
-                    wait_until(lambda: ["", ""] in room.table_rows(grid), 3, "a new line")
-                    room.type(typed)
-                    room.key("Tab")
-                    room.answer("OK", expect=f"« {typed} » n'est pas dans la liste des médicaments")
-                    # The text stays in its cell, selected, for the doctor to type over.
-                    room.type("doli")
-                    room.key("Tab")
-                    room.type("1 CP LE SOIR")
-                    room.key("Return")
-                    wait_until(lambda: ["DOLIPRANE 1000 MG", "1 CP LE SOIR"]
-                               in room.table_rows(grid), 3, "the line completed to DOLIPRANE")
+            # A name of no medicine, a brand's beginning typed in small letters.
+            with run.step("XYZ typed into the medicine cell is refused, not replaced"):
+                room.press("Ajouter", within=editor)
+                wait_until(lambda: ["", ""] in room.table_rows(grid), 3, "a new line")
+                room.type("XYZ")
+                room.key("Tab")
+                room.answer("OK", expect="« XYZ » n'est pas dans la liste des médicaments")
+                # The text stays in its cell, selected, for the doctor to type over.
+                room.type("doli")
+                room.key("Tab")
+                room.type("1 CP LE SOIR")
+                room.key("Return")
+                wait_until(lambda: ["DOLIPRANE 1000 MG", "1 CP LE SOIR"]
+                           in room.table_rows(grid), 3, "the line completed to DOLIPRANE")
+            with run.step("AMOXICILLINE, a substance, drops down the medicines made of it"):
+                room.press("Ajouter", within=editor)
+                wait_until(lambda: ["", ""] in room.table_rows(grid), 3, "a new line")
+                room.type("AMOXICILLINE")
+                room.key("Tab")
+                room.no_message()
+                # The first of them by name is highlighted; Down goes to the next one.
+                room.key("Down", "Return", "Tab")
+                room.type("1 CP MATIN ET SOIR")
+                room.key("Return")
+                wait_until(lambda: ["CLAMOXYL 1 G", "1 CP MATIN ET SOIR"]
+                           in room.table_rows(grid), 3,
+                           f"the line of CLAMOXYL 1 G: {room.table_rows(grid)}")
             with run.step("Fermer stores exactly the medicines chosen"):
                 room.press("Fermer", within=editor)
                 wait_until(lambda: not is_showing(editor), 5, "the prescription editor closed")
                 room.no_message()
                 self.assertEqual(consulting.prescription_lines(db, consultation),
-                                 [{"NOM_MEDICAMENT": "DOLIPRANE 1000 MG",
-                                   "POSOLOGIE": "1 CP LE SOIR"}] * 2)
+                                 [{"NOM_MEDICAMENT": "CLAMOXYL 1 G",
+                                   "POSOLOGIE": "1 CP MATIN ET SOIR"},
+                                  {"NOM_MEDICAMENT": "DOLIPRANE 1000 MG",
+                                   "POSOLOGIE": "1 CP LE SOIR"}])
+                # Written by the doctor DOCTEUR logs in as, whose name heads the printout.
+                self.assertEqual(db.value(
+                    "select m.NOM_UTILISATEUR from TB_ORDONNANCE o join TB_MEDECIN m on "
+                    "m.CODE_MEDECIN = o.CODE_MEDECIN where o.CODE_CONSULTATION = :c",
+                    c=consultation), "DOCTEUR")
 
             typed = [("AUG", "AUGMENTIN 1 G/125 MG", "1 SACHET MATIN ET SOIR"),
                      ("DOLI", "DOLIPRANE 1000 MG", "1 CP 3 FOIS PAR JOUR"),
