@@ -88,6 +88,8 @@ private slots:
     void rememberedPasswordThroughKeyring();
     void guardedServerLogin_data();
     void guardedServerLogin();
+    void passwordTypedWhileTheListIsRead_data();
+    void passwordTypedWhileTheListIsRead();
 
 private:
     // A new login dialog reading the store as it is now; its first activation waits.
@@ -866,6 +868,28 @@ void TestLogin::guardedServerLogin() {
     login_.reset();
     desk_.module()->IBCTable_USER->close();
     con->close();
+}
+
+// A user who knows his password types it as soon as the dialog shows, while the connection
+// opens and the users are listed: what he typed stays, in the password field.
+void TestLogin::passwordTypedWhileTheListIsRead_data() {
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("nothing remembered") << false;
+    QTest::newRow("a remembered password") << true;
+}
+
+void TestLogin::passwordTypedWhileTheListIsRead() {
+    QFETCH(bool, remembered);
+    storeLocal({{"MEMORISER", remembered ? 1 : 0}});
+    create();
+    QSignalSpy finished(login_.get(), &TFm_Identifiez_Vous::activationFinished);
+    login_->show();
+    // Before the activation has run: the keys go where the dialog put the focus.
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(login_->focusWidget(), password());
+    QTest::keyClicks(login_->focusWidget(), "secret");
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(password()->text(), QString("secret"));
 }
 
 VIREON_TEST_MAIN(TestLogin)

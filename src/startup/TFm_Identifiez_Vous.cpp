@@ -185,9 +185,16 @@ void TFm_Identifiez_Vous::showEvent(QShowEvent* event) {
     if (activated_)
         return;
     activated_ = true;
+    // A user who knows his password types it at once, while the connection opens and the
+    // users are read: his keys go to the password field and stay there.
+    RzEdit_MotdePasse->setFocus();
+    typedEarly_ = false;
+    const QMetaObject::Connection typing =
+        connect(RzEdit_MotdePasse, &QLineEdit::textEdited, this, [this] { typedEarly_ = true; });
     // Once the window is on screen, so that the dialogs it may open come over it.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, typing] {
         FormActivate();
+        disconnect(typing);
         emit activationFinished();
     });
 }
@@ -290,10 +297,12 @@ void TFm_Identifiez_Vous::FormActivate() {
     if (Memorise) {
         RzComboBox_User->setCurrentIndex(
             RzComboBox_User->findText(User_name, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        RzEdit_MotdePasse->setText(MDP);
+        if (!typedEarly_)
+            RzEdit_MotdePasse->setText(MDP);
         RzStatusPane_Profil->setText(Profil);
     } else {
-        RzEdit_MotdePasse->clear();
+        if (!typedEarly_)
+            RzEdit_MotdePasse->clear();
         RzComboBox_User->setCurrentIndex(0);
         RzComboBox_UserSelect();
         RzEdit_MotdePasse->setFocus();

@@ -89,6 +89,8 @@ private:
     QCheckBox* RzCheckBox_Memo;
     QLabel* RzStatusPane_Profil;
     bool activated_ = false;
+    // The user typed into the password field before the activation was over.
+    bool typedEarly_ = false;
 };
 
 // The login dialog, alive from start-up to the end of the program.

@@ -26,6 +26,15 @@ def login(station, user, password=None):
     return station.window(MAIN_TITLE, timeout=20)
 
 
+def login_at_once(station):
+    """A user who knows his password types it as soon as the login shows, before the list of
+    users has been read: the first user of the list (ADMINISTRATEUR), Enter."""
+    station.window("Identification", timeout=20)
+    station.type(PASSWORDS["ADMINISTRATEUR"])
+    station.key("Return")
+    return station.window(MAIN_TITLE, timeout=20)
+
+
 def main_window(station):
     return station.window(MAIN_TITLE)
 

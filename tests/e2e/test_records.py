@@ -38,7 +38,6 @@ class Records(unittest.TestCase):
             db = run.db
             doctor = run.workstation("cabinet").start()
             desk = run.workstation("accueil").start()
-            admin = run.workstation("admin").start()
             with run.step("the doctor and the secretary log in"):
                 frontdesk.login(doctor, "DOCTEUR")
                 frontdesk.login(desk, "SECRETAIRE")
@@ -56,6 +55,10 @@ class Records(unittest.TestCase):
             stored = lambda: db.rows("select VERSEMENT, SOLDE from TB_SUIVI_REG "
                                      "where CODE_CONSULTATION = :c", c=bill)
             before = stored()
+            with run.step("the administrator types his password as soon as the login shows"):
+                admin = run.workstation("admin").start()
+                frontdesk.login_at_once(admin)
+
             with run.step("the administrator takes ECRIRE of REGLEMENTS from SECRETAIRE"):
                 granted = records.take_right_away(admin, "SECRETAIRE", "REGLEMENTS", "ECRIRE")
                 self.assertTrue(all("S" in p for p in granted.values()), granted)
