@@ -240,9 +240,14 @@ void TestMainWindow::shutdownSignals_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("prenom");
     QTest::addColumn<int>("stored");
-    QTest::newRow("SIGTERM, file complete: stored") << int(SIGTERM) << "LUC" << 1;
-    QTest::newRow("SIGINT, file complete: stored") << int(SIGINT) << "LUC" << 1;
-    QTest::newRow("SIGTERM, file refused: ends all the same") << int(SIGTERM) << "" << 0;
+    // A window that stores in the shared transaction (the medicines catalogue) commits as it
+    // closes: the signal commits what it stored too.
+    QTest::addColumn<bool>("sharedTransaction");
+    QTest::newRow("SIGTERM, file complete: stored") << int(SIGTERM) << "LUC" << 1 << false;
+    QTest::newRow("SIGINT, file complete: stored") << int(SIGINT) << "LUC" << 1 << false;
+    QTest::newRow("SIGTERM, file refused: ends all the same") << int(SIGTERM) << "" << 0 << false;
+    QTest::newRow("SIGTERM, a medicine stored in a window's transaction")
+        << int(SIGTERM) << "LUC" << 2 << true;
 }
 
 // A session closing sends SIGTERM: the file being typed is kept if the database takes it, the
@@ -251,7 +256,16 @@ void TestMainWindow::shutdownSignals() {
     QFETCH(int, signal);
     QFETCH(QString, prenom);
     QFETCH(int, stored);
+    QFETCH(bool, sharedTransaction);
     desk_.logIn("SECRETAIRE", "SECRETAIRE");
+    if (sharedTransaction) {
+        db::Connection* connection = desk_.module()->con_vireon;
+        QVERIFY(connection->beginTransaction());
+        QString error;
+        QVERIFY2(
+            connection->exec("INSERT INTO TB_DCI (NOM_COMMERCIAL) VALUES ('SPASFON')", {}, &error),
+            qPrintable(error));
+    }
     QEventLoop loop;
     endOnShutdownSignals(desk_.module(), [&loop] { loop.exit(0); });
     db::DataSet* patients = desk_.module()->IBCTable_Patient;
@@ -271,7 +285,9 @@ void TestMainWindow::shutdownSignals() {
     QCOMPARE(answers.seen(), QStringList{});
     QVERIFY(!desk_.module()->con_vireon->isOpen());
     const auto check = desk_.database().connect("check");
-    QCOMPARE(sqlValue(check->handle(), "SELECT COUNT(*) FROM TB_PATIENT").toInt(), stored);
+    QCOMPARE(sqlValue(check->handle(), "SELECT COUNT(*) FROM TB_PATIENT").toInt() +
+                 sqlValue(check->handle(), "SELECT COUNT(*) FROM TB_DCI").toInt(),
+             stored);
 }
 
 void TestMainWindow::passwordChange_data() {

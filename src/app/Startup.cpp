@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "data/Tdm_Medic.h"
+#include "db/Connection.h"
 #include "db/ShutdownSignals.h"
 #include "frontdesk/Tfm_Main.h"
 #include "startup/TFm_Identifiez_Vous.h"
@@ -37,8 +38,13 @@ void endOnShutdownSignals(Tdm_Medic* dataModule, std::function<void()> quit) {
     QObject::connect(watch, &db::ShutdownSignals::requested, dataModule, [dataModule, quit] {
         // Nobody is there to answer a box: a refusal leaves its record unstored, silently.
         ui::silenceMessages(true);
-        dataModule->con_vireon->storeEditing();
-        dataModule->con_vireon->close();
+        db::Connection* connection = dataModule->con_vireon;
+        connection->storeEditing();
+        // A window that stores in the shared transaction commits as it closes; closing the
+        // connection would roll back what it stored.
+        if (connection->inTransaction() && !connection->commit())
+            connection->rollback();
+        connection->close();
         quit();
     });
 }
