@@ -3,10 +3,12 @@
 #include "fixture/TestMain.h"
 
 #include "common/Text.h"
+#include "db/BackgroundReader.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
 #include "db/StatementWatch.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -60,6 +62,7 @@ private slots:
     void storeWhenTheServerStopsAnswering_data();
     void storeWhenTheServerStopsAnswering();
     void hungServerRefusesANewConnection();
+    void backgroundReadsNeverHoldTheWindow();
 };
 
 void TestFaults::initTestCase() {
@@ -176,6 +179,40 @@ void TestFaults::hungServerRefusesANewConnection() {
     QVERIFY(!connection.open());
     server.resume();
     QVERIFY(db::Connection::serverAnswers(server.server(), 2000));
+}
+
+// What a window keeps in view each second is read off its path: a hung server holds one read
+// of it, never the event loop, and a tick meanwhile asks nothing more.
+void TestFaults::backgroundReadsNeverHoldTheWindow() {
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    auto here = connectTo(server.params(), "here");
+    QVERIFY(here->isOpen());
+    db::BackgroundReader* reader = db::BackgroundReader::of(here.get());
+    QSignalSpy answers(reader, &db::BackgroundReader::answered);
+    const QList<db::Statement> tick{{"SELECT COUNT(*) FROM TB_PATIENT", {}},
+                                    {"SELECT 'X' FROM RDB$DATABASE WHERE 1 = 0", {}}};
+    const quint64 first = reader->read(this, tick);
+    QVERIFY(first != 0);
+    QTRY_COMPARE(answers.count(), 1);
+    QCOMPARE(answers.at(0).at(0).toULongLong(), first);
+    QCOMPARE(answers.at(0).at(1).value<QList<QVariantList>>(),
+             (QList<QVariantList>{{QVariant(0)}, {}}));
+
+    server.pause();
+    const quint64 held = reader->read(this, tick);
+    QVERIFY(held != 0);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(300);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(reader->read(this, tick), quint64(0)); // not asked twice
+    QCOMPARE(answers.count(), 1);
+
+    server.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 2, 30000);
+    QCOMPARE(answers.at(1).at(0).toULongLong(), held);
+    QVERIFY(reader->read(this, tick) != 0);
 }
 
 VIREON_TEST_MAIN(TestFaults)

@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "data/ConsultationQueries.h"
 #include "data/Tdm_Medic.h"
+#include "db/BackgroundReader.h"
 #include "db/DataSet.h"
 #include "db/Statement.h"
 #include "frontdesk/FrontDesk.h"
@@ -118,6 +119,8 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &Tfm_Auscultation::Timer1Timer);
+    connect(db::BackgroundReader::of(dm_->con_vireon), &db::BackgroundReader::answered, this,
+            &Tfm_Auscultation::showPolled);
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
     connect(blinkTimer_, &QTimer::timeout, this, &Tfm_Auscultation::blink);
@@ -170,6 +173,7 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
 }
 
 Tfm_Auscultation::~Tfm_Auscultation() {
+    db::BackgroundReader::of(dm_->con_vireon)->forget(this);
     // The shared tables go back to following nobody before our sets disappear.
     if (dm_->hasConsultationWindow())
         dm_->unlinkConsultationWindow();
@@ -525,37 +529,35 @@ void Tfm_Auscultation::FormActivate() {
     blinkTimer_->start();
 }
 
-// Each second: who the front desk called in, and how many are expected today. The marker is
-// read again before its name is taken, so a name set elsewhere shows at this very tick.
+// Each second: who the front desk called in, and how many are expected today. Read off the
+// window's path, so that a slow or hung server never holds what the doctor types; a read
+// that has not answered is not asked again.
 void Tfm_Auscultation::Timer1Timer() {
-    QString error;
-    QString name;
-    db::DataSet* marker = frame_ ? frame_->IBCTable_TMP() : nullptr;
-    if (marker) {
-        const bool read = marker->isActive() ? marker->refresh() : marker->open();
-        if (!read)
-            error = marker->lastError();
-        else if (!marker->isEmpty())
-            name = marker->value("NOM_PRENOM").toString().trimmed();
-    }
-    nextPatientName_ = name;
-    RzStatusPane_Prochain_Patient->setText(
-        name.isEmpty() ? QString() : "Prochain patient à examiner : " + name);
+    const quint64 ticket = db::BackgroundReader::of(dm_->con_vireon)
+                               ->read(this, {ConsultationQueries::nextPatientName(),
+                                             ConsultationQueries::waitingCountOf(Clock::today())});
+    if (ticket != 0)
+        pollTicket_ = ticket;
+}
 
-    int waiting = 0;
-    QString countError;
-    if (ConsultationQueries::waitingCount(dm_->con_vireon, Clock::today(), &waiting, &countError))
+void Tfm_Auscultation::showPolled(quint64 ticket, const QList<QVariantList>& rows,
+                                  const QString& error) {
+    if (ticket != pollTicket_)
+        return;
+    if (error.isEmpty() && rows.size() == 2) {
+        lastTimerError_.clear();
+        const QString name = rows.at(0).value(0).toString().trimmed();
+        nextPatientName_ = name;
+        RzStatusPane_Prochain_Patient->setText(
+            name.isEmpty() ? QString() : "Prochain patient à examiner : " + name);
         RzStatusPane_Liste_Attente_jour->setText(
-            QStringLiteral("%1 patient(s) en attente.").arg(waiting));
-    else if (error.isEmpty())
-        error = countError;
-
+            QStringLiteral("%1 patient(s) en attente.").arg(rows.at(1).value(0).toInt()));
+        return;
+    }
     // A failing read is said once, not every second, until reading works again.
-    if (!error.isEmpty() && error != lastTimerError_) {
+    if (error != lastTimerError_) {
         lastTimerError_ = error;
         ui::showError(this, error);
-    } else if (error.isEmpty()) {
-        lastTimerError_.clear();
     }
 }
 

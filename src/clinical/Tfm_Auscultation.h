@@ -108,6 +108,8 @@ private:
     bool maySwitchAway();
     void blink();
     void showAllergy();
+    // The second's reads, as they answer.
+    void showPolled(quint64 ticket, const QList<QVariantList>& rows, const QString& error);
     void goToLatestConsultation();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -118,6 +120,7 @@ private:
     Openers openers_;
     bool activated_ = false;
     QString lastTimerError_;
+    quint64 pollTicket_ = 0;
     bool blinkOn_ = false;
 
     db::DataSet* IBCTable_Patient;

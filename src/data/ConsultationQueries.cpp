@@ -78,11 +78,19 @@ bool nextPatientCode(db::Connection* connection, const QDate& day, const QString
         {{"jour", day}, {"nom", fullName.simplified()}}, code, error);
 }
 
+db::Statement nextPatientName() {
+    return {"SELECT FIRST 1 NOM_PRENOM FROM TB_TMP_ATTENTE", {}};
+}
+
+db::Statement waitingCountOf(const QDate& day) {
+    return {"select count(*) as nbr from tb_salle_attente where tb_salle_attente.jour_visite=:j",
+            {{"j", day}}};
+}
+
 bool waitingCount(db::Connection* connection, const QDate& day, int* count, QString* error) {
     QVariant value;
-    if (!connection->scalar("select count(*) as nbr from tb_salle_attente "
-                            "where tb_salle_attente.jour_visite=:j",
-                            {{"j", day}}, &value, error))
+    const db::Statement statement = waitingCountOf(day);
+    if (!connection->scalar(statement.sql, statement.params, &value, error))
         return false;
     *count = value.toInt();
     return true;

@@ -42,6 +42,11 @@ bool doctorOfUser(db::Connection* connection, const QString& user, QVariant* cod
 bool nextPatientCode(db::Connection* connection, const QDate& day, const QString& fullName,
                      QVariant* code, QString* error);
 
+// What the consultation window keeps in view, read off its path each second: the name the
+// front desk marked as next (one row), and the day's waiting count.
+db::Statement nextPatientName();
+db::Statement waitingCountOf(const QDate& day);
+
 // The day's waiting-room entries, examined or not, read afresh at each call.
 bool waitingCount(db::Connection* connection, const QDate& day, int* count, QString* error);
 

@@ -55,6 +55,36 @@ QString roleOption(const ConnectionParams& params) {
                                  : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + params.role;
 }
 
+bool openAttachment(const QString& name, const ConnectionParams& params, ConnectionParams* opened,
+                    QString* error) {
+    const bool same = params.server == opened->server && params.database == opened->database &&
+                      params.user == opened->user && params.password == opened->password &&
+                      params.role == opened->role;
+    if (QSqlDatabase::contains(name) && same && QSqlDatabase::database(name, false).isOpen())
+        return true;
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    *opened = {};
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", name);
+    // As the connection itself goes: the same server, on the same port.
+    const QString server = params.server.trimmed();
+    const auto [host, port] = hostAndPort(server);
+    db.setHostName(host);
+    db.setPort(server.isEmpty() || port == kFirebirdPort ? -1 : port);
+    db.setDatabaseName(params.database);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    db.setConnectOptions(roleOption(params));
+    if (!db.open()) {
+        *error = errorText(db.lastError());
+        return false;
+    }
+    *opened = params;
+    return true;
+}
+
 void Connection::setLogin(const QString& user, const QString& password, const QString& role) {
     params_.user = user;
     params_.password = password;

@@ -25,6 +25,11 @@ struct ConnectionParams {
 // The connect options that put a session into params.role.
 QString roleOption(const ConnectionParams& params);
 
+// A worker thread's own attachment, registered under `name` in the calling thread: kept
+// while `params` stay those it was opened with (`opened`), made again otherwise.
+bool openAttachment(const QString& name, const ConnectionParams& params, ConnectionParams* opened,
+                    QString* error);
+
 // One named database connection with the open/closed life that windows and the
 // notification listener follow. Owns its QSqlDatabase registration.
 class Connection : public QObject {

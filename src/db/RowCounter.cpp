@@ -49,28 +49,7 @@ public:
 
 private:
     bool open(const ConnectionParams& params, QString* error) {
-        const bool same = params.server == params_.server && params.database == params_.database &&
-                          params.user == params_.user && params.password == params_.password &&
-                          params.role == params_.role;
-        if (QSqlDatabase::contains(name_) && same && QSqlDatabase::database(name_, false).isOpen())
-            return true;
-        close();
-        QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", name_);
-        const QString server = params.server.trimmed();
-        const int slash = server.indexOf('/');
-        db.setHostName(slash < 0 ? server : server.left(slash));
-        if (slash >= 0)
-            db.setPort(server.mid(slash + 1).toInt());
-        db.setDatabaseName(params.database);
-        db.setUserName(params.user);
-        db.setPassword(params.password);
-        db.setConnectOptions(roleOption(params));
-        if (!db.open()) {
-            *error = errorText(db.lastError());
-            return false;
-        }
-        params_ = params;
-        return true;
+        return openAttachment(name_, params, &params_, error);
     }
 
     RowCounter* counter_;
