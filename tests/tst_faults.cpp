@@ -3,8 +3,10 @@
 #include "fixture/TestMain.h"
 
 #include "common/Text.h"
+#include "db/AttachmentWatch.h"
 #include "db/BackgroundReader.h"
 #include "db/DataSet.h"
+#include "db/NotificationListener.h"
 #include "db/Sql.h"
 #include "db/StatementWatch.h"
 
@@ -63,6 +65,7 @@ private slots:
     void storeWhenTheServerStopsAnswering();
     void hungServerRefusesANewConnection();
     void backgroundReadsNeverHoldTheWindow();
+    void idleWorkstationHearsAgainAfterARestart();
 };
 
 void TestFaults::initTestCase() {
@@ -213,6 +216,37 @@ void TestFaults::backgroundReadsNeverHoldTheWindow() {
     QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 2, 30000);
     QCOMPARE(answers.at(1).at(0).toULongLong(), held);
     QVERIFY(reader->read(this, tick) != 0);
+}
+
+// A server restarted under an idle workstation: it notices by itself, says so while the
+// server is away, attaches again and hears the other workstations' changes again.
+void TestFaults::idleWorkstationHearsAgainAfterARestart() {
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    auto idle = connectTo(server.params(), "idle");
+    QVERIFY(idle->isOpen());
+    db::NotificationListener listener(idle.get(), {"PATIENT"});
+    db::AttachmentWatch watch(idle.get());
+    watch.setInterval(200);
+    QSignalSpy heard(&listener, &db::NotificationListener::event);
+    QSignalSpy cut(&watch, &db::AttachmentWatch::cutChanged);
+    QSignalSpy reattached(&watch, &db::AttachmentWatch::reattached);
+
+    server.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(cut.count(), 1, 10000);
+    QCOMPARE(cut.at(0).at(0).toBool(), true);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QTRY_COMPARE_WITH_TIMEOUT(reattached.count(), 1, 40000);
+    QCOMPARE(cut.count(), 2);
+    QCOMPARE(cut.at(1).at(0).toBool(), false);
+    QVERIFY(idle->isOpen());
+    QVERIFY(!idle->isLost());
+
+    auto other = connectTo(server.params(), "other");
+    QVERIFY(other->isOpen());
+    addPatient(other->handle());
+    QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 10000);
+    QCOMPARE(heard.at(0).at(0).toString(), QString("PATIENT"));
 }
 
 VIREON_TEST_MAIN(TestFaults)

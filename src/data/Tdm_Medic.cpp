@@ -1,5 +1,7 @@
 #include "data/Tdm_Medic.h"
 
+#include "db/AttachmentWatch.h"
+
 #include "common/Clock.h"
 #include "common/Text.h"
 #include "data/DatabaseLogin.h"
@@ -24,9 +26,8 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     IBCTable_DCI = table("TB_DCI", "NOM_COMMERCIAL");
     IBCTable_Ordonnance =
         table("TB_ORDONNANCE", "CODE_ORDONNANCE", "CODE_ORDONNANCE", "GEN_TB_ORDONNANCE_ID");
-    IBCTable_Elements_Ord =
-        table("TB_LISTE_MEDICAMENT", "CODE_ORDONNANCE, CODE_LIGNE", "CODE_LIGNE",
-              "GEN_TB_LISTE_MEDICAMENT_ID");
+    IBCTable_Elements_Ord = table("TB_LISTE_MEDICAMENT", "CODE_ORDONNANCE, CODE_LIGNE",
+                                  "CODE_LIGNE", "GEN_TB_LISTE_MEDICAMENT_ID");
     IBCTable_SalleAttente = table("TB_SALLE_ATTENTE", "CODE", "CODE", "GEN_TB_SALLE_ATTENTE_ID");
     IBCTable_RDV = table("TB_RDV", {}, "CODE_RDV", "GEN_TB_RDV_ID");
     IBCTable_SUIVI_REG = table("TB_SUIVI_REG", {}, "CODE_SUIVI_REG", "GEN_TB_SUIVI_REG_ID");
@@ -78,6 +79,14 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     IBCAlerter1 = new db::NotificationListener(
         con_vireon, {"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES", "SALLE_ATTENTE"}, this);
     connect(IBCAlerter1, &db::NotificationListener::event, this, &Tdm_Medic::IBCAlerter1Event);
+
+    attachmentWatch = new db::AttachmentWatch(con_vireon, this);
+    connect(attachmentWatch, &db::AttachmentWatch::cutChanged, this, &Tdm_Medic::serverCut);
+    // Whatever changed while the events could not come is read again, as if each had come.
+    connect(attachmentWatch, &db::AttachmentWatch::reattached, this, [this] {
+        for (const QString& name : IBCAlerter1->names())
+            IBCAlerter1Event(name, 1);
+    });
 }
 
 Tdm_Medic::~Tdm_Medic() {

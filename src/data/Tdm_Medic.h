@@ -10,6 +10,10 @@
 
 #include <optional>
 
+namespace db {
+class AttachmentWatch;
+} // namespace db
+
 // What the patient commands of the main window may do, from the shared patient table.
 struct PatientCommands {
     bool storeEnabled = false;  // "&Enregistrer" and "Cancel": a file is being edited
@@ -67,6 +71,8 @@ public:
     db::DataSource* ds_INFO_PC;
 
     db::NotificationListener* IBCAlerter1;
+    // Attaches again after a server restart, so that the events above keep coming.
+    db::AttachmentWatch* attachmentWatch;
 
     // The database guards itself (DatabaseAccounts): the session is the user's own account,
     // and passwords, users and rights go to the server's accounts and roles. Set at login.
@@ -119,6 +125,8 @@ signals:
     // Something failed that no window asked for (a re-read after another workstation's
     // change, a lost connection): the text for the error box.
     void failed(const QString& text);
+    // The server stopped answering an idle workstation (true), or answers again (false).
+    void serverCut(bool cut);
 
 private:
     void ds_patientDataChange();

@@ -688,6 +688,15 @@ void Tfm_Main::offerByAccessRights() {
 void Tfm_Main::attachDataModule() {
     connect(dm_Medic, &Tdm_Medic::patientCommandsChanged, this, &Tfm_Main::applyPatientCommands,
             Qt::UniqueConnection);
+    // An idle workstation is told when the server goes away and comes back.
+    connect(
+        dm_Medic, &Tdm_Medic::serverCut, this,
+        [this](bool cut) {
+            RzStatusPane_con->setText(cut ? QStringLiteral("Serveur injoignable : nouvelle "
+                                                           "tentative en cours…")
+                                          : connectionText_);
+        },
+        Qt::UniqueConnection);
     applyPatientCommands(dm_Medic->patientCommands());
     waitingRoom_->attachDataModule();
     payments_->attachDataModule(dm_Medic);
@@ -906,6 +915,7 @@ void Tfm_Main::applyPatientCommands(const PatientCommands& commands) {
 }
 
 void Tfm_Main::showConnection(const QString& text) {
+    connectionText_ = text;
     RzStatusPane_con->setText(text);
 }
 

@@ -137,6 +137,7 @@ private:
     ui::Ribbon* dxRibbon_Menu_principal = nullptr;
     QLineEdit* cxBarEditItem_User = nullptr;
     QComboBox* rzcbMedecin = nullptr;
+    QString connectionText_;
     QWidget* RzPanel_Droit_Patient = nullptr;
     QToolButton* btnRzButton_Valider = nullptr;
     QToolButton* btnRzButton_Annuler = nullptr;
