@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -90,6 +91,9 @@ public:
         for (const QString& name : editor_->medicineNames())
             list->addItem(name, editor_->substanceOf(name));
         list->setItemDelegate(new WithSubstance(list));
+        // Each medicine with its substance whole, however narrow the column.
+        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) +
+                                      list->view()->verticalScrollBar()->sizeHint().width());
         list->lineEdit()->setValidator(new ui::UpperCaseValidator(list));
         auto* completer = new QCompleter(list->model(), list);
         completer->setCompletionMode(QCompleter::InlineCompletion);
