@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <unistd.h>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -282,6 +283,8 @@ void TestMainWindow::shutdownSignals() {
     const int code = loop.exec();
     ui::silenceMessages(false);
     QCOMPARE(code, 0);
+    // A deadline stood, should the server not have answered; cancelled here.
+    QVERIFY(::alarm(0) > 0);
     QCOMPARE(answers.seen(), QStringList{});
     QVERIFY(!desk_.module()->con_vireon->isOpen());
     const auto check = desk_.database().connect("check");

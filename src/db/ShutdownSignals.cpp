@@ -23,8 +23,16 @@ void notify() {
     [[maybe_unused]] const auto written = ::write(wakeUp[0], &byte, 1);
 }
 
+// A session ending gives the program this long to store and detach; a hung server must not
+// keep it from ending. alarm() is safe in a signal handler, and its signal ends the process
+// whatever the event loop is waiting for.
+constexpr unsigned kGraceSeconds = 10;
+
 void onSignal(int) {
     notify();
+    // A second signal does not push the end further away.
+    const unsigned left = ::alarm(0);
+    ::alarm(left != 0 ? left : kGraceSeconds);
 }
 
 // The client library asks before it shuts its engine down on a signal: the answer is no, and
@@ -61,6 +69,9 @@ ShutdownSignals::ShutdownSignals(QObject* parent)
 }
 
 ShutdownSignals::~ShutdownSignals() {
+    // Ended in time: the deadline goes with the watch.
+    if (requested_)
+        ::alarm(0);
     if (notifier_) {
         struct sigaction action = {};
         action.sa_handler = SIG_DFL;
