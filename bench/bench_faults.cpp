@@ -3,14 +3,18 @@
 #include "fixture/PrivateServer.h"
 #include "fixture/TestDatabase.h"
 
+#include "db/BackgroundReader.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
 #include "db/StatementWatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTcpServer>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -29,6 +33,33 @@ std::unique_ptr<db::DataSet> editedPatient(db::Connection* connection) {
     if (!set->open() || !set->setValue("ADRESSE", "TYPED"))
         std::printf("cannot edit: %s\n", qPrintable(set->lastError()));
     return set;
+}
+
+// The consultation window's second-by-second reads while the server hangs: the longest the
+// event loop (what the doctor types) waited, over `seconds`, ticking as the window does.
+qint64 longestWaitWhileHung(db::Connection* connection, int seconds) {
+    const QList<db::Statement> tick{
+        {"SELECT FIRST 1 NOM_PRENOM FROM TB_TMP_ATTENTE", {}},
+        {"select count(*) as nbr from tb_salle_attente where tb_salle_attente.jour_visite=:j",
+         {{"j", QDate::currentDate()}}}};
+    int requester = 0;
+    QTimer second;
+    QObject::connect(&second, &QTimer::timeout,
+                     [&] { db::BackgroundReader::of(connection)->read(&requester, tick); });
+    second.start(1000);
+    // A keystroke every 10 ms: how late each one is handled.
+    QElapsedTimer since;
+    qint64 longest = 0;
+    QTimer keys;
+    QObject::connect(&keys, &QTimer::timeout,
+                     [&] { longest = std::max(longest, since.restart()); });
+    keys.start(10);
+    since.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    db::BackgroundReader::of(connection)->forget(&requester);
+    return longest;
 }
 
 } // namespace
@@ -79,6 +110,12 @@ int main(int argc, char* argv[]) {
                 qPrintable(set->lastError()));
     other->rollback();
     set->cancel();
+
+    server.pause();
+    std::printf("typing, server hung:     %lld ms between keys at most (one every 10 ms, "
+                "5 s of the window's second-by-second reads)\n",
+                longestWaitWhileHung(here.get(), 5));
+    server.resume();
 
     // The server hangs, then is killed.
     set = editedPatient(here.get());
