@@ -71,6 +71,44 @@ double mm(double points) {
     return points * 25.4 / 72;
 }
 
+// A word of a PDF as pdftotext -bbox places it: its page (from 1) and its box in millimetres.
+struct PdfWord {
+    int page = 0;
+    QRectF box;
+    QSizeF pageSize;
+    QString text;
+};
+
+QList<PdfWord> wordsOf(const QString& pdf) {
+    const QString html = poppler("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    static const QRegularExpression tag(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" )re"
+        R"re(xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QList<PdfWord> words;
+    int page = 0;
+    QSizeF size;
+    for (auto match = tag.globalMatch(html); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            size = QSizeF(mm(m.captured(1).toDouble()), mm(m.captured(2).toDouble()));
+            continue;
+        }
+        QString text = m.captured(7);
+        text.replace("&lt;", "<")
+            .replace("&gt;", ">")
+            .replace("&quot;", "\"")
+            .replace("&apos;", "'")
+            .replace("&amp;", "&");
+        words << PdfWord{
+            page,
+            QRectF(QPointF(mm(m.captured(3).toDouble()), mm(m.captured(4).toDouble())),
+                   QPointF(mm(m.captured(5).toDouble()), mm(m.captured(6).toDouble()))),
+            size, text};
+    }
+    return words;
+}
+
 // The patient's age today, as the database computes it.
 QString ageToday(const QDate& born) {
     const QDate today = QDate::currentDate();
@@ -117,6 +155,8 @@ private slots:
     void prescriptionPages_data();
     void prescriptionPages();
     void prescriptionPositions();
+    void prescriptionLineWraps_data();
+    void prescriptionLineWraps();
     void prescriptionHeadedByItsOwnDoctor();
     void printCommandOpensTheFittedPreview();
 
@@ -272,6 +312,72 @@ void TestPrintouts::prescriptionPositions() {
         QVERIFY2(left >= word.left - 0.05 && left < word.left + 1,
                  qPrintable(QString("%1 at %2 mm").arg(word.word).arg(left)));
     }
+}
+
+// A line too wide for the page goes on below itself, within the page, whole on one page.
+void TestPrintouts::prescriptionLineWraps_data() {
+    QTest::addColumn<int>("before"); // short lines before it
+    QTest::addColumn<QString>("medicine");
+    QTest::addColumn<QString>("dosage");
+    QTest::addColumn<int>("page");
+    const QString words200 =
+        QString("1 COMPRIME LE MATIN ET 1 COMPRIME LE SOIR AU MILIEU DU REPAS PENDANT DIX JOURS "
+                "PUIS 1 COMPRIME LE SOIR PENDANT UN MOIS, A RENOUVELER TROIS FOIS SELON LA "
+                "TOLERANCE ET L'AVIS DU MEDECIN TRAITANT, SANS INTERRUPTION")
+            .left(200);
+    QTest::newRow("39-character medicine, 48-character dosage")
+        << 0 << "AMOXICILLINE ACIDE CLAVULANIQUE 1G/125M"
+        << "1 CUILLERE-MESURE MATIN MIDI ET SOIR PENDANT 7 J" << 1;
+    QTest::newRow("200-character dosage") << 0 << "DOLIPRANE 1000 MG" << words200 << 1;
+    QTest::newRow("90-character medicine")
+        << 0 << QString("ACIDE ACETYLSALICYLIQUE ET ACIDE ASCORBIQUE ").repeated(3).left(90)
+        << "1 SACHET PAR JOUR" << 1;
+    QTest::newRow("a dosage without a blank") << 0 << "VOGALENE" << QString(120, 'W') << 1;
+    QTest::newRow("at the foot of a page: whole on the next")
+        << 16 << "DOLIPRANE 1000 MG" << words200 << 2;
+}
+
+void TestPrintouts::prescriptionLineWraps() {
+    QFETCH(int, before);
+    QFETCH(QString, medicine);
+    QFETCH(QString, dosage);
+    QFETCH(int, page);
+    addPrescription(1, 1, before);
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_LISTE_MEDICAMENT (CODE_LIGNE, CODE_ORDONNANCE, NOM_MEDICAMENT, "
+               "POSOLOGIE) VALUES (1999, 1, :n, :p)",
+               {"n", medicine}, {"p", dosage});
+    openWindow();
+    const QString pdf = renderPrescription();
+    QVERIFY(!pdf.isEmpty());
+
+    const QList<PdfWord> words = wordsOf(pdf);
+    QVERIFY(!words.isEmpty());
+    QStringList printed;
+    for (const PdfWord& word : words) {
+        // Within the page's 2 mm side margins and between its top and bottom edges.
+        QVERIFY2(word.box.left() >= 2 - 0.1 &&
+                     word.box.right() <= word.pageSize.width() - 2 + 0.1 && word.box.top() >= 0 &&
+                     word.box.bottom() <= word.pageSize.height(),
+                 qPrintable(QString("%1 on page %2 at %3, %4 - %5, %6 mm")
+                                .arg(word.text)
+                                .arg(word.page)
+                                .arg(word.box.left())
+                                .arg(word.box.top())
+                                .arg(word.box.right())
+                                .arg(word.box.bottom())));
+        // Below the title on the first page; the lines only on the others.
+        if (word.page == page && (page > 1 || word.box.top() > 60))
+            printed << word.text;
+        else
+            QVERIFY2(word.page <= page, qPrintable(word.text + " after the line's page"));
+    }
+    // The whole line, on the one page, after the short ones.
+    const QString line = medicine + " ----------> " + dosage;
+    const QString all = printed.join(' ');
+    QVERIFY2(all.endsWith(line.simplified()) ||
+                 printed.join("").endsWith(QString(line).remove(' ')),
+             qPrintable(all));
 }
 
 // The shared doctors table stands on doctor 1; the prescription was written by doctor 2.
