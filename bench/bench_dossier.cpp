@@ -100,8 +100,9 @@ int main(int argc, char* argv[]) {
             format.push_back(timeMs([&] { Tfm_Dossier::fillDocument(&document, list); }));
             preview.push_back(timeMs([&] {
                 ui::PrintPreview dialog(
-                    Tfm_Dossier::page(dossier.caption()),
-                    [&](QPrinter* printer) { Tfm_Dossier::render(&document, printer); });
+                    Tfm_Dossier::page(dossier.caption()), [&](QPrinter* printer) {
+                        Tfm_Dossier::render(&document, printer, dossier.caption());
+                    });
                 auto* view = dialog.findChild<QPrintPreviewWidget*>();
                 view->updatePreview();
                 pages = view->pageCount();

@@ -9,16 +9,23 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -39,13 +46,21 @@ QString fileNameFor(const QString& documentName) {
 
 } // namespace
 
-void renderDocument(QTextDocument* document, QPrinter* printer) {
+void renderDocument(QTextDocument* document, QPrinter* printer, const PageFurniture& furniture) {
     document->documentLayout()->setPaintDevice(printer);
-    const QRectF area = printer->pageLayout().paintRectPixels(printer->resolution());
+    const QPageLayout layout = printer->pageLayout();
+    const QRectF area = layout.paintRectPixels(printer->resolution());
+    const QRectF paper =
+        QRectF(layout.fullRectPixels(printer->resolution())).translated(-area.topLeft());
     document->setPageSize(area.size());
     QPainter painter(printer);
     if (painter.isActive()) {
         const int pages = document->pageCount();
+        // The layout ends a page with a line whose foot is the next page's top edge, and it
+        // draws every line that touches the area it is asked for: each page asks for its own
+        // area a hair inside, so that such a line is printed on its own page only and not
+        // again in the next page's top margin.
+        constexpr qreal kHair = 0.5;
         for (int page = 0; page < pages; ++page) {
             if (page > 0)
                 printer->newPage();
@@ -53,9 +68,14 @@ void renderDocument(QTextDocument* document, QPrinter* printer) {
             const QRectF view(0, page * area.height(), area.width(), area.height());
             painter.translate(0, -view.top());
             QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = view;
+            context.clip = view.adjusted(0, kHair, 0, -kHair);
             document->documentLayout()->draw(&painter, context);
             painter.restore();
+            if (furniture) {
+                painter.save();
+                furniture(&painter, paper, page + 1, pages);
+                painter.restore();
+            }
         }
     }
     document->documentLayout()->setPaintDevice(nullptr);
@@ -109,7 +129,14 @@ QFont printFont(const QString& family, qreal points) {
             if (family.compare(twin.family, Qt::CaseInsensitive) == 0)
                 face = twin.twin;
     }
+    const bool serif = family.compare("Times New Roman", Qt::CaseInsensitive) == 0 ||
+                       family.compare("Garamond", Qt::CaseInsensitive) == 0 ||
+                       face.contains("Serif", Qt::CaseInsensitive);
     QFont font(face);
+    // Qt looks in the next families for what the first one lacks before it asks the system,
+    // whose choice (DejaVu) has no Arabic in its italics.
+    font.setFamilies(
+        {face, serif ? QStringLiteral("Noto Naskh Arabic") : QStringLiteral("Noto Sans Arabic")});
     font.setPointSizeF(points);
     if (family.compare("Arial Black", Qt::CaseInsensitive) == 0)
         font.setWeight(QFont::Black);
@@ -141,7 +168,61 @@ PrintPreview::PrintPreview(const PageSetup& page, Render render, QWidget* parent
     } else {
         addAction(exportAction_);
     }
+
+    // "page n / N" and a box to go to a page, in the place of the dialog's own page field,
+    // which has no count a screen reader reads with it.
+    view_ = findChild<QPrintPreviewWidget*>();
+    pageLabel_ = new QLabel(this);
+    pageLabel_->setObjectName("lbl_Page");
+    pageLabel_->setContentsMargins(8, 0, 4, 0);
+    pageBox_ = new QSpinBox(this);
+    pageBox_->setObjectName("spin_Page");
+    pageBox_->setAccessibleName("Aller à la page");
+    pageBox_->setToolTip("Aller à la page");
+    pageBox_->setRange(1, 1);
+    // A page is shown once its number is typed in full, not at each digit.
+    pageBox_->setKeyboardTracking(false);
+    if (auto* bar = findChild<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            QWidget* widget = bar->widgetForAction(action);
+            if (widget && !qobject_cast<QComboBox*>(widget) && widget->findChild<QLineEdit*>())
+                action->setVisible(false);
+        }
+        pageActions_ << bar->addWidget(pageLabel_) << bar->addWidget(pageBox_);
+    }
+    if (view_) {
+        connect(view_, &QPrintPreviewWidget::previewChanged, this, &PrintPreview::showPage);
+        // The view says nothing of a page it is sent to, by the box or the dialog's arrows.
+        connect(pageBox_, &QSpinBox::valueChanged, this, [this](int page) {
+            if (page != view_->currentPage())
+                view_->setCurrentPage(page);
+            showPage();
+        });
+        for (const char* name :
+             {"firstPageAction", "prevPageAction", "nextPageAction", "lastPageAction"})
+            if (auto* action = findChild<QAction*>(name))
+                connect(action, &QAction::triggered, this, &PrintPreview::showPage,
+                        Qt::QueuedConnection);
+    }
+
+    // Where no window manager maximizes it, or once it is restored, the dialog would keep the
+    // size of its tool bar, with no room for the page.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        resize(available.size() * 0.9);
+        move(available.center() - rect().center());
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void PrintPreview::showPage() {
+    const int pages = view_->pageCount();
+    const int page = view_->currentPage();
+    pageLabel_->setText(QStringLiteral("page %1 / %2").arg(page).arg(pages));
+    const QSignalBlocker quiet(pageBox_);
+    pageBox_->setMaximum(std::max(1, pages));
+    pageBox_->setValue(page);
 }
 
 // The printer is ours; the dialog only borrows it.
@@ -164,7 +245,8 @@ void PrintPreview::showOnlyPrinting() {
     // Printing is the dialog's last command, right before the export.
     const qsizetype print = actions.indexOf(exportAction_) - 1;
     for (qsizetype index = 0; index < actions.size(); ++index)
-        actions[index]->setVisible(index == print || actions[index] == exportAction_);
+        actions[index]->setVisible(index == print || actions[index] == exportAction_ ||
+                                   pageActions_.contains(actions[index]));
 }
 
 void PrintPreview::exportPdfExecute() {
