@@ -22,10 +22,14 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolBar>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -46,6 +50,51 @@ QString fileNameFor(const QString& documentName) {
 
 } // namespace
 
+namespace {
+
+// Where each page of a laid-out document starts, in the document's coordinates. The layout
+// breaks pages itself, but now and then leaves a line across a page's foot; such a line
+// opens the next page instead, so that each line is printed once and whole, on one page.
+std::vector<qreal> pageStarts(QTextDocument* document, qreal pageHeight) {
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    // The layout goes on lazily, block after block: asking for its pages finishes it.
+    layout->pageCount();
+    // Every line's top and bottom, table cells' included.
+    std::vector<std::pair<qreal, qreal>> lines;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* text = block.layout();
+        if (!text || !block.isVisible())
+            continue;
+        const qreal top = layout->blockBoundingRect(block).top();
+        for (int index = 0; index < text->lineCount(); ++index) {
+            const QTextLine line = text->lineAt(index);
+            lines.emplace_back(top + line.y(), top + line.y() + line.height());
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    qreal end = 0;
+    for (const auto& line : lines)
+        end = std::max(end, line.second);
+
+    constexpr qreal kHair = 0.5;
+    std::vector<qreal> starts = {0};
+    while (starts.back() + pageHeight < end - kHair) {
+        const qreal start = starts.back();
+        const qreal foot = start + pageHeight;
+        qreal next = foot;
+        for (const auto& [top, bottom] : lines)
+            if (top > start + kHair && bottom > foot + kHair) {
+                next = std::min(next, top);
+                break;
+            }
+        // A line taller than a page is cut where the page ends.
+        starts.push_back(next > start + kHair ? next : foot);
+    }
+    return starts;
+}
+
+} // namespace
+
 void renderDocument(QTextDocument* document, QPrinter* printer, const PageFurniture& furniture) {
     document->documentLayout()->setPaintDevice(printer);
     const QPageLayout layout = printer->pageLayout();
@@ -55,20 +104,23 @@ void renderDocument(QTextDocument* document, QPrinter* printer, const PageFurnit
     document->setPageSize(area.size());
     QPainter painter(printer);
     if (painter.isActive()) {
-        const int pages = document->pageCount();
-        // The layout ends a page with a line whose foot is the next page's top edge, and it
-        // draws every line that touches the area it is asked for: each page asks for its own
-        // area a hair inside, so that such a line is printed on its own page only and not
-        // again in the next page's top margin.
+        const std::vector<qreal> starts = pageStarts(document, area.height());
+        const int pages = int(starts.size());
+        // The layout draws every line that touches the area it is asked for: each page asks
+        // for its own a hair inside, so that the line right above it or right below is left
+        // to its own page.
         constexpr qreal kHair = 0.5;
         for (int page = 0; page < pages; ++page) {
             if (page > 0)
                 printer->newPage();
+            const qreal top = starts[size_t(page)];
+            const qreal bottom = page + 1 < pages ? starts[size_t(page) + 1] : top + area.height();
             painter.save();
-            const QRectF view(0, page * area.height(), area.width(), area.height());
-            painter.translate(0, -view.top());
+            painter.translate(0, -top);
+            // Nothing of the document in the margins, a table's rule no more than a line.
+            painter.setClipRect(QRectF(0, top, area.width(), area.height()));
             QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = view.adjusted(0, kHair, 0, -kHair);
+            context.clip = QRectF(0, top + kHair, area.width(), bottom - top - 2 * kHair);
             document->documentLayout()->draw(&painter, context);
             painter.restore();
             if (furniture) {

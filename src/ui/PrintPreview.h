@@ -43,8 +43,8 @@ using PageFurniture =
     std::function<void(QPainter* painter, const QRectF& paper, int page, int pages)>;
 
 // A rich-text document on the printer, laid out with the printer's own metrics on its
-// printable area, so that the document's pages are the printer's, one to one. Each line is
-// printed once, on the page the layout put it on, and nothing of the document in the margins.
+// printable area, so that the document's pages are the printer's. Each line is printed once
+// and whole, on one page, and nothing of the document in the margins.
 void renderDocument(QTextDocument* document, QPrinter* printer,
                     const PageFurniture& furniture = {});
 
