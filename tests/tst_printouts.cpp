@@ -840,6 +840,16 @@ void TestPrintouts::previewGoesToAPage() {
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(view->currentPage(), 3);
     QCOMPARE(page->text(), QString("page 3 / %1").arg(pages));
+    // The dialog's own arrows move the page shown too.
+    auto* bar = preview.findChild<QToolBar*>();
+    QWidget* next = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->text() == "Next page" || action->text() == "Page suivante")
+            next = bar->widgetForAction(action);
+    QVERIFY(next);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTRY_COMPARE(page->text(), QString("page 4 / %1").arg(pages));
+    QCOMPARE(box->value(), 4);
 
     preview.setWindowState(Qt::WindowNoState);
     const QSize available = preview.screen()->availableGeometry().size();

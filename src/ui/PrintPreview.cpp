@@ -250,11 +250,9 @@ PrintPreview::PrintPreview(const PageSetup& page, Render render, QWidget* parent
                 view_->setCurrentPage(page);
             showPage();
         });
-        for (const char* name :
-             {"firstPageAction", "prevPageAction", "nextPageAction", "lastPageAction"})
-            if (auto* action = findChild<QAction*>(name))
-                connect(action, &QAction::triggered, this, &PrintPreview::showPage,
-                        Qt::QueuedConnection);
+        if (auto* bar = findChild<QToolBar*>())
+            connect(bar, &QToolBar::actionTriggered, this, &PrintPreview::showPage,
+                    Qt::QueuedConnection);
     }
 
     // Where no window manager maximizes it, or once it is restored, the dialog would keep the
