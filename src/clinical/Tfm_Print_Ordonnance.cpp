@@ -42,8 +42,8 @@ public:
         , dotsPerMm_(printer->resolution() / 25.4) {}
     bool isActive() const { return painter_.isActive(); }
 
-    // Lays `value` out from x, `width` mm wide, its following lines `indent` mm further
-    // right; the lines' tops are each the line spacing below the previous one's.
+    // Lays `value` out in lines `width` mm wide, those after the first `indent` mm further
+    // right and as much narrower, each right below the one before.
     struct Lines {
         std::unique_ptr<QTextLayout> layout;
         double height = 0; // mm, from the first line's top to the last one's bottom
