@@ -2,6 +2,7 @@
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestMain.h"
 
+#include "admin/DemoData.h"
 #include "clinical/Tfm_Auscultation.h"
 #include "clinical/Tfm_Dossier.h"
 #include "clinical/Tfm_Print_Ordonnance.h"
@@ -208,6 +209,7 @@ private slots:
     void historyLines();
     void historyPagesBreakBetweenLines();
     void historyArabicInEveryStyle();
+    void demoHistoriesInsideTheirPages();
     void historyPreviewFromF2();
     void previewGoesToAPage();
 
@@ -750,6 +752,62 @@ void TestPrintouts::historyArabicInEveryStyle() {
     // A line all in Arabic runs from the right margin, as the French ones from the left.
     const double right = rights.value(lines.indexOf("منذ الطفولة"));
     QVERIFY2(qAbs(right - (297 - 12.7)) < 1, qPrintable(QString("ends at %1 mm").arg(right)));
+}
+
+// The demo practice's histories as the preview shows them and exports them: every word inside
+// its page's margins but the foot's, which is the patient's and says "page n / N".
+void TestPrintouts::demoHistoriesInsideTheirPages() {
+    for (const char* table : {"TB_CONSULTATION", "TB_PATIENT", "TB_MEDECIN"})
+        VERIFY_SQL(desk_.sql(), QString("DELETE FROM %1").arg(table));
+    DemoData::Summary summary;
+    QString error;
+    QVERIFY2(
+        DemoData::load(desk_.sql(), "secretaire", "docteur", QDate(2026, 12, 13), &summary, &error),
+        qPrintable(error));
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    QVERIFY2(patients->open() && patients->first(), qPrintable(patients->lastError()));
+    int checked = 0;
+    while (!patients->eof()) {
+        Tfm_Dossier dossier(desk_.module());
+        QStringList items;
+        QVERIFY2(dossier.open(patients) && dossier.buildItems(patients, &items),
+                 qPrintable(dossier.lastError()));
+        QTextDocument document;
+        Tfm_Dossier::fillDocument(&document, items);
+        const QString running = dossier.caption();
+        const QString pdf = dir_.filePath("demo.pdf");
+        {
+            ui::PrintPreview preview(Tfm_Dossier::page(running), [&](QPrinter* printer) {
+                Tfm_Dossier::render(&document, printer, running);
+            });
+            preview.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            QVERIFY2(preview.exportPdfTo(pdf, &error), qPrintable(error));
+        }
+        const QList<PdfWord> words = wordsOf(pdf);
+        const int pages = words.isEmpty() ? 0 : words.last().page;
+        QMap<int, QStringList> feet;
+        for (const PdfWord& word : words) {
+            if (word.box.top() > word.pageSize.height() - 12.7) {
+                feet[word.page] << word.text;
+                continue;
+            }
+            QVERIFY2(word.box.top() >= 12.7 - 0.3 &&
+                         word.box.bottom() <= word.pageSize.height() - 12.7 + 0.3,
+                     qPrintable(QString("%1: %2 on page %3, %4 to %5 mm")
+                                    .arg(running, word.text)
+                                    .arg(word.page)
+                                    .arg(word.box.top())
+                                    .arg(word.box.bottom())));
+        }
+        for (int page = 1; page <= pages; ++page)
+            QCOMPARE(feet.value(page).join(' '),
+                     QString("%1 page %2 / %3").arg(running).arg(page).arg(pages));
+        ++checked;
+        if (!patients->next())
+            break;
+    }
+    QCOMPARE(checked, summary.patients);
 }
 
 void TestPrintouts::historyPreviewFromF2() {
