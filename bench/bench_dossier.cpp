@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QPrintPreviewWidget>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <cstdio>
@@ -85,7 +86,8 @@ int main(int argc, char* argv[]) {
     if (!addHistory(module.con_vireon->handle(), patient))
         return 1;
 
-    std::vector<double> build, format, preview, total;
+    std::vector<double> build, format, preview, pdf, total;
+    QTemporaryDir folder;
     int items = 0;
     int pages = 0;
     for (int i = 0; i < kRuns; ++i) {
@@ -100,13 +102,23 @@ int main(int argc, char* argv[]) {
             format.push_back(timeMs([&] { Tfm_Dossier::fillDocument(&document, list); }));
             preview.push_back(timeMs([&] {
                 ui::PrintPreview dialog(
-                    Tfm_Dossier::page(dossier.caption()),
-                    [&](QPrinter* printer) { Tfm_Dossier::render(&document, printer); });
+                    Tfm_Dossier::page(dossier.caption()), [&](QPrinter* printer) {
+                        Tfm_Dossier::render(&document, printer, dossier.caption());
+                    });
                 auto* view = dialog.findChild<QPrintPreviewWidget*>();
                 view->updatePreview();
                 pages = view->pageCount();
             }));
         });
+        pdf.push_back(timeMs([&] {
+            QString error;
+            const QString caption = "BENCH";
+            if (!ui::exportPdf(
+                    Tfm_Dossier::page(caption),
+                    [&](QPrinter* printer) { Tfm_Dossier::render(&document, printer, caption); },
+                    folder.filePath("dossier.pdf"), &error))
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+        }));
         total.push_back(all);
         items = list.size();
     }
@@ -116,5 +128,6 @@ int main(int argc, char* argv[]) {
     std::printf("%-40s %9.2f ms\n", "formatted into the document", medianMs(format));
     std::printf("%-40s %9.2f ms\n", "preview's pages rendered", medianMs(preview));
     std::printf("%-40s %9.2f ms\n", "command to preview, in all", medianMs(total));
+    std::printf("%-40s %9.2f ms\n", "the same document exported to PDF", medianMs(pdf));
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestMain.h"
 
+#include "admin/DemoData.h"
 #include "clinical/Tfm_Auscultation.h"
 #include "clinical/Tfm_Dossier.h"
 #include "clinical/Tfm_Print_Ordonnance.h"
@@ -11,13 +12,18 @@
 #include "ui/PrintPreview.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QWidgetAction>
 
 namespace {
 
@@ -71,6 +77,80 @@ double mm(double points) {
     return points * 25.4 / 72;
 }
 
+// A word of a PDF as pdftotext -bbox places it: its page (from 1) and its box in millimetres.
+struct PdfWord {
+    int page = 0;
+    QRectF box;
+    QSizeF pageSize;
+    QString text;
+};
+
+QList<PdfWord> wordsOf(const QString& pdf) {
+    const QString html = poppler("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    static const QRegularExpression tag(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="([\d.]+)" )re"
+        R"re(xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QList<PdfWord> words;
+    int page = 0;
+    QSizeF size;
+    for (auto match = tag.globalMatch(html); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            size = QSizeF(mm(m.captured(1).toDouble()), mm(m.captured(2).toDouble()));
+            continue;
+        }
+        QString text = m.captured(7);
+        text.replace("&lt;", "<")
+            .replace("&gt;", ">")
+            .replace("&quot;", "\"")
+            .replace("&apos;", "'")
+            .replace("&amp;", "&");
+        words << PdfWord{
+            page,
+            QRectF(QPointF(mm(m.captured(3).toDouble()), mm(m.captured(4).toDouble())),
+                   QPointF(mm(m.captured(5).toDouble()), mm(m.captured(6).toDouble()))),
+            size, text};
+    }
+    return words;
+}
+
+// Letters, presentation forms and punctuation (the Arabic comma is common to several scripts).
+bool isArabic(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x0600 && u <= 0x06FF) || (u >= 0xFB50 && u <= 0xFDFF) ||
+               (u >= 0xFE70 && u <= 0xFEFF);
+    });
+}
+
+// The Arabic of each line of a PDF, top to bottom, as it reads: its glyphs from right to left,
+// a blank where two stand apart. A glyph the fonts lacked comes back as no Arabic letter.
+// `rights`, when given, gets where each line ends on the right, in mm.
+QStringList arabicLinesOf(const QString& pdf, QList<double>* rights = nullptr) {
+    QMap<QPair<int, int>, QList<PdfWord>> lines;
+    for (const PdfWord& word : wordsOf(pdf))
+        if (isArabic(word.text))
+            lines[{word.page, qRound(word.box.top() * 10)}] << word;
+    QStringList texts;
+    for (QList<PdfWord>& glyphs : lines) {
+        std::sort(glyphs.begin(), glyphs.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.box.right() > b.box.right(); });
+        QString text;
+        for (qsizetype index = 0; index < glyphs.size(); ++index) {
+            if (index > 0 && glyphs[index - 1].box.left() - glyphs[index].box.right() >
+                                 glyphs[index].box.height() / 8)
+                text += ' ';
+            // pdftotext gives the shaped forms: their letters are what the patient's file holds.
+            text += glyphs[index].text.normalized(QString::NormalizationForm_KC);
+        }
+        texts << text;
+        if (rights)
+            *rights << glyphs.first().box.right();
+    }
+    return texts;
+}
+
 // The patient's age today, as the database computes it.
 QString ageToday(const QDate& born) {
     const QDate today = QDate::currentDate();
@@ -117,6 +197,8 @@ private slots:
     void prescriptionPages_data();
     void prescriptionPages();
     void prescriptionPositions();
+    void prescriptionLineWraps_data();
+    void prescriptionLineWraps();
     void prescriptionHeadedByItsOwnDoctor();
     void printCommandOpensTheFittedPreview();
 
@@ -125,7 +207,11 @@ private slots:
     void historyFormats_data();
     void historyFormats();
     void historyLines();
+    void historyPagesBreakBetweenLines();
+    void historyArabicInEveryStyle();
+    void demoHistoriesInsideTheirPages();
     void historyPreviewFromF2();
+    void previewGoesToAPage();
 
 private:
     void addPrescription(int code, int doctor, int lines);
@@ -272,6 +358,72 @@ void TestPrintouts::prescriptionPositions() {
         QVERIFY2(left >= word.left - 0.05 && left < word.left + 1,
                  qPrintable(QString("%1 at %2 mm").arg(word.word).arg(left)));
     }
+}
+
+// A line too wide for the page goes on below itself, within the page, whole on one page.
+void TestPrintouts::prescriptionLineWraps_data() {
+    QTest::addColumn<int>("before"); // short lines before it
+    QTest::addColumn<QString>("medicine");
+    QTest::addColumn<QString>("dosage");
+    QTest::addColumn<int>("page");
+    const QString words200 =
+        QString("1 COMPRIME LE MATIN ET 1 COMPRIME LE SOIR AU MILIEU DU REPAS PENDANT DIX JOURS "
+                "PUIS 1 COMPRIME LE SOIR PENDANT UN MOIS, A RENOUVELER TROIS FOIS SELON LA "
+                "TOLERANCE ET L'AVIS DU MEDECIN TRAITANT, SANS INTERRUPTION")
+            .left(200);
+    QTest::newRow("39-character medicine, 48-character dosage")
+        << 0 << "AMOXICILLINE ACIDE CLAVULANIQUE 1G/125M"
+        << "1 CUILLERE-MESURE MATIN MIDI ET SOIR PENDANT 7 J" << 1;
+    QTest::newRow("200-character dosage") << 0 << "DOLIPRANE 1000 MG" << words200 << 1;
+    QTest::newRow("90-character medicine")
+        << 0 << QString("ACIDE ACETYLSALICYLIQUE ET ACIDE ASCORBIQUE ").repeated(3).left(90)
+        << "1 SACHET PAR JOUR" << 1;
+    QTest::newRow("a dosage without a blank") << 0 << "VOGALENE" << QString(120, 'W') << 1;
+    QTest::newRow("at the foot of a page: whole on the next")
+        << 16 << "DOLIPRANE 1000 MG" << words200 << 2;
+}
+
+void TestPrintouts::prescriptionLineWraps() {
+    QFETCH(int, before);
+    QFETCH(QString, medicine);
+    QFETCH(QString, dosage);
+    QFETCH(int, page);
+    addPrescription(1, 1, before);
+    VERIFY_SQL(desk_.sql(),
+               "INSERT INTO TB_LISTE_MEDICAMENT (CODE_LIGNE, CODE_ORDONNANCE, NOM_MEDICAMENT, "
+               "POSOLOGIE) VALUES (1999, 1, :n, :p)",
+               {"n", medicine}, {"p", dosage});
+    openWindow();
+    const QString pdf = renderPrescription();
+    QVERIFY(!pdf.isEmpty());
+
+    const QList<PdfWord> words = wordsOf(pdf);
+    QVERIFY(!words.isEmpty());
+    QStringList printed;
+    for (const PdfWord& word : words) {
+        // Within the page's 2 mm side margins and between its top and bottom edges.
+        QVERIFY2(word.box.left() >= 2 - 0.1 &&
+                     word.box.right() <= word.pageSize.width() - 2 + 0.1 && word.box.top() >= 0 &&
+                     word.box.bottom() <= word.pageSize.height(),
+                 qPrintable(QString("%1 on page %2 at %3, %4 - %5, %6 mm")
+                                .arg(word.text)
+                                .arg(word.page)
+                                .arg(word.box.left())
+                                .arg(word.box.top())
+                                .arg(word.box.right())
+                                .arg(word.box.bottom())));
+        // Below the title on the first page; the lines only on the others.
+        if (word.page == page && (page > 1 || word.box.top() > 60))
+            printed << word.text;
+        else
+            QVERIFY2(word.page <= page, qPrintable(word.text + " after the line's page"));
+    }
+    // The whole line, on the one page, after the short ones.
+    const QString line = medicine + " ----------> " + dosage;
+    const QString all = printed.join(' ');
+    QVERIFY2(all.endsWith(line.simplified()) ||
+                 printed.join("").endsWith(QString(line).remove(' ')),
+             qPrintable(all));
 }
 
 // The shared doctors table stands on doctor 1; the prescription was written by doctor 2.
@@ -489,6 +641,175 @@ void TestPrintouts::historyLines() {
     QCOMPARE(last.charFormat().fontPointSize(), 11.0);
 }
 
+// A long history in every size its rules give, on the printer's pages: each line printed once,
+// in order, inside the page's margins; in the bottom margin only the running foot.
+void TestPrintouts::historyPagesBreakBetweenLines() {
+    QStringList items = identity() + emptyHistories();
+    for (int line = 1; line <= 900; ++line) {
+        if (line % 9 == 0)
+            items << consultationBlock(kToday, "09:30:15", QString("MOTIF %1").arg(line));
+        else if (line % 13 == 0)
+            items << kSep;
+        else
+            items << QString("Désignation : ligne %1").arg(line);
+    }
+    QTextDocument document;
+    Tfm_Dossier::fillDocument(&document, items);
+    QStringList expected;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (!block.text().trimmed().isEmpty())
+            expected << block.text().simplified();
+
+    const QString running = "DUPONT JEAN DOSSIER N° 1/2026";
+    const QString pdf = dir_.filePath("long.pdf");
+    QString error;
+    QVERIFY2(ui::exportPdf(
+                 Tfm_Dossier::page(running),
+                 [&](QPrinter* printer) { Tfm_Dossier::render(&document, printer, running); }, pdf,
+                 &error),
+             qPrintable(error));
+
+    const QStringList pages = pagesOf(pdf);
+    QVERIFY(pages.size() > 10);
+    const double margin = 12.7;
+    QMap<int, QStringList> feet;
+    for (const PdfWord& word : wordsOf(pdf)) {
+        if (word.box.top() > word.pageSize.height() - margin) {
+            // The foot sits in the margin, its bottom 6.35 mm above the sheet's edge.
+            QVERIFY2(word.box.bottom() <= word.pageSize.height() - 6.35 + 0.3,
+                     qPrintable(word.text));
+            feet[word.page] << word.text;
+            continue;
+        }
+        QVERIFY2(word.box.top() >= margin - 0.3 &&
+                     word.box.bottom() <= word.pageSize.height() - margin + 0.3,
+                 qPrintable(QString("%1 on page %2, %3 to %4 mm")
+                                .arg(word.text)
+                                .arg(word.page)
+                                .arg(word.box.top())
+                                .arg(word.box.bottom())));
+    }
+    QStringList printed;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        QCOMPARE(feet.value(int(page) + 1).join(' '),
+                 QString("%1 page %2 / %3").arg(running).arg(page + 1).arg(pages.size()));
+        // The foot's two ends come as lines of their own.
+        const QStringList foot = {running, QString("page %1 / %2").arg(page + 1).arg(pages.size())};
+        for (const QString& line : linesOf(pages[page]))
+            if (!foot.contains(line.simplified()))
+                printed << line.simplified();
+    }
+    for (qsizetype line = 0; line < std::min(printed.size(), expected.size()); ++line)
+        QVERIFY2(printed[line] == expected[line],
+                 qPrintable(QString("line %1: %2 | expected: %3")
+                                .arg(line)
+                                .arg(printed.mid(line - 2, 5).join(" / "),
+                                     expected.mid(line - 2, 5).join(" / "))));
+    QCOMPARE(printed.size(), expected.size());
+}
+
+// Arabic in every column the history prints, in each of its styles: Arial Black bold for the
+// identity, Times New Roman italic for the rest. Each word comes back from the PDF, and a
+// line reads in its own direction.
+void TestPrintouts::historyArabicInEveryStyle() {
+    VERIFY_SQL(desk_.sql(),
+               "UPDATE TB_PATIENT SET NOM_PATIENT = 'بن علي', PRENOM_PATIENT = 'فاطمة', "
+               "ADRESSE = 'حي النصر، وهران', ANTECEDENT_FAMILIAUX = 'سكري', "
+               "ANTECEDENT_MEDICAUX = 'ربو مزمن' || ASCII_CHAR(10) || 'منذ الطفولة', "
+               "ANTECEDENT_CHIRURGICAUX = 'استئصال الزائدة', "
+               "AUTRES_ANTECEDENTS = 'حساسية البنسلين'");
+    VERIFY_SQL(desk_.sql(), "UPDATE TB_CONSULTATION SET MOTIFS_CONSULTATION = 'سعال وحمى', "
+                            "RESULTAS_EXAMEN_CLINIQUE = 'ضغط الدم طبيعي', "
+                            "RESULTAS_EXAMEN_PARACLINIQUE = 'تصوير الصدر سليم'");
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_ORDONNANCE VALUES (7, 1, '2026-03-10', 1)");
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_LISTE_MEDICAMENT VALUES (7, 'DOLIPRANE', "
+                            "'قرص واحد صباحا ومساء', 1)");
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    QVERIFY2(patients->open(), qPrintable(patients->lastError()));
+    QVERIFY(patients->locate("CODE_PATIENT", "1/2026"));
+    Tfm_Dossier dossier(desk_.module());
+    QStringList items;
+    QVERIFY2(dossier.open(patients) && dossier.buildItems(patients, &items),
+             qPrintable(dossier.lastError()));
+    QTextDocument document;
+    Tfm_Dossier::fillDocument(&document, items);
+    const QString pdf = dir_.filePath("arabe.pdf");
+    QString error;
+    QVERIFY2(ui::exportPdf(
+                 Tfm_Dossier::page(dossier.caption()),
+                 [&](QPrinter* printer) { Tfm_Dossier::render(&document, printer, "ARABE"); }, pdf,
+                 &error),
+             qPrintable(error));
+
+    QList<double> rights;
+    const QStringList lines = arabicLinesOf(pdf, &rights);
+    const QStringList expected = {"بن علي فاطمة",     "حي النصر، وهران",     "سكري",
+                                  "ربو مزمن",         "منذ الطفولة",         "استئصال الزائدة",
+                                  "حساسية البنسلين",  "سعال وحمى",           "ضغط الدم طبيعي",
+                                  "تصوير الصدر سليم", "قرص واحد صباحا ومساء"};
+    QCOMPARE(lines, expected);
+
+    // A line all in Arabic runs from the right margin, as the French ones from the left.
+    const double right = rights.value(lines.indexOf("منذ الطفولة"));
+    QVERIFY2(qAbs(right - (297 - 12.7)) < 1, qPrintable(QString("ends at %1 mm").arg(right)));
+}
+
+// The demo practice's histories as the preview shows them and exports them: every word inside
+// its page's margins but the foot's, which is the patient's and says "page n / N".
+void TestPrintouts::demoHistoriesInsideTheirPages() {
+    for (const char* table : {"TB_CONSULTATION", "TB_PATIENT", "TB_MEDECIN"})
+        VERIFY_SQL(desk_.sql(), QString("DELETE FROM %1").arg(table));
+    DemoData::Summary summary;
+    QString error;
+    QVERIFY2(
+        DemoData::load(desk_.sql(), "secretaire", "docteur", QDate(2026, 12, 13), &summary, &error),
+        qPrintable(error));
+    db::DataSet* patients = desk_.module()->IBCTable_Patient;
+    QVERIFY2(patients->open() && patients->first(), qPrintable(patients->lastError()));
+    int checked = 0;
+    while (!patients->eof()) {
+        Tfm_Dossier dossier(desk_.module());
+        QStringList items;
+        QVERIFY2(dossier.open(patients) && dossier.buildItems(patients, &items),
+                 qPrintable(dossier.lastError()));
+        QTextDocument document;
+        Tfm_Dossier::fillDocument(&document, items);
+        const QString running = dossier.caption();
+        const QString pdf = dir_.filePath("demo.pdf");
+        {
+            ui::PrintPreview preview(Tfm_Dossier::page(running), [&](QPrinter* printer) {
+                Tfm_Dossier::render(&document, printer, running);
+            });
+            preview.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            QVERIFY2(preview.exportPdfTo(pdf, &error), qPrintable(error));
+        }
+        const QList<PdfWord> words = wordsOf(pdf);
+        const int pages = words.isEmpty() ? 0 : words.last().page;
+        QMap<int, QStringList> feet;
+        for (const PdfWord& word : words) {
+            if (word.box.top() > word.pageSize.height() - 12.7) {
+                feet[word.page] << word.text;
+                continue;
+            }
+            QVERIFY2(word.box.top() >= 12.7 - 0.3 &&
+                         word.box.bottom() <= word.pageSize.height() - 12.7 + 0.3,
+                     qPrintable(QString("%1: %2 on page %3, %4 to %5 mm")
+                                    .arg(running, word.text)
+                                    .arg(word.page)
+                                    .arg(word.box.top())
+                                    .arg(word.box.bottom())));
+        }
+        for (int page = 1; page <= pages; ++page)
+            QCOMPARE(feet.value(page).join(' '),
+                     QString("%1 page %2 / %3").arg(running).arg(page).arg(pages));
+        ++checked;
+        if (!patients->next())
+            break;
+    }
+    QCOMPARE(checked, summary.patients);
+}
+
 void TestPrintouts::historyPreviewFromF2() {
     VERIFY_SQL(desk_.sql(), "INSERT INTO TB_ANALYSES VALUES (1, 1, 'NFS', '2026-03-11')");
     desk_.logIn("DOCTEUR", "MEDECIN");
@@ -510,9 +831,17 @@ void TestPrintouts::historyPreviewFromF2() {
         }
         const QPageLayout layout = preview->printer()->pageLayout();
         QStringList commands;
-        for (QAction* action : preview->findChild<QToolBar*>()->actions())
-            if (action->isVisible() && !action->isSeparator())
+        auto* bar = preview->findChild<QToolBar*>();
+        for (QAction* action : bar->actions())
+            if (action->isVisible() && !action->isSeparator() &&
+                !qobject_cast<QWidgetAction*>(action))
                 commands << action->text();
+        // The page shown and the box to go to another stay beside printing.
+        auto* page = preview->findChild<QLabel*>("lbl_Page");
+        auto* box = preview->findChild<QSpinBox*>("spin_Page");
+        if (!page || !page->isVisible() || page->text() != "page 1 / 1" || !box ||
+            !box->isVisible())
+            commands << "no page shown";
         state =
             QString("%1|%2|%3|%4|%5")
                 .arg(commands.size() == 2 && commands.last() == "Exporter en PDF"
@@ -538,6 +867,57 @@ void TestPrintouts::historyPreviewFromF2() {
     const QStringList lines = linesOf(pagesOf(pdf).join('\n'));
     QCOMPARE(lines.value(0), QString("IDENTIFICATION"));
     QVERIFY2(lines.contains("Désignation : NFS"), qPrintable(lines.join('|')));
+}
+
+// The preview of a long document: "page n / N", a box that goes to the page typed, and room
+// for the page once it is not maximized (where no window manager maximizes it, say).
+void TestPrintouts::previewGoesToAPage() {
+    QTextDocument document;
+    QStringList items = {"IDENTIFICATION"};
+    for (int line = 1; line <= 200; ++line)
+        items << QString("Ligne %1").arg(line);
+    Tfm_Dossier::fillDocument(&document, items);
+    ui::PrintPreview preview(Tfm_Dossier::page("LONG"), [&](QPrinter* printer) {
+        Tfm_Dossier::render(&document, printer, "LONG");
+    });
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto* view = preview.findChild<QPrintPreviewWidget*>();
+    auto* page = preview.findChild<QLabel*>("lbl_Page");
+    auto* box = preview.findChild<QSpinBox*>("spin_Page");
+    QVERIFY(view && page && box);
+    QTRY_VERIFY(view->pageCount() > 3);
+    const int pages = view->pageCount();
+    QCOMPARE(page->text(), QString("page 1 / %1").arg(pages));
+    QCOMPARE(box->accessibleName(), QString("Aller à la page"));
+    QCOMPARE(box->maximum(), pages);
+
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "3");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(view->currentPage(), 3);
+    QCOMPARE(page->text(), QString("page 3 / %1").arg(pages));
+    // The dialog's own arrows move the page shown too.
+    auto* bar = preview.findChild<QToolBar*>();
+    QWidget* next = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->text() == "Next page" || action->text() == "Page suivante")
+            next = bar->widgetForAction(action);
+    QVERIFY(next);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTRY_COMPARE(page->text(), QString("page 4 / %1").arg(pages));
+    QCOMPARE(box->value(), 4);
+
+    preview.setWindowState(Qt::WindowNoState);
+    const QSize available = preview.screen()->availableGeometry().size();
+    QVERIFY2(preview.width() >= available.width() * 3 / 4 &&
+                 preview.height() >= available.height() * 3 / 4,
+             qPrintable(QString("%1 x %2 on %3 x %4")
+                            .arg(preview.width())
+                            .arg(preview.height())
+                            .arg(available.width())
+                            .arg(available.height())));
 }
 
 VIREON_TEST_MAIN(TestPrintouts)

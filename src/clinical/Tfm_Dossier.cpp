@@ -18,6 +18,9 @@
 
 namespace {
 
+// The running foot's distance from the sheet's bottom edge, in millimetres.
+constexpr double kFooterMm = 6.35;
+
 // As the data fields give them: short dates, long times, decimal numbers, empty as nothing.
 QString shown(const db::DataSet* set, const char* field) {
     const QVariant value = set->value(field);
@@ -287,6 +290,9 @@ void Tfm_Dossier::fillDocument(QTextDocument* document, const QStringList& items
             chars.setForeground(format.color);
             block = QTextBlockFormat();
             block.setAlignment(format.alignment);
+            // Each line reads in its own direction: an Arabic one right to left from the
+            // right edge, a French one with Arabic words in it left to right.
+            block.setLayoutDirection(Qt::LayoutDirectionAuto);
             previous = format;
         }
         // The item and the line end after it: every line end closes one line.
@@ -308,8 +314,29 @@ ui::PageSetup Tfm_Dossier::page(const QString& caption) {
     return {QSizeF(210, 297), QPageLayout::Landscape, QMarginsF(12.7, 12.7, 12.7, 12.7), caption};
 }
 
-void Tfm_Dossier::render(QTextDocument* document, QPrinter* printer) {
-    ui::renderDocument(document, printer);
+void Tfm_Dossier::render(QTextDocument* document, QPrinter* printer, const QString& running) {
+    const double dotsPerMm = printer->resolution() / 25.4;
+    const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Millimeter);
+    ui::renderDocument(
+        document, printer, [&](QPainter* painter, const QRectF& paper, int page, int pages) {
+            QFont font = ui::printFont("Times New Roman", 9);
+            painter->setFont(font);
+            painter->setPen(Qt::darkGray);
+            const double height = painter->fontMetrics().height();
+            const QRectF line(paper.left() + margins.left() * dotsPerMm,
+                              paper.bottom() - kFooterMm * dotsPerMm - height,
+                              paper.width() - (margins.left() + margins.right()) * dotsPerMm,
+                              height);
+            const QString number = QStringLiteral("page %1 / %2").arg(page).arg(pages);
+            const double numberWidth = painter->fontMetrics().horizontalAdvance(number);
+            painter->drawText(line, Qt::AlignRight | Qt::AlignBottom, number);
+            // The name gives way to the number rather than run over it.
+            QRectF name = line;
+            name.setRight(line.right() - numberWidth - 4 * dotsPerMm);
+            painter->drawText(
+                name, Qt::AlignLeft | Qt::AlignBottom,
+                painter->fontMetrics().elidedText(running, Qt::ElideRight, int(name.width())));
+        });
 }
 
 void Tfm_Dossier::preview(QWidget* parent, const db::DataSet* patient) {
@@ -321,8 +348,9 @@ void Tfm_Dossier::preview(QWidget* parent, const db::DataSet* patient) {
     }
     QTextDocument document;
     fillDocument(&document, items);
+    const QString running = caption();
     ui::PrintPreview dialog(
-        page(caption()), [&document](QPrinter* printer) { render(&document, printer); }, parent);
+        page(running), [&](QPrinter* printer) { render(&document, printer, running); }, parent);
     dialog.setWindowTitle("Aperçu avant impression");
     dialog.showOnlyPrinting();
     dialog.exec();

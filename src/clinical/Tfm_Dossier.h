@@ -55,8 +55,10 @@ public:
     // Each item, with its format, as new lines: CR LF, a lone LF and a lone CR each end one.
     static void fillDocument(QTextDocument* document, const QStringList& items);
     static ui::PageSetup page(const QString& caption);
-    // Lays the document out on the printer's printable area and prints it page by page.
-    static void render(QTextDocument* document, QPrinter* printer);
+    // Lays the document out on the printer's printable area and prints it page by page, each
+    // page with `running` (the patient and his file) and "page n / N" at its foot, in the
+    // bottom margin, 6.35 mm above the sheet's edge.
+    static void render(QTextDocument* document, QPrinter* printer, const QString& running);
 
     // act_DossierPatient: the history of the patient current in `patient` (the data module's
     // patients when null), previewed modally over `parent`. Failures are shown.

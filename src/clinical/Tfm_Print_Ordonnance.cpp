@@ -7,8 +7,13 @@
 #include "db/Statement.h"
 #include "ui/MessageBox.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -16,26 +21,72 @@ namespace {
 constexpr double kTitleBand = 57.9;
 constexpr double kColumnHeaderBand = 19.05;
 constexpr double kDetailBand = 6.35;
+// Where the patient's block starts, and the room kept between it and the doctor's.
+constexpr double kPatientColumn = 86.8;
+constexpr double kColumnGap = 1.5;
+// A dosage that does not fit goes on under itself while that leaves it this much room; under
+// the medicine's name otherwise.
+constexpr double kLeastDosageWidth = 45;
 
 QString text(const db::DataSet* set, const char* field) {
     return set->isActive() && !set->isEmpty() ? set->value(field).toString() : QString();
 }
 
 // Draws text whose top-left corner sits at (x, y) millimetres from the printable area's.
+// Text wider than its room wraps below itself, never past the page's edge.
 class MmPainter {
 public:
     explicit MmPainter(QPrinter* printer)
         : painter_(printer)
+        , printer_(printer)
         , dotsPerMm_(printer->resolution() / 25.4) {}
     bool isActive() const { return painter_.isActive(); }
-    void text(double x, double y, const QFont& font, const QString& value) {
-        painter_.setFont(font);
-        painter_.drawText(QPointF(x * dotsPerMm_, y * dotsPerMm_ + painter_.fontMetrics().ascent()),
-                          value);
+
+    // Lays `value` out in lines `width` mm wide, those after the first `indent` mm further
+    // right and as much narrower, each right below the one before.
+    struct Lines {
+        std::unique_ptr<QTextLayout> layout;
+        double height = 0; // mm, from the first line's top to the last one's bottom
+        int count = 0;
+    };
+    Lines layOut(const QFont& font, const QString& value, double width, double indent = 0) const {
+        Lines lines;
+        lines.layout = std::make_unique<QTextLayout>(value, font, printer_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        lines.layout->setTextOption(option);
+        lines.layout->setCacheEnabled(true);
+        lines.layout->beginLayout();
+        double y = 0;
+        for (QTextLine line = lines.layout->createLine(); line.isValid();
+             line = lines.layout->createLine()) {
+            const double left = lines.count == 0 ? 0 : indent;
+            line.setLineWidth((width - left) * dotsPerMm_);
+            line.setPosition(QPointF(left * dotsPerMm_, y));
+            y += line.height();
+            ++lines.count;
+        }
+        lines.layout->endLayout();
+        lines.height = y / dotsPerMm_;
+        return lines;
+    }
+    void draw(double x, double y, const Lines& lines) {
+        lines.layout->draw(&painter_, QPointF(x * dotsPerMm_, y * dotsPerMm_));
+    }
+    // The width of `value` on one line, in mm.
+    double widthOf(const QFont& font, const QString& value) const {
+        return QFontMetricsF(font, printer_).horizontalAdvance(value) / dotsPerMm_;
+    }
+    // Draws `value` at (x, y) within `width` mm; returns the bottom of its last line.
+    double text(double x, double y, const QFont& font, const QString& value, double width) {
+        const Lines lines = layOut(font, value, width);
+        draw(x, y, lines);
+        return y + lines.height;
     }
 
 private:
     QPainter painter_;
+    QPrinter* printer_;
     double dotsPerMm_;
 };
 
@@ -91,9 +142,10 @@ void Tfm_Print_Ordonnance::render(QPrinter* printer) {
     MmPainter painter(printer);
     if (!painter.isActive())
         return;
-    const double pageHeight = printer->pageLayout().paintRect(QPageLayout::Millimeter).height();
+    const QRectF area = printer->pageLayout().paintRect(QPageLayout::Millimeter);
 
-    // Title band, first page only.
+    // Title band, first page only. Each block keeps its place unless the text above it took
+    // more lines than one: then it comes right below, and the band grows rather than overlap.
     const QFont arialBlack10 = ui::printFont("Arial Black", 10);
     QFont garamond16 = ui::printFont("Garamond", 16);
     garamond16.setItalic(true);
@@ -102,29 +154,46 @@ void Tfm_Print_Ordonnance::render(QPrinter* printer) {
     const QFont arial9 = ui::printFont("Arial", 9);
     QFont arial20Bold = ui::printFont("Arial", 20);
     arial20Bold.setBold(true);
-    painter.text(2.1, 2.1, arialBlack10,
-                 text(IBCQuery2, "NOM_MEDECIN") + ' ' + text(IBCQuery2, "PRENOM_MEDECIN"));
-    painter.text(2.1, 7.4, garamond16, text(IBCQuery2, "SPECIALITE"));
-    painter.text(2.1, 14.8, arialBlack8, text(IBCQuery2, "ADRESSE"));
-    painter.text(86.8, 2.1, arial10,
-                 text(IBCQuery1, "NOM_PATIENT") + ' ' + text(IBCQuery1, "PRENOM_PATIENT"));
-    painter.text(86.8, 8.2, arial10, "Age " + text(IBCQuery1, "AGE") + " an(s)");
-    painter.text(86.8, 14.3, arial9, text(IBCQuery1, "ADRESSE"));
-    painter.text(42.3, 36.0, arial20Bold, "ORDONNANCE");
+    const double doctorWidth = kPatientColumn - kColumnGap - 2.1;
+    double doctor = painter.text(
+        2.1, 2.1, arialBlack10,
+        text(IBCQuery2, "NOM_MEDECIN") + ' ' + text(IBCQuery2, "PRENOM_MEDECIN"), doctorWidth);
+    doctor = painter.text(2.1, std::max(7.4, doctor), garamond16, text(IBCQuery2, "SPECIALITE"),
+                          doctorWidth);
+    doctor = painter.text(2.1, std::max(14.8, doctor), arialBlack8, text(IBCQuery2, "ADRESSE"),
+                          doctorWidth);
+    const double patientWidth = area.width() - kPatientColumn;
+    double patient = painter.text(
+        kPatientColumn, 2.1, arial10,
+        text(IBCQuery1, "NOM_PATIENT") + ' ' + text(IBCQuery1, "PRENOM_PATIENT"), patientWidth);
+    patient = painter.text(kPatientColumn, std::max(8.2, patient), arial10,
+                           "Age " + text(IBCQuery1, "AGE") + " an(s)", patientWidth);
+    patient = painter.text(kPatientColumn, std::max(14.3, patient), arial9,
+                           text(IBCQuery1, "ADRESSE"), patientWidth);
+    const double title = std::max({36.0, doctor, patient});
+    painter.text(42.3, title, arial20Bold, "ORDONNANCE", area.width() - 42.3);
     // The empty column header band opens every page.
-    double top = kTitleBand + kColumnHeaderBand;
+    double top = kTitleBand + (title - 36.0) + kColumnHeaderBand;
 
     if (!IBCQuery1->isActive() || !IBCQuery1->first())
         return;
+    const double lineLeft = 8.5;
+    const double lineWidth = area.width() - lineLeft;
     while (!IBCQuery1->eof()) {
-        if (top + kDetailBand > pageHeight) {
+        const QString medicine = IBCQuery1->value("NOM_MEDICAMENT").toString() + " ----------> ";
+        double indent = painter.widthOf(arial10, medicine);
+        if (lineWidth - indent < kLeastDosageWidth)
+            indent = 0;
+        const MmPainter::Lines lines = painter.layOut(
+            arial10, medicine + IBCQuery1->value("POSOLOGIE").toString(), lineWidth, indent);
+        // The band's height for the first line, the font's line spacing for each further one.
+        const double height = std::max(kDetailBand, 0.8 + lines.height);
+        if (top + height > area.height() && top > kColumnHeaderBand) {
             printer->newPage();
             top = kColumnHeaderBand;
         }
-        painter.text(8.5, top + 0.8, arial10,
-                     IBCQuery1->value("NOM_MEDICAMENT").toString() + " ----------> " +
-                         IBCQuery1->value("POSOLOGIE").toString());
-        top += kDetailBand;
+        painter.draw(lineLeft, top + 0.8, lines);
+        top += height;
         if (!IBCQuery1->next())
             break;
     }

@@ -1,6 +1,7 @@
 """The patient's records and the profiles' rights: the doctor's history printout, the
 administrator taking a right away, and what the profile then sees."""
 
+import html
 import re
 import subprocess
 from collections import Counter
@@ -121,22 +122,33 @@ def check_history(db, code, text):
         raise Failure(f"the history PDF lacks: {missing}\n--- PDF text ---\n{text}")
 
 
-def printed_in_margins(path, margin=36.0, slack=0.5):
+def printed_in_margins(path, running, margin=36.0, slack=0.5):
     """Words that the PDF prints outside its pages' printable area (margins in points; the
-    history's are 12.7 mm): (page, word, top, bottom) for each."""
+    history's are 12.7 mm): (page, word, top, bottom) for each. The bottom margin holds the
+    running foot only, `running` then "page n / N": a page without it is reported as
+    (page, "no foot: <what its bottom margin holds>", 0, 0)."""
     layout = subprocess.run(["pdftotext", "-bbox", path, "-"], check=True,
                             capture_output=True, text=True).stdout
-    outside, page, height = [], 0, 0.0
+    pages = []  # per page: [(word, top, bottom)] outside the printable area
+    height = 0.0
     for line in layout.splitlines():
         found = re.search(r'<page width="[\d.]+" height="([\d.]+)"', line)
         if found:
-            page, height = page + 1, float(found.group(1))
+            pages.append([])
+            height = float(found.group(1))
             continue
         found = re.search(r'yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">(.*)</word>', line)
         if found:
             top, bottom = float(found.group(1)), float(found.group(2))
             if top < margin - slack or bottom > height - margin + slack:
-                outside.append((page, found.group(3), round(top, 1), round(bottom, 1)))
+                pages[-1].append((html.unescape(found.group(3)), round(top, 1), round(bottom, 1),
+                                  top > height - margin))
+    outside = []
+    for number, boxes in enumerate(pages, 1):
+        foot = [w for w, _, _, in_foot in boxes if in_foot]
+        if words(" ".join(foot)) != words(f"{running} page {number} / {len(pages)}"):
+            outside.append((number, f"no foot: {' '.join(foot)!r}", 0, 0))
+        outside += [(number, w, top, bottom) for w, top, bottom, in_foot in boxes if not in_foot]
     return outside
 
 

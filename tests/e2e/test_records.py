@@ -113,11 +113,14 @@ class Records(unittest.TestCase):
                                  match=lambda t: "CODE_CONSULTATION" in desk.headers(t))
                 self.assertEqual(desk.table_rows(grid), [])
 
-            # A line that crosses a page's end is printed whole at the foot of the page and
-            # again at the head of the next: a known fault, reported here until it is mended.
-            margins = records.printed_in_margins(path)
-            if margins:
-                self.skipTest(f"known fault: the history prints in its margins: {margins}")
+            # Every line once, inside the page: none printed again in the next page's margin;
+            # each page's foot names the patient and says "page n / N".
+            with run.step("the history's PDF prints nothing but its foot in its margins"):
+                running = db.rows("select NOM_PATIENT, PRENOM_PATIENT from TB_PATIENT "
+                                  "where CODE_PATIENT = :c", c=code)[0]
+                running = (f"{running['NOM_PATIENT']} {running['PRENOM_PATIENT']} "
+                           f"DOSSIER N° {code}")
+                self.assertEqual(records.printed_in_margins(path, running), [])
 
 
 if __name__ == "__main__":
