@@ -826,7 +826,8 @@ void TestReglement::consultationWindowBillsItsConsultation() {
     answers.act([&](QWidget* modal) {
         auto* consultation = qobject_cast<Tfm_Auscultation*>(modal);
         QVERIFY(consultation);
-        QVERIFY(findWidget<Nav>(consultation, "DBNavigator_Auscultation")->click(Nav::Last));
+        // The window opens on the latest consultation.
+        QTRY_COMPARE(consultation->consultations()->value("CODE_CONSULTATION").toInt(), 2);
         answers.act([&](QWidget* billing) {
             auto* window = qobject_cast<Tfm_Reglement*>(billing);
             QVERIFY(window);

@@ -689,14 +689,7 @@ void Tfm_Main::attachDataModule() {
     connect(dm_Medic, &Tdm_Medic::patientCommandsChanged, this, &Tfm_Main::applyPatientCommands,
             Qt::UniqueConnection);
     // An idle workstation is told when the server goes away and comes back.
-    connect(
-        dm_Medic, &Tdm_Medic::serverCut, this,
-        [this](bool cut) {
-            RzStatusPane_con->setText(cut ? QStringLiteral("Serveur injoignable : nouvelle "
-                                                           "tentative en cours…")
-                                          : connectionText_);
-        },
-        Qt::UniqueConnection);
+    connect(dm_Medic, &Tdm_Medic::serverCut, this, &Tfm_Main::showServerCut, Qt::UniqueConnection);
     applyPatientCommands(dm_Medic->patientCommands());
     waitingRoom_->attachDataModule();
     payments_->attachDataModule(dm_Medic);
@@ -912,6 +905,12 @@ void Tfm_Main::applyPatientCommands(const PatientCommands& commands) {
     action("Del_Patient")->setEnabled(commands.changeEnabled);
     action("Update_Patient")->setEnabled(commands.changeEnabled);
     RzPanel_Droit_Patient->setEnabled(commands.sideEnabled);
+}
+
+void Tfm_Main::showServerCut(bool cut) {
+    RzStatusPane_con->setText(
+        cut ? QStringLiteral("Serveur injoignable : nouvelle tentative en cours…")
+            : connectionText_);
 }
 
 void Tfm_Main::showConnection(const QString& text) {

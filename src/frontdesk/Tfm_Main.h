@@ -65,6 +65,8 @@ public:
 
     // The connection pane of the lower status bar, as the login sets it.
     void showConnection(const QString& text);
+    // While the server does not answer an idle workstation, the connection pane says so.
+    void showServerCut(bool cut);
 
     // Where the login values come from, and what ending the program means; tests replace
     // them.
