@@ -36,6 +36,9 @@ private slots:
     void administratorAddsUserWhoLogsIn();
     void temporaryPasswordMustBeChanged();
     void connectionTriggerWorksForEveryLogin();
+    void workstationRowsAreEachOnesOwn_data();
+    void workstationRowsAreEachOnesOwn();
+    void deadWorkstationRowsGoAtConnection();
     void paymentJournalledUnderTheAccount();
     void upgradeFromTheCommandLine();
     void takeoverOfASharedLoginsDatabase();
@@ -340,6 +343,111 @@ void TestDatabaseAccounts::connectionTriggerWorksForEveryLogin() {
                                          {{"id", id}}, &label, &error));
         QCOMPARE(label.toString(), users_.at(who));
     }
+}
+
+// Each connection names its own workstation row and no other; the statements a role could
+// once run on the whole table are refused by the server.
+void TestDatabaseAccounts::workstationRowsAreEachOnesOwn_data() {
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("allowed");
+    const QString others = " WHERE ID <> RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')";
+    const QString own = " WHERE ID = RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')";
+    for (const QString who : {"SECRETAIRE", "MEDECIN"}) {
+        const QByteArray tag = who.toLatin1();
+        QTest::newRow(tag + ", others' rows renamed")
+            << who << "UPDATE TB_INFO_PC SET UTILISATEUR = 'FAUX'" + others << false;
+        QTest::newRow(tag + ", others' rows deleted")
+            << who << "DELETE FROM TB_INFO_PC" + others << false;
+        QTest::newRow(tag + ", her own row deleted")
+            << who << "DELETE FROM TB_INFO_PC" + own << false;
+        QTest::newRow(tag + ", a row made up")
+            << who
+            << "INSERT INTO TB_INFO_PC (ID, UTILISATEUR) VALUES (GEN_ID(GEN_TB_INFO_PC_ID, 1), "
+               "'FAUX')"
+            << false;
+        QTest::newRow(tag + ", the rows read") << who << "SELECT * FROM TB_INFO_PC" << true;
+        QTest::newRow(tag + ", her own row named")
+            << who << "EXECUTE PROCEDURE P_POSTE_UTILISATEUR('LUI')" << true;
+    }
+}
+
+void TestDatabaseAccounts::workstationRowsAreEachOnesOwn() {
+    QFETCH(QString, who);
+    QFETCH(QString, statement);
+    QFETCH(bool, allowed);
+    // Another workstation, whose row must come out of it as it went in.
+    auto other = login("MEDECIN");
+    QVERIFY2(other->isOpen(), qPrintable(other->lastError()));
+    QString error;
+    QVERIFY2(UserQueries::labelWorkstation(other.get(), "AUTRE", &error), qPrintable(error));
+    QVariant otherId;
+    QVERIFY(other->scalar("SELECT RDB$GET_CONTEXT('USER_SESSION', 'VALEUR') FROM RDB$DATABASE", {},
+                          &otherId, &error));
+
+    auto connection = login(who);
+    QVERIFY2(connection->isOpen(), qPrintable(connection->lastError()));
+    const bool ran = connection->beginTransaction() && connection->exec(statement, {}, &error) &&
+                     connection->commit();
+    if (!ran && error.isEmpty())
+        error = connection->lastError();
+    connection->rollback();
+    QVERIFY2(ran == allowed, qPrintable(error));
+
+    QVariant label;
+    QVERIFY(adminConnection_->scalar("SELECT UTILISATEUR FROM TB_INFO_PC WHERE ID = :id",
+                                     {{"id", otherId}}, &label, &error));
+    QCOMPARE(label.toString(), QStringLiteral("AUTRE"));
+    QVariant own;
+    QVERIFY(connection->scalar("SELECT COUNT(*) FROM TB_INFO_PC WHERE ID = "
+                               "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                               {}, &own, &error));
+    QCOMPARE(own.toInt(), 1);
+}
+
+// Rows whose connection is gone (a crash never runs the disconnect trigger) go as soon as
+// someone who can see that connection is gone connects: the same account, or the
+// administrator. A live row stays whoever connects.
+void TestDatabaseAccounts::deadWorkstationRowsGoAtConnection() {
+    const QString secretary = users_.at("SECRETAIRE");
+    const QString doctor = users_.at("MEDECIN");
+    QString error;
+    auto live = login("MEDECIN");
+    QVERIFY2(live->isOpen(), qPrintable(live->lastError()));
+    QVariant liveId;
+    QVERIFY(live->scalar("SELECT RDB$GET_CONTEXT('USER_SESSION', 'VALEUR') FROM RDB$DATABASE", {},
+                         &liveId, &error));
+    // Six crashed sessions of hers, one of his, on attachments long gone.
+    for (int i = 0; i < 7; ++i)
+        QVERIFY2(adminConnection_->exec(
+                     "INSERT INTO TB_INFO_PC (ID, UTILISATEUR, ATTACHMENT, COMPTE) VALUES "
+                     "(GEN_ID(GEN_TB_INFO_PC_ID, 1), :who, :attachment, :who)",
+                     {{"who", i < 6 ? secretary : doctor}, {"attachment", 900000000 + i}}, &error),
+                 qPrintable(error));
+    auto rows = [&](const QString& account) {
+        QVariant count;
+        adminConnection_->scalar("SELECT COUNT(*) FROM TB_INFO_PC WHERE COMPTE = :a AND "
+                                 "ATTACHMENT >= 900000000",
+                                 {{"a", account}}, &count, &error);
+        return count.toInt();
+    };
+    QCOMPARE(rows(secretary), 6);
+
+    auto her = login("SECRETAIRE");
+    QVERIFY2(her->isOpen(), qPrintable(her->lastError()));
+    QCOMPARE(rows(secretary), 0);
+    // Whether his connection lives is not hers to see.
+    QCOMPARE(rows(doctor), 1);
+    QVERIFY2(UserQueries::removeDeadWorkstations(her.get(), &error, true), qPrintable(error));
+    QCOMPARE(rows(doctor), 1);
+
+    auto administrator = login("ADMINISTRATEUR");
+    QVERIFY2(administrator->isOpen(), qPrintable(administrator->lastError()));
+    QCOMPARE(rows(doctor), 0);
+    QVariant stays;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_INFO_PC WHERE ID = :id",
+                                     {{"id", liveId}}, &stays, &error));
+    QCOMPARE(stays.toInt(), 1);
 }
 
 // A profile that may write the bills pays through the journal's trigger, which holds the
