@@ -6,6 +6,7 @@
 #include "admin/DemoData.h"
 #include "admin/Takeover.h"
 #include "data/AccessRights.h"
+#include "data/AdminQueries.h"
 #include "data/BillingQueries.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
@@ -13,6 +14,8 @@
 #include "data/UserQueries.h"
 #include "db/Sql.h"
 
+#include <QDate>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -41,6 +44,7 @@ private slots:
     void deadWorkstationRowsGoAtConnection();
     void paymentJournalledUnderTheAccount();
     void upgradeFromTheCommandLine();
+    void nightlyBackupOfAGuardedDatabase();
     void takeoverOfASharedLoginsDatabase();
     void namesThatCannotBeAccounts_data();
     void namesThatCannotBeAccounts();
@@ -507,6 +511,104 @@ void TestDatabaseAccounts::upgradeFromTheCommandLine() {
     bool mustChange = false;
     QVERIFY(UserQueries::mustChangePassword(first.get(), &mustChange, &error));
     QVERIFY(mustChange);
+}
+
+// The backup as the README sets it up, on the guarded database: root's crontab runs
+// vireon-admin with the server's administrator named in a file only root reads. Run as the
+// real program, through the shell, as cron runs the line.
+void TestDatabaseAccounts::nightlyBackupOfAGuardedDatabase() {
+    QTemporaryDir backups;
+    const QString conf = backups.filePath("backup.conf");
+    {
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("# The server's administrator, as Debian keeps SYSDBA's\n\n"
+                                  "ISC_USER=%1\nISC_PASSWORD=\"%2\"\n")
+                       .arg(admin_.user, admin_.password)
+                       .toUtf8());
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    const QString target = admin_.server + ':' + admin_.database;
+    struct Run {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    auto shell = [](const QString& line) {
+        QProcess process;
+        // cron's environment: no login of anyone's in it.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"ISC_USER", "ISC_PASSWORD", "VIREON_DB_PASSWORD"})
+            environment.remove(variable);
+        process.setProcessEnvironment(environment);
+        process.start("/bin/sh", {"-c", line});
+        Run run;
+        if (!process.waitForFinished(300000))
+            return run;
+        run.code = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    };
+    const QString tool = QStringLiteral(VIREON_ADMIN);
+    const QString today =
+        backups.filePath("vireon-" + QDate::currentDate().toString(Qt::ISODate) + ".fbk");
+
+    // As the README had it: the shared login may not back a guarded database up, and the
+    // message says who may.
+    Run run = shell(tool + " backup " + target + " " + backups.path() + "/vireon-$(date +%F).fbk");
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("seuls l'administrateur du serveur") &&
+                 run.err.contains("--credentials"),
+             qPrintable(run.err));
+    QVERIFY(!QFile::exists(today));
+
+    // As it has it now; cron turns the line's \% into %.
+    run = shell(tool + " backup " + target + " " + backups.path() +
+                "/vireon-$(date +%F).fbk --credentials " + conf);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.startsWith("Sauvegarde vérifiée : " + today), qPrintable(run.out));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    // Its owner's alone: no group or other bit.
+    QCOMPARE(int(QFile::permissions(today) & 0x0077), 0);
+    QVERIFY(!(run.out + run.err).contains(admin_.password));
+
+    // The administrator learns when it was made; the other profiles may not read it.
+    QDateTime last;
+    QString error;
+    auto administrator = login("ADMINISTRATEUR");
+    QVERIFY2(administrator->isOpen(), qPrintable(administrator->lastError()));
+    QVERIFY2(AdminQueries::lastProvedBackup(administrator.get(), &last, &error), qPrintable(error));
+    const QDateTime now = QDateTime::currentDateTime();
+    QVERIFY2(qAbs(last.secsTo(now)) < 300, qPrintable(last.toString(Qt::ISODate)));
+    QVERIFY(!AdminQueries::backupOverdue(last, now.addDays(2)));
+    QVERIFY(AdminQueries::backupOverdue(last, now.addDays(2).addSecs(60)));
+    QVERIFY(AdminQueries::backupOverdue(QDateTime(), now));
+    auto her = login("SECRETAIRE");
+    QVERIFY2(her->isOpen(), qPrintable(her->lastError()));
+    QVERIFY(!AdminQueries::lastProvedBackup(her.get(), &last, &error));
+
+    // A file that others may read does not give the server's administrator away.
+    QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadOther));
+    run = shell(tool + " backup " + target + " " + backups.filePath("autre.fbk") +
+                " --credentials " + conf);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("chmod 600"), qPrintable(run.err));
+    QVERIFY(!QFile::exists(backups.filePath("autre.fbk")));
+    QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    // generate, refused to the shared login, works for the server's administrator.
+    QVariant before;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_PATIENT", {}, &before, &error));
+    run = shell(tool + " generate " + target + " --patients 5");
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("seuls l'administrateur du serveur"), qPrintable(run.err));
+    run = shell(tool + " generate " + target + " --patients 5 --credentials " + conf);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVariant after;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_PATIENT", {}, &after, &error));
+    QCOMPARE(after.toInt(), before.toInt() + 5);
 }
 
 int TestDatabaseAccounts::upgrade(const QString& database, const QStringList& options, QString* out,
