@@ -799,6 +799,10 @@ void TestAdmin::badCommandLines_data() {
     QTest::newRow("backup without its file") << QStringList{"backup", "{new}"} << "FILE";
     QTest::newRow("backup told to replace")
         << QStringList{"backup", "{new}", "{other}", "--replace"} << "ne s'applique pas";
+    QTest::newRow("the server's administrator named twice")
+        << QStringList{"backup",  "{new}",         "{other}", "--credentials",
+                       "{other}", "--server-user", "SYSDBA"}
+        << "--credentials remplace --server-user";
     QTest::newRow("restore without its database")
         << QStringList{"restore", "{other}"} << "restore attend FILE DATABASE";
     QTest::newRow("restore's flag given a value")
