@@ -42,6 +42,7 @@ private slots:
     void workstationRowsAreEachOnesOwn_data();
     void workstationRowsAreEachOnesOwn();
     void deadWorkstationRowsGoAtConnection();
+    void rowsOfAServerThatDiedGo();
     void paymentJournalledUnderTheAccount();
     void upgradeFromTheCommandLine();
     void nightlyBackupOfAGuardedDatabase();
@@ -452,6 +453,40 @@ void TestDatabaseAccounts::deadWorkstationRowsGoAtConnection() {
     QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_INFO_PC WHERE ID = :id",
                                      {{"id", liveId}}, &stays, &error));
     QCOMPARE(stays.toInt(), 1);
+}
+
+// A server that dies runs no disconnect trigger: its connections' rows outlive them, and
+// used to pile up at every crash, until the first connection after the restart clears them.
+void TestDatabaseAccounts::rowsOfAServerThatDiedGo() {
+    PrivateServer crashing;
+    QVERIFY2(crashing.isValid(), qPrintable(crashing.error()));
+    auto connect = [&crashing](const QString& name) {
+        auto connection = std::make_unique<db::Connection>(name);
+        const db::ConnectionParams params = crashing.params();
+        connection->setServer(params.server);
+        connection->setDatabase(params.database);
+        connection->setLogin(params.user, params.password);
+        connection->open();
+        return connection;
+    };
+    QString error;
+    for (int crash = 0; crash < 2; ++crash) {
+        std::vector<std::unique_ptr<db::Connection>> workstations;
+        for (int i = 0; i < 3; ++i) {
+            workstations.push_back(connect(QStringLiteral("crash-%1-%2").arg(crash).arg(i)));
+            QVERIFY2(workstations.back()->isOpen(), qPrintable(workstations.back()->lastError()));
+            QVERIFY2(UserQueries::labelWorkstation(workstations.back().get(), "SECRETAIRE", &error),
+                     qPrintable(error));
+        }
+        crashing.kill();
+        workstations.clear();
+        QVERIFY2(crashing.start(), qPrintable(crashing.error()));
+    }
+    auto next = connect("after-the-crashes");
+    QVERIFY2(next->isOpen(), qPrintable(next->lastError()));
+    QVariant rows;
+    QVERIFY2(next->scalar("SELECT COUNT(*) FROM TB_INFO_PC", {}, &rows, &error), qPrintable(error));
+    QCOMPARE(rows.toInt(), 1);
 }
 
 // A profile that may write the bills pays through the journal's trigger, which holds the
