@@ -453,6 +453,11 @@ void TestAdmin::mistakesToldPlainly() {
     QVERIFY2(outcome.err.contains(firebird), qPrintable(outcome.err));
     QCOMPARE(outcome.err.count('\n'), 1);
     QVERIFY(!outcome.err.contains(kPassword));
+    QCOMPARE(outcome.journal.size(), args.first() == "backup" ? 1 : 0);
+    if (!outcome.journal.isEmpty())
+        QVERIFY2(
+            outcome.journal.first().startsWith("échec: ÉCHEC de la sauvegarde de " + args.at(1)),
+            qPrintable(outcome.journal.first()));
 }
 
 void TestAdmin::helpAndUsage_data() {
@@ -827,6 +832,8 @@ void TestAdmin::badCommandLines() {
     QCOMPARE(outcome.code, int(AdminTool::Usage));
     QVERIFY2(outcome.err.contains("utilisation :"), qPrintable(outcome.err));
     QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
+    // A backup's command line mistyped in a crontab fails every night: the log says so.
+    QCOMPARE(outcome.journal.size(), args.value(0) == "backup" ? 1 : 0);
     QVERIFY(outcome.out.isEmpty());
     QVERIFY(!outcome.err.contains(kPassword));
     QCOMPARE(entries(dir.path()), QStringList{});

@@ -608,8 +608,18 @@ int AdminTool::run(const QStringList& args) {
     }
     Invocation call;
     QString problem;
-    if (!parse(args, &call, &problem) || !readPasswords(readLine_, &call, &problem))
+    // A nightly backup that cannot even start (a crontab line mistyped, its credentials file
+    // gone) must reach the system log like one that fails.
+    auto backupFailed = [this, &call](const QString& why) {
+        if (journal_ && call.grammar && call.grammar->command == QLatin1String("backup"))
+            journal_(true, QStringLiteral("ÉCHEC de la sauvegarde de %1 dans %2 : %3")
+                               .arg(call.positional("DATABASE"), call.positional("FILE"),
+                                    Text::messageOf(why).simplified()));
+    };
+    if (!parse(args, &call, &problem) || !readPasswords(readLine_, &call, &problem)) {
+        backupFailed(problem);
         return usage(problem);
+    }
     const QString& command = call.grammar->command;
     db::ConnectionParams params =
         parseDatabase(call.positional("DATABASE"), call.value("--db-password"));
@@ -621,11 +631,16 @@ int AdminTool::run(const QStringList& args) {
     QString error;
     bool ok = false;
     if (!credentials.isEmpty()) {
-        if (call.given.contains("--server-user") || call.given.contains("--server-password"))
-            return usage(QStringLiteral("--credentials remplace --server-user et "
-                                        "--server-password : l'un ou les autres"));
-        if (!readCredentials(credentials, &serverUser, &serverPassword, &error))
+        if (call.given.contains("--server-user") || call.given.contains("--server-password")) {
+            problem = QStringLiteral("--credentials remplace --server-user et "
+                                     "--server-password : l'un ou les autres");
+            backupFailed(problem);
+            return usage(problem);
+        }
+        if (!readCredentials(credentials, &serverUser, &serverPassword, &error)) {
+            backupFailed(error);
             return reportFailure(err_, call, error);
+        }
     }
     const bool guarded = !params.server.trimmed().isEmpty() && !serverPassword.isEmpty() &&
                          call.grammar->options.contains("--server-password");
@@ -722,16 +737,15 @@ int AdminTool::run(const QStringList& args) {
                                           .arg(file, Text::messageOf(error)),
                                       Text::detailsOf(error));
         }
-        if (journal_)
-            journal_(!ok, ok ? QStringLiteral("sauvegarde vérifiée de %1 dans %2 : %3 lignes%4")
-                                   .arg(db::connectionString(params), file)
-                                   .arg(proved.totalRows())
-                                   .arg(recorded ? QString()
-                                                 : QStringLiteral(" (base antérieure, "
-                                                                  "non inscrite)"))
-                             : QStringLiteral("ÉCHEC de la sauvegarde de %1 dans %2 : %3")
-                                   .arg(db::connectionString(params), file,
-                                        Text::messageOf(plainly(call, error)).simplified()));
+        if (!ok)
+            backupFailed(plainly(call, error));
+        else if (journal_)
+            journal_(false, QStringLiteral("sauvegarde vérifiée de %1 dans %2 : %3 lignes%4")
+                                .arg(db::connectionString(params), file)
+                                .arg(proved.totalRows())
+                                .arg(recorded ? QString()
+                                              : QStringLiteral(" (base antérieure, "
+                                                               "non inscrite)")));
     } else if (command == "restore") {
         Backup::Contents restored;
         // Restored by the server's administrator, the database is his.
