@@ -5,6 +5,7 @@
 #include "admin/Backup.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
+#include "data/AdminQueries.h"
 #include "data/DatabaseLogin.h"
 #include "data/PracticeSchema.h"
 #include "db/FirebirdFile.h"
@@ -25,6 +26,8 @@ struct Outcome {
     int code = -1;
     QString out;
     QString err;
+    // What went to the system log: "échec: ..." or "ok: ...".
+    QStringList journal;
 };
 
 const QStringList kPasswordVariables{"VIREON_ADMIN_PASSWORD", "VIREON_SECRETARY_PASSWORD",
@@ -36,12 +39,17 @@ Outcome admin(const QStringList& args, QStringList input = {}) {
     Outcome outcome;
     QTextStream out(&outcome.out);
     QTextStream err(&outcome.err);
-    AdminTool tool(out, err, [&input](const QString&, QString* line) {
-        if (input.isEmpty())
-            return false;
-        *line = input.takeFirst();
-        return true;
-    });
+    AdminTool tool(
+        out, err,
+        [&input](const QString&, QString* line) {
+            if (input.isEmpty())
+                return false;
+            *line = input.takeFirst();
+            return true;
+        },
+        [&outcome](bool failed, const QString& line) {
+            outcome.journal << (failed ? "échec: " : "ok: ") + line;
+        });
     outcome.code = tool.run(args);
     out.flush();
     err.flush();
@@ -205,6 +213,10 @@ private slots:
     void cleanup();
     void refusals_data();
     void refusals();
+    void mistakesToldPlainly_data();
+    void mistakesToldPlainly();
+    void helpAndUsage_data();
+    void helpAndUsage();
     void badCommandLines_data();
     void badCommandLines();
     void passwordSources_data();
@@ -274,7 +286,7 @@ void TestAdmin::refusals_data() {
     QTest::newRow("demo on a missing file")
         << QStringList{"demo", "{absent}"} + demo << 1 << "n'existe pas";
     QTest::newRow("demo on a file that is no database")
-        << QStringList{"demo", "{text}"} + demo << 1 << "";
+        << QStringList{"demo", "{text}"} + demo << 1 << "n'est pas une base de données";
     QTest::newRow("generate on a missing file")
         << QStringList{"generate", "{absent}", "--patients", "10"} << 1 << "n'existe pas";
     QTest::newRow("generate on a database that is no practice")
@@ -300,10 +312,10 @@ void TestAdmin::refusals_data() {
     QTest::newRow("restore of a missing backup")
         << QStringList{"restore", "{backup}", "{absent}"} << 1 << "n'existe pas";
     QTest::newRow("restore of a file that is no backup")
-        << QStringList{"restore", "{text}", "{absent}"} << 1 << "gbak";
+        << QStringList{"restore", "{text}", "{absent}"} << 1 << "n'est pas une sauvegarde";
     QTest::newRow("unknown command")
         << QStringList{"restaurer", "{existing}"} << 2 << "commande inconnue";
-    QTest::newRow("no database") << QStringList{"demo"} << 2 << "usage";
+    QTest::newRow("no database") << QStringList{"demo"} << 2 << "utilisation :";
 }
 
 // A refusal exits 1 with one line on stderr (2 and the usage for a bad command line),
@@ -343,13 +355,139 @@ void TestAdmin::refusals() {
         QVERIFY2(outcome.err.startsWith("vireon-admin: ") && outcome.err.endsWith('\n'),
                  qPrintable(outcome.err));
     } else {
-        QVERIFY2(outcome.err.contains("usage:"), qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains("utilisation :"), qPrintable(outcome.err));
+    }
+    // A backup that fails is said where the machine's keeper looks, too.
+    if (args.first() == "backup") {
+        QCOMPARE(outcome.journal.size(), 1);
+        QVERIFY2(outcome.journal.first().startsWith("échec: ÉCHEC de la sauvegarde"),
+                 qPrintable(outcome.journal.first()));
     }
     QVERIFY(outcome.out.isEmpty());
     QVERIFY(!(outcome.out + outcome.err).contains(kPassword));
     QCOMPARE(checksum(existing.path()), before);
     QCOMPARE(entries(dir.path()), left);
     QCOMPARE(entries(QFileInfo(existing.path()).path()), QStringList{"vireon.fdb"});
+}
+
+void TestAdmin::mistakesToldPlainly_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("firebird");
+
+    const QStringList demo{"--secretary-password", kPassword, "--doctor-password", kPassword};
+    QTest::newRow("demo on a text file")
+        << QStringList{"demo", "{text}"} + demo
+        << "vireon-admin: {text} n'est pas une base de données Firebird"
+        << "File size is less than expected";
+    QTest::newRow("generate on a text file")
+        << QStringList{"generate", "{text}", "--patients", "3"}
+        << "vireon-admin: {text} n'est pas une base de données Firebird"
+        << "File size is less than expected";
+    QTest::newRow("backup of a text file")
+        << QStringList{"backup", "{text}", "{backup}"}
+        << "vireon-admin: {text} n'est pas une base de données Firebird"
+        << "File size is less than expected";
+    QTest::newRow("restore of a text file")
+        << QStringList{"restore", "{text}", "{absent}"}
+        << "vireon-admin: {text} n'est pas une sauvegarde de base Firebird"
+        << "expected backup description record";
+    QTest::newRow("restore of a database instead of its backup")
+        << QStringList{"restore", "{served}", "{absent}"}
+        << "vireon-admin: {served} n'est pas une sauvegarde de base Firebird"
+        << "expected backup description record";
+    QTest::newRow("create over a served database")
+        << QStringList{"create", "127.0.0.1:{served}", "--admin-password", kPassword}
+        << "vireon-admin: La base 127.0.0.1:{served} existe déjà"
+        << "File exists";
+    QTest::newRow("credentials that others can read")
+        << QStringList{"backup", "127.0.0.1:{served}", "{backup}", "--credentials", "{open}"}
+        << "vireon-admin: Le fichier d'identifiants {open} est lisible par d'autres"
+        << "";
+    QTest::newRow("credentials not there")
+        << QStringList{"backup", "127.0.0.1:{served}", "{backup}", "--credentials", "{absent}"}
+        << "vireon-admin: Le fichier d'identifiants {absent} est introuvable"
+        << "";
+}
+
+// The usual mistakes at the command line are told in one plain French sentence, Firebird's
+// own words after it in brackets for whoever supports the practice.
+void TestAdmin::mistakesToldPlainly() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, plain);
+    QFETCH(QString, firebird);
+    QTemporaryDir dir;
+    // The server runs as its own user and creates the file in this folder.
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QString text = dir.filePath("notes.fdb");
+    const QString open = dir.filePath("backup.conf");
+    for (const QString& path : {text, open}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path == open ? "ISC_USER=SYSDBA\nISC_PASSWORD=\"x\"\n" : "Rendez-vous\n");
+    }
+    const QString served = dir.filePath("cabinet.fdb");
+    if (args.join(' ').contains("{served}")) {
+        QString error;
+        QVERIFY2(db::createDatabase(AdminTool::parseDatabase("127.0.0.1:" + served, {}), &error),
+                 qPrintable(error));
+    }
+    auto fill = [&](QString text_) {
+        return text_.replace("{text}", text)
+            .replace("{served}", served)
+            .replace("{open}", open)
+            .replace("{absent}", dir.filePath("absent.fdb"))
+            .replace("{backup}", dir.filePath("sauvegarde.fbk"));
+    };
+    for (QString& arg : args)
+        arg = fill(arg);
+
+    const Outcome outcome = admin(args);
+    QString ignored;
+    db::dropDatabase(AdminTool::parseDatabase("127.0.0.1:" + served, {}), &ignored);
+    QCOMPARE(outcome.code, int(AdminTool::Failed));
+    QVERIFY2(outcome.err.startsWith(fill(plain)), qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains("(") == !firebird.isEmpty(), qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains(firebird), qPrintable(outcome.err));
+    QCOMPARE(outcome.err.count('\n'), 1);
+    QVERIFY(!outcome.err.contains(kPassword));
+    QCOMPARE(outcome.journal.size(), args.first() == "backup" ? 1 : 0);
+    if (!outcome.journal.isEmpty())
+        QVERIFY2(
+            outcome.journal.first().startsWith("échec: ÉCHEC de la sauvegarde de " + args.at(1)),
+            qPrintable(outcome.journal.first()));
+}
+
+void TestAdmin::helpAndUsage_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "";
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << "";
+    QTest::newRow("a command in French") << QStringList{"sauvegarde", "a.fdb", "a.fbk"} << 2
+                                         << "vireon-admin: commande inconnue : sauvegarde\n";
+    QTest::newRow("help after a command")
+        << QStringList{"backup", "--help"} << 2 << "vireon-admin: option inconnue : --help\n";
+    QTest::newRow("nothing") << QStringList{} << 2 << "";
+}
+
+// Asked for, the usage goes to standard output and the tool succeeds; after a mistake it
+// follows the mistake on standard error. Either way it is French and names every command.
+void TestAdmin::helpAndUsage() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, problem);
+    const Outcome outcome = admin(args);
+    QCOMPARE(outcome.code, code);
+    const QString usage = code == 0 ? outcome.out : outcome.err;
+    QVERIFY(code == 0 ? outcome.err.isEmpty() : outcome.out.isEmpty());
+    QVERIFY2(usage.startsWith(problem + "utilisation :"), qPrintable(usage));
+    for (const char* command : {"create", "demo", "generate", "upgrade", "backup", "restore"})
+        QVERIFY2(usage.contains(QStringLiteral("vireon-admin %1 ").arg(command)), command);
+    for (const char* english : {"usage", "backs up", "database", "online"})
+        QVERIFY2(!usage.contains(QLatin1String(english)), english);
 }
 
 // The whole life of a practice on the server: created by path on 127.0.0.1, loaded, grown,
@@ -666,6 +804,10 @@ void TestAdmin::badCommandLines_data() {
     QTest::newRow("backup without its file") << QStringList{"backup", "{new}"} << "FILE";
     QTest::newRow("backup told to replace")
         << QStringList{"backup", "{new}", "{other}", "--replace"} << "ne s'applique pas";
+    QTest::newRow("the server's administrator named twice")
+        << QStringList{"backup",  "{new}",         "{other}", "--credentials",
+                       "{other}", "--server-user", "SYSDBA"}
+        << "--credentials remplace --server-user";
     QTest::newRow("restore without its database")
         << QStringList{"restore", "{other}"} << "restore attend FILE DATABASE";
     QTest::newRow("restore's flag given a value")
@@ -688,8 +830,10 @@ void TestAdmin::badCommandLines() {
     QDir::setCurrent(current);
 
     QCOMPARE(outcome.code, int(AdminTool::Usage));
-    QVERIFY2(outcome.err.contains("usage:"), qPrintable(outcome.err));
+    QVERIFY2(outcome.err.contains("utilisation :"), qPrintable(outcome.err));
     QVERIFY2(outcome.err.contains(says), qPrintable(outcome.err));
+    // A backup's command line mistyped in a crontab fails every night: the log says so.
+    QCOMPARE(outcome.journal.size(), args.value(0) == "backup" ? 1 : 0);
     QVERIFY(outcome.out.isEmpty());
     QVERIFY(!outcome.err.contains(kPassword));
     QCOMPARE(entries(dir.path()), QStringList{});
@@ -837,15 +981,36 @@ void TestAdmin::backupProvesItself() {
     QVERIFY(backedUp.err.isEmpty());
     QVERIFY(ownerOnly(file));
     QCOMPARE(entries(dir.path()), QStringList{"cabinet.fbk"});
+    QCOMPARE(backedUp.journal.size(), 1);
+    QVERIFY2(backedUp.journal.first().startsWith("ok: sauvegarde vérifiée de " +
+                                                 db::connectionString(database.params())),
+             qPrintable(backedUp.journal.first()));
 
     const QString copy = dir.filePath("copie.fdb");
     const Outcome restored = admin({"restore", file, copy});
     QVERIFY2(restored.code == AdminTool::Ok, qPrintable(restored.err));
     QVERIFY2(restored.out.startsWith("Base restaurée : " + copy), qPrintable(restored.out));
-    const Backup::Contents source = contents(database.params());
+    Backup::Contents source = contents(database.params());
     QCOMPARE(source.rows.value("TB_PATIENT"), 32);
     QVERIFY(source.generators.value("GEN_TB_PATIENT_ID") >= 32);
+    // The backup's own record is written once it is proved: the copy holds the ones before.
+    QCOMPARE(source.rows.value("TB_SAUVEGARDE"), 1);
+    source.rows["TB_SAUVEGARDE"] = 0;
+    source.generators["GEN_TB_SAUVEGARDE_ID"] = 0;
     QCOMPARE(contents(embedded(copy)), source);
+
+    {
+        // The database keeps when its last proved backup was made, and where.
+        auto connection = database.connect("check");
+        QVERIFY(connection->isOpen());
+        QCOMPARE(value(connection->handle(), "SELECT FICHIER FROM TB_SAUVEGARDE").toString(), file);
+        QDateTime last;
+        QString error;
+        QVERIFY2(AdminQueries::lastProvedBackup(connection.get(), &last, &error),
+                 qPrintable(error));
+        QVERIFY2(qAbs(last.secsTo(QDateTime::currentDateTime())) < 120,
+                 qPrintable(last.toString(Qt::ISODate)));
+    }
 }
 
 // A backup whose restore misses rows (gbak told to leave a table's rows out) is refused and
@@ -916,9 +1081,10 @@ void TestAdmin::restoreOver() {
         engine == TestDatabase::Server ? "127.0.0.1:" + database.path() : database.path();
     QTemporaryDir dir;
     const QString file = dir.filePath("cabinet.fbk");
+    // What the backup holds: the database before it adds its record of the backup.
+    const Backup::Contents backup = contents(database.params());
     const Outcome backedUp = admin({"backup", target, file});
     QVERIFY2(backedUp.code == AdminTool::Ok, qPrintable(backedUp.err));
-    const Backup::Contents backup = contents(database.params());
     {
         // Registered after the backup: a restore takes it away.
         auto connection = database.connect("later");

@@ -6,6 +6,7 @@
 #include "admin/DemoData.h"
 #include "admin/Takeover.h"
 #include "data/AccessRights.h"
+#include "data/AdminQueries.h"
 #include "data/BillingQueries.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
@@ -13,6 +14,8 @@
 #include "data/UserQueries.h"
 #include "db/Sql.h"
 
+#include <QDate>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,8 +39,13 @@ private slots:
     void administratorAddsUserWhoLogsIn();
     void temporaryPasswordMustBeChanged();
     void connectionTriggerWorksForEveryLogin();
+    void workstationRowsAreEachOnesOwn_data();
+    void workstationRowsAreEachOnesOwn();
+    void deadWorkstationRowsGoAtConnection();
+    void rowsOfAServerThatDiedGo();
     void paymentJournalledUnderTheAccount();
     void upgradeFromTheCommandLine();
+    void nightlyBackupOfAGuardedDatabase();
     void takeoverOfASharedLoginsDatabase();
     void namesThatCannotBeAccounts_data();
     void namesThatCannotBeAccounts();
@@ -342,6 +350,145 @@ void TestDatabaseAccounts::connectionTriggerWorksForEveryLogin() {
     }
 }
 
+// Each connection names its own workstation row and no other; the statements a role could
+// once run on the whole table are refused by the server.
+void TestDatabaseAccounts::workstationRowsAreEachOnesOwn_data() {
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("allowed");
+    const QString others = " WHERE ID <> RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')";
+    const QString own = " WHERE ID = RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')";
+    for (const QString who : {"SECRETAIRE", "MEDECIN"}) {
+        const QByteArray tag = who.toLatin1();
+        QTest::newRow(tag + ", others' rows renamed")
+            << who << "UPDATE TB_INFO_PC SET UTILISATEUR = 'FAUX'" + others << false;
+        QTest::newRow(tag + ", others' rows deleted")
+            << who << "DELETE FROM TB_INFO_PC" + others << false;
+        QTest::newRow(tag + ", her own row deleted")
+            << who << "DELETE FROM TB_INFO_PC" + own << false;
+        QTest::newRow(tag + ", a row made up")
+            << who
+            << "INSERT INTO TB_INFO_PC (ID, UTILISATEUR) VALUES (GEN_ID(GEN_TB_INFO_PC_ID, 1), "
+               "'FAUX')"
+            << false;
+        QTest::newRow(tag + ", the rows read") << who << "SELECT * FROM TB_INFO_PC" << true;
+        QTest::newRow(tag + ", her own row named")
+            << who << "EXECUTE PROCEDURE P_POSTE_UTILISATEUR('LUI')" << true;
+    }
+}
+
+void TestDatabaseAccounts::workstationRowsAreEachOnesOwn() {
+    QFETCH(QString, who);
+    QFETCH(QString, statement);
+    QFETCH(bool, allowed);
+    // Another workstation, whose row must come out of it as it went in.
+    auto other = login("MEDECIN");
+    QVERIFY2(other->isOpen(), qPrintable(other->lastError()));
+    QString error;
+    QVERIFY2(UserQueries::labelWorkstation(other.get(), "AUTRE", &error), qPrintable(error));
+    QVariant otherId;
+    QVERIFY(other->scalar("SELECT RDB$GET_CONTEXT('USER_SESSION', 'VALEUR') FROM RDB$DATABASE", {},
+                          &otherId, &error));
+
+    auto connection = login(who);
+    QVERIFY2(connection->isOpen(), qPrintable(connection->lastError()));
+    const bool ran = connection->beginTransaction() && connection->exec(statement, {}, &error) &&
+                     connection->commit();
+    if (!ran && error.isEmpty())
+        error = connection->lastError();
+    connection->rollback();
+    QVERIFY2(ran == allowed, qPrintable(error));
+
+    QVariant label;
+    QVERIFY(adminConnection_->scalar("SELECT UTILISATEUR FROM TB_INFO_PC WHERE ID = :id",
+                                     {{"id", otherId}}, &label, &error));
+    QCOMPARE(label.toString(), QStringLiteral("AUTRE"));
+    QVariant own;
+    QVERIFY(connection->scalar("SELECT COUNT(*) FROM TB_INFO_PC WHERE ID = "
+                               "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+                               {}, &own, &error));
+    QCOMPARE(own.toInt(), 1);
+}
+
+// Rows whose connection is gone (a crash never runs the disconnect trigger) go as soon as
+// someone who can see that connection is gone connects: the same account, or the
+// administrator. A live row stays whoever connects.
+void TestDatabaseAccounts::deadWorkstationRowsGoAtConnection() {
+    const QString secretary = users_.at("SECRETAIRE");
+    const QString doctor = users_.at("MEDECIN");
+    QString error;
+    auto live = login("MEDECIN");
+    QVERIFY2(live->isOpen(), qPrintable(live->lastError()));
+    QVariant liveId;
+    QVERIFY(live->scalar("SELECT RDB$GET_CONTEXT('USER_SESSION', 'VALEUR') FROM RDB$DATABASE", {},
+                         &liveId, &error));
+    // Six crashed sessions of hers, one of his, on attachments long gone.
+    for (int i = 0; i < 7; ++i)
+        QVERIFY2(adminConnection_->exec(
+                     "INSERT INTO TB_INFO_PC (ID, UTILISATEUR, ATTACHMENT, COMPTE) VALUES "
+                     "(GEN_ID(GEN_TB_INFO_PC_ID, 1), :who, :attachment, :who)",
+                     {{"who", i < 6 ? secretary : doctor}, {"attachment", 900000000 + i}}, &error),
+                 qPrintable(error));
+    auto rows = [&](const QString& account) {
+        QVariant count;
+        adminConnection_->scalar("SELECT COUNT(*) FROM TB_INFO_PC WHERE COMPTE = :a AND "
+                                 "ATTACHMENT >= 900000000",
+                                 {{"a", account}}, &count, &error);
+        return count.toInt();
+    };
+    QCOMPARE(rows(secretary), 6);
+
+    auto her = login("SECRETAIRE");
+    QVERIFY2(her->isOpen(), qPrintable(her->lastError()));
+    QCOMPARE(rows(secretary), 0);
+    // Whether his connection lives is not hers to see.
+    QCOMPARE(rows(doctor), 1);
+    QVERIFY2(UserQueries::removeDeadWorkstations(her.get(), &error, true), qPrintable(error));
+    QCOMPARE(rows(doctor), 1);
+
+    auto administrator = login("ADMINISTRATEUR");
+    QVERIFY2(administrator->isOpen(), qPrintable(administrator->lastError()));
+    QCOMPARE(rows(doctor), 0);
+    QVariant stays;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_INFO_PC WHERE ID = :id",
+                                     {{"id", liveId}}, &stays, &error));
+    QCOMPARE(stays.toInt(), 1);
+}
+
+// A server that dies runs no disconnect trigger: its connections' rows outlive them, and
+// used to pile up at every crash, until the first connection after the restart clears them.
+void TestDatabaseAccounts::rowsOfAServerThatDiedGo() {
+    PrivateServer crashing;
+    QVERIFY2(crashing.isValid(), qPrintable(crashing.error()));
+    auto connect = [&crashing](const QString& name) {
+        auto connection = std::make_unique<db::Connection>(name);
+        const db::ConnectionParams params = crashing.params();
+        connection->setServer(params.server);
+        connection->setDatabase(params.database);
+        connection->setLogin(params.user, params.password);
+        connection->open();
+        return connection;
+    };
+    QString error;
+    for (int crash = 0; crash < 2; ++crash) {
+        std::vector<std::unique_ptr<db::Connection>> workstations;
+        for (int i = 0; i < 3; ++i) {
+            workstations.push_back(connect(QStringLiteral("crash-%1-%2").arg(crash).arg(i)));
+            QVERIFY2(workstations.back()->isOpen(), qPrintable(workstations.back()->lastError()));
+            QVERIFY2(UserQueries::labelWorkstation(workstations.back().get(), "SECRETAIRE", &error),
+                     qPrintable(error));
+        }
+        crashing.kill();
+        workstations.clear();
+        QVERIFY2(crashing.start(), qPrintable(crashing.error()));
+    }
+    auto next = connect("after-the-crashes");
+    QVERIFY2(next->isOpen(), qPrintable(next->lastError()));
+    QVariant rows;
+    QVERIFY2(next->scalar("SELECT COUNT(*) FROM TB_INFO_PC", {}, &rows, &error), qPrintable(error));
+    QCOMPARE(rows.toInt(), 1);
+}
+
 // A profile that may write the bills pays through the journal's trigger, which holds the
 // rights the role lacks; the row names the account, and the role cannot take it back.
 void TestDatabaseAccounts::paymentJournalledUnderTheAccount() {
@@ -399,6 +546,104 @@ void TestDatabaseAccounts::upgradeFromTheCommandLine() {
     bool mustChange = false;
     QVERIFY(UserQueries::mustChangePassword(first.get(), &mustChange, &error));
     QVERIFY(mustChange);
+}
+
+// The backup as the README sets it up, on the guarded database: root's crontab runs
+// vireon-admin with the server's administrator named in a file only root reads. Run as the
+// real program, through the shell, as cron runs the line.
+void TestDatabaseAccounts::nightlyBackupOfAGuardedDatabase() {
+    QTemporaryDir backups;
+    const QString conf = backups.filePath("backup.conf");
+    {
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("# The server's administrator, as Debian keeps SYSDBA's\n\n"
+                                  "ISC_USER=%1\nISC_PASSWORD=\"%2\"\n")
+                       .arg(admin_.user, admin_.password)
+                       .toUtf8());
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    const QString target = admin_.server + ':' + admin_.database;
+    struct Run {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+    auto shell = [](const QString& line) {
+        QProcess process;
+        // cron's environment: no login of anyone's in it.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"ISC_USER", "ISC_PASSWORD", "VIREON_DB_PASSWORD"})
+            environment.remove(variable);
+        process.setProcessEnvironment(environment);
+        process.start("/bin/sh", {"-c", line});
+        Run run;
+        if (!process.waitForFinished(300000))
+            return run;
+        run.code = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    };
+    const QString tool = QStringLiteral(VIREON_ADMIN);
+    const QString today =
+        backups.filePath("vireon-" + QDate::currentDate().toString(Qt::ISODate) + ".fbk");
+
+    // As the README had it: the shared login may not back a guarded database up, and the
+    // message says who may.
+    Run run = shell(tool + " backup " + target + " " + backups.path() + "/vireon-$(date +%F).fbk");
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("seuls l'administrateur du serveur") &&
+                 run.err.contains("--credentials"),
+             qPrintable(run.err));
+    QVERIFY(!QFile::exists(today));
+
+    // As it has it now; cron turns the line's \% into %.
+    run = shell(tool + " backup " + target + " " + backups.path() +
+                "/vireon-$(date +%F).fbk --credentials " + conf);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.startsWith("Sauvegarde vérifiée : " + today), qPrintable(run.out));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    // Its owner's alone: no group or other bit.
+    QCOMPARE(int(QFile::permissions(today) & 0x0077), 0);
+    QVERIFY(!(run.out + run.err).contains(admin_.password));
+
+    // The administrator learns when it was made; the other profiles may not read it.
+    QDateTime last;
+    QString error;
+    auto administrator = login("ADMINISTRATEUR");
+    QVERIFY2(administrator->isOpen(), qPrintable(administrator->lastError()));
+    QVERIFY2(AdminQueries::lastProvedBackup(administrator.get(), &last, &error), qPrintable(error));
+    const QDateTime now = QDateTime::currentDateTime();
+    QVERIFY2(qAbs(last.secsTo(now)) < 300, qPrintable(last.toString(Qt::ISODate)));
+    QVERIFY(!AdminQueries::backupOverdue(last, now.addDays(2)));
+    QVERIFY(AdminQueries::backupOverdue(last, now.addDays(2).addSecs(60)));
+    QVERIFY(AdminQueries::backupOverdue(QDateTime(), now));
+    auto her = login("SECRETAIRE");
+    QVERIFY2(her->isOpen(), qPrintable(her->lastError()));
+    QVERIFY(!AdminQueries::lastProvedBackup(her.get(), &last, &error));
+
+    // A file that others may read does not give the server's administrator away.
+    QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadOther));
+    run = shell(tool + " backup " + target + " " + backups.filePath("autre.fbk") +
+                " --credentials " + conf);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("chmod 600"), qPrintable(run.err));
+    QVERIFY(!QFile::exists(backups.filePath("autre.fbk")));
+    QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    // generate, refused to the shared login, works for the server's administrator.
+    QVariant before;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_PATIENT", {}, &before, &error));
+    run = shell(tool + " generate " + target + " --patients 5");
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("seuls l'administrateur du serveur"), qPrintable(run.err));
+    run = shell(tool + " generate " + target + " --patients 5 --credentials " + conf);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVariant after;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_PATIENT", {}, &after, &error));
+    QCOMPARE(after.toInt(), before.toInt() + 5);
 }
 
 int TestDatabaseAccounts::upgrade(const QString& database, const QStringList& options, QString* out,

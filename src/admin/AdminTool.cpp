@@ -17,36 +17,53 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace {
 
 const char* const kUsage =
-    "usage:\n"
-    "  vireon-admin create DATABASE [--admin-password PW]\n"
-    "  vireon-admin demo DATABASE [--secretary-password PW] [--doctor-password PW]\n"
-    "  vireon-admin generate DATABASE --patients N\n"
-    "  vireon-admin upgrade DATABASE [--backup FILE]\n"
-    "      brings an older practice database up to date, after a proved backup into FILE;\n"
-    "      on a server, the rows of a database that the shared login created then move into\n"
-    "      a database of the server's administrator that takes its place (FILE required)\n"
-    "  vireon-admin backup DATABASE FILE\n"
-    "      online backup into FILE (0600), proved by a trial restore; a FILE already there\n"
-    "      is replaced only by a proved backup\n"
-    "  vireon-admin restore FILE DATABASE [--replace]\n"
-    "      refuses a database that anyone has open; replaces an existing one only with\n"
+    "utilisation :\n"
+    "  vireon-admin create BASE [--admin-password MDP]\n"
+    "      crée une base de cabinet ; ADMINISTRATEUR y prend le mot de passe MDP\n"
+    "  vireon-admin demo BASE [--secretary-password MDP] [--doctor-password MDP]\n"
+    "      charge le cabinet de démonstration, avec les utilisateurs SECRETAIRE et DOCTEUR\n"
+    "  vireon-admin generate BASE --patients N\n"
+    "      ajoute N patients fictifs (essais de charge)\n"
+    "  vireon-admin upgrade BASE [--backup FICHIER]\n"
+    "      met à jour une base plus ancienne, après une sauvegarde vérifiée dans FICHIER ;\n"
+    "      sur un serveur, les lignes d'une base créée par le compte partagé passent dans\n"
+    "      une base de l'administrateur du serveur qui prend sa place (FICHIER exigé)\n"
+    "  vireon-admin backup BASE FICHIER\n"
+    "      sauvegarde à chaud dans FICHIER (0600), vérifiée par une restauration d'essai et\n"
+    "      inscrite dans la base ; un FICHIER existant n'est remplacé que par une sauvegarde\n"
+    "      vérifiée ; chaque sauvegarde, réussie ou non, est notée dans le journal du\n"
+    "      système (vireon-backup)\n"
+    "  vireon-admin restore FICHIER BASE [--replace]\n"
+    "      refuse une base ouverte par quelqu'un ; ne remplace une base existante qu'avec\n"
     "      --replace\n"
-    "Every command also takes --db-password PW, the database login's password (default: the\n"
-    "setting MotDePasseBD).\n"
-    "On a server, every command but generate also takes --server-user NAME and\n"
-    "--server-password PW, the server's administrator (ISC_USER, default SYSDBA, and\n"
-    "ISC_PASSWORD): create, demo and upgrade then make the database guard itself. It belongs\n"
-    "to that administrator, each user is an account of the server, each profile a role, and\n"
-    "the shared login may only list the users. upgrade prints the temporary password of\n"
-    "every account it makes, once.\n"
-    "DATABASE is a file path (embedded engine) or HOST:PATH-OR-ALIAS (Firebird server).\n"
-    "Passwords come from the environment: VIREON_ADMIN_PASSWORD, VIREON_SECRETARY_PASSWORD,\n"
-    "VIREON_DOCTOR_PASSWORD, VIREON_DB_PASSWORD. An option given \"-\" reads its password\n"
-    "from one line of standard input. A password written on the command line is visible to\n"
-    "every user of the machine (ps, /proc): prefer the environment or standard input.\n";
+    "  vireon-admin --help\n"
+    "BASE est un chemin de fichier (moteur embarqué) ou HÔTE:CHEMIN-OU-ALIAS (serveur\n"
+    "Firebird, par exemple 127.0.0.1:bd_Vireon).\n"
+    "Toutes les commandes prennent aussi --db-password MDP, le mot de passe du compte partagé\n"
+    "des postes (par défaut : le réglage MotDePasseBD).\n"
+    "Sur un serveur, une base protégée n'accepte create, demo, generate, upgrade, backup et\n"
+    "restore que de l'administrateur du serveur : --credentials FICHIER lit ISC_USER et\n"
+    "ISC_PASSWORD dans FICHIER (lisible par son propriétaire seul, comme\n"
+    "/etc/firebird/3.0/SYSDBA.password), ou --server-user NOM (ISC_USER, par défaut SYSDBA)\n"
+    "et --server-password MDP (ISC_PASSWORD). create, demo et upgrade rendent alors la base\n"
+    "protégée : elle appartient à cet administrateur, chaque utilisateur est un compte du\n"
+    "serveur, chaque profil un rôle, et le compte partagé ne peut que lister les\n"
+    "utilisateurs. upgrade affiche une seule fois le mot de passe provisoire de chaque\n"
+    "compte qu'il crée.\n"
+    "Les mots de passe viennent de l'environnement : VIREON_ADMIN_PASSWORD,\n"
+    "VIREON_SECRETARY_PASSWORD, VIREON_DOCTOR_PASSWORD, VIREON_DB_PASSWORD, ISC_PASSWORD.\n"
+    "Une option suivie de \"-\" lit son mot de passe sur une ligne de l'entrée standard.\n"
+    "Un mot de passe écrit sur la ligne de commande est visible de tous les utilisateurs de\n"
+    "la machine (ps, /proc) : préférez l'environnement, l'entrée standard ou --credentials.\n"
+    "Codes de sortie : 0 réussi, 1 échec (message sur la sortie d'erreur), 2 ligne de\n"
+    "commande incorrecte.\n";
 
 // What each command takes: its positional arguments, its options (one value each) and its
 // flags. Anything else on the command line is refused before any work starts.
@@ -61,25 +78,29 @@ const QList<Grammar>& grammars() {
     static const QList<Grammar> all{
         {"create",
          {"DATABASE"},
-         {"--admin-password", "--db-password", "--server-user", "--server-password"},
+         {"--admin-password", "--db-password", "--server-user", "--server-password",
+          "--credentials"},
          {}},
         {"demo",
          {"DATABASE"},
          {"--secretary-password", "--doctor-password", "--db-password", "--server-user",
-          "--server-password"},
+          "--server-password", "--credentials"},
          {}},
-        {"generate", {"DATABASE"}, {"--patients", "--db-password"}, {}},
+        {"generate",
+         {"DATABASE"},
+         {"--patients", "--db-password", "--server-user", "--server-password", "--credentials"},
+         {}},
         {"upgrade",
          {"DATABASE"},
-         {"--db-password", "--server-user", "--server-password", "--backup"},
+         {"--db-password", "--server-user", "--server-password", "--credentials", "--backup"},
          {}},
         {"backup",
          {"DATABASE", "FILE"},
-         {"--db-password", "--server-user", "--server-password"},
+         {"--db-password", "--server-user", "--server-password", "--credentials"},
          {}},
         {"restore",
          {"FILE", "DATABASE"},
-         {"--db-password", "--server-user", "--server-password"},
+         {"--db-password", "--server-user", "--server-password", "--credentials"},
          {"--replace"}},
     };
     return all;
@@ -223,12 +244,114 @@ bool openPractice(db::Connection& connection, const db::ConnectionParams& params
     return true;
 }
 
+// The server's administrator as a file names him, in the form of Debian's
+// /etc/firebird/3.0/SYSDBA.password: ISC_USER=... and ISC_PASSWORD="..." lines, comments
+// and "export" allowed. The file must be its owner's alone: it holds the key to every
+// database of the server.
+bool readCredentials(const QString& path, QString* user, QString* password, QString* problem) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return refuse(problem, QStringLiteral("Le fichier d'identifiants %1 est introuvable ou "
+                                              "illisible : %2")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISREG(info.st_mode))
+        return refuse(problem, QStringLiteral("%1 n'est pas un fichier d'identifiants").arg(path));
+    if ((info.st_mode & 077) != 0)
+        return refuse(problem,
+                      QStringLiteral("Le fichier d'identifiants %1 est lisible par d'autres que "
+                                     "son propriétaire : chmod 600 %1, puis changez le mot de "
+                                     "passe qu'il contient")
+                          .arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(problem, QStringLiteral("Le fichier d'identifiants %1 est illisible : %2")
+                                   .arg(path, file.errorString()));
+    QString readUser;
+    QString readPassword;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1String("export ")))
+            line = line.mid(7).trimmed();
+        const int equals = line.indexOf('=');
+        if (line.startsWith('#') || equals < 1)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        if (key == QLatin1String("ISC_USER"))
+            readUser = value;
+        else if (key == QLatin1String("ISC_PASSWORD"))
+            readPassword = value;
+    }
+    if (readPassword.isEmpty())
+        return refuse(
+            problem,
+            QStringLiteral("Le fichier d'identifiants %1 ne donne pas ISC_PASSWORD").arg(path));
+    *user = readUser.isEmpty() ? QStringLiteral("SYSDBA") : readUser;
+    *password = readPassword;
+    return true;
+}
+
+// The usual mistakes told plainly, Firebird's or gbak's own words kept behind for support.
+// The database's refusals come as a sentence already (Refusals); these are the ones a person
+// at the command line makes: the wrong file, the wrong login.
+QString plainly(const Invocation& call, const QString& error) {
+    const QString message = Text::messageOf(error);
+    const QString raw = Text::detailsOf(error).isEmpty() ? message : Text::detailsOf(error);
+    const QString& command = call.grammar->command;
+    const QString database = call.positional("DATABASE");
+    const QString file = call.positional("FILE");
+    auto says = [&raw, &message](const char* words) {
+        return raw.contains(QLatin1String(words), Qt::CaseInsensitive) ||
+               message.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    QString plain;
+    if (says("expected backup description record") || says("not a valid backup") ||
+        says("Invalid backup file") || says("backup file is corrupt"))
+        plain = QStringLiteral("%1 n'est pas une sauvegarde de base Firebird (celles que fait "
+                               "vireon-admin backup)")
+                    .arg(file);
+    else if (says("File size is less than expected") || says("not a valid database") ||
+             says("unsupported on-disk structure") || says("wrong ODS"))
+        plain = QStringLiteral("%1 n'est pas une base de données Firebird").arg(database);
+    else if (command == "create" && (says("File exists") || says("O_CREAT")))
+        plain = QStringLiteral("La base %1 existe déjà : choisissez un autre nom, ou supprimez "
+                               "l'ancienne si elle ne sert plus")
+                    .arg(database);
+    else if (says("must be either SYSDBA or owner") ||
+             says("Seuls l'administrateur du serveur et le propriétaire") ||
+             says("no permission for"))
+        plain = QStringLiteral("Vous n'avez pas le droit de faire cela sur %1 : seuls "
+                               "l'administrateur du serveur (SYSDBA) et le propriétaire de la "
+                               "base le peuvent ; donnez ses identifiants avec --credentials "
+                               "FICHIER (par exemple /etc/vireon/backup.conf, lisible par root "
+                               "seul)")
+                    .arg(database);
+    if (plain.isEmpty())
+        return error;
+    return Text::withDetails(plain, raw);
+}
+
+int reportFailure(QTextStream& err, const Invocation& call, const QString& error) {
+    // The database's refusals come as a sentence with Firebird's own words behind it.
+    const QString told = plainly(call, error);
+    err << "vireon-admin: " << Text::messageOf(told).simplified();
+    if (const QString details = Text::detailsOf(told).simplified(); !details.isEmpty())
+        err << " (" << details << ")";
+    err << "\n";
+    err.flush();
+    return AdminTool::Failed;
+}
+
 } // namespace
 
-AdminTool::AdminTool(QTextStream& out, QTextStream& err, LineReader readLine)
+AdminTool::AdminTool(QTextStream& out, QTextStream& err, LineReader readLine, Journal journal)
     : out_(out)
     , err_(err)
-    , readLine_(std::move(readLine)) {}
+    , readLine_(std::move(readLine))
+    , journal_(std::move(journal)) {}
 
 db::ConnectionParams AdminTool::parseDatabase(const QString& target, const QString& password) {
     db::ConnectionParams params;
@@ -478,26 +601,56 @@ int AdminTool::usage(const QString& problem) {
 }
 
 int AdminTool::run(const QStringList& args) {
+    if (args.size() == 1 && (args.first() == "--help" || args.first() == "-h")) {
+        out_ << kUsage;
+        out_.flush();
+        return Ok;
+    }
     Invocation call;
     QString problem;
-    if (!parse(args, &call, &problem) || !readPasswords(readLine_, &call, &problem))
+    // A nightly backup that cannot even start (a crontab line mistyped, its credentials file
+    // gone) must reach the system log like one that fails.
+    auto backupFailed = [this, &call](const QString& why) {
+        if (journal_ && call.grammar && call.grammar->command == QLatin1String("backup"))
+            journal_(true, QStringLiteral("ÉCHEC de la sauvegarde de %1 dans %2 : %3")
+                               .arg(call.positional("DATABASE"), call.positional("FILE"),
+                                    Text::messageOf(why).simplified()));
+    };
+    if (!parse(args, &call, &problem) || !readPasswords(readLine_, &call, &problem)) {
+        backupFailed(problem);
         return usage(problem);
+    }
     const QString& command = call.grammar->command;
     db::ConnectionParams params =
         parseDatabase(call.positional("DATABASE"), call.value("--db-password"));
-    // The server's administrator, for a served database that is to guard itself.
-    const QString serverPassword = call.value("--server-password");
+    // The server's administrator, for a served database that guards itself: named by a file
+    // of his own, so that no password is on a command line or in a crontab.
+    QString serverUser = call.value("--server-user");
+    QString serverPassword = call.value("--server-password");
+    const QString credentials = call.value("--credentials");
+    QString error;
+    bool ok = false;
+    if (!credentials.isEmpty()) {
+        if (call.given.contains("--server-user") || call.given.contains("--server-password")) {
+            problem = QStringLiteral("--credentials remplace --server-user et "
+                                     "--server-password : l'un ou les autres");
+            backupFailed(problem);
+            return usage(problem);
+        }
+        if (!readCredentials(credentials, &serverUser, &serverPassword, &error)) {
+            backupFailed(error);
+            return reportFailure(err_, call, error);
+        }
+    }
     const bool guarded = !params.server.trimmed().isEmpty() && !serverPassword.isEmpty() &&
                          call.grammar->options.contains("--server-password");
     db::ConnectionParams admin = params;
     if (guarded) {
-        admin.user = call.value("--server-user");
+        admin.user = serverUser;
         if (admin.user.isEmpty())
             admin.user = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
         admin.password = serverPassword;
     }
-    QString error;
-    bool ok = false;
 
     if (command == "create") {
         const QString adminPassword = call.value("--admin-password");
@@ -549,7 +702,8 @@ int AdminTool::run(const QStringList& args) {
             progressShown = true;
         };
         PatientGenerator generator;
-        ok = openPractice(connection, params, &error) &&
+        ok = (guarded ? openAsServerAdministrator(connection, admin, &error)
+                      : openPractice(connection, params, &error)) &&
              generator.generate(connection.handle(), count, Clock::today(), progress, &error);
         if (progressShown)
             err_ << "\n";
@@ -559,15 +713,39 @@ int AdminTool::run(const QStringList& args) {
         ok = upgrade(params, guarded ? &admin : nullptr, call.value("--backup"), &error);
     } else if (command == "backup") {
         const QString file = QFileInfo(call.positional("FILE")).absoluteFilePath();
+        const db::ConnectionParams& login = guarded ? admin : params;
         Backup::Contents proved;
-        ok = Backup::backup(guarded ? admin : params, file, &proved, &error);
-        if (ok)
+        bool recorded = false;
+        const bool made = Backup::backup(login, file, &proved, &error);
+        ok = made && Backup::recordProved(login, file, proved, &recorded, &error);
+        if (ok) {
             out_ << QStringLiteral("Sauvegarde vérifiée : %1 (%2 tables, %3 lignes, "
                                    "%4 générateurs)\n")
                         .arg(file)
                         .arg(proved.rows.size())
                         .arg(proved.totalRows())
                         .arg(proved.generators.size());
+            if (!recorded)
+                err_ << QStringLiteral("vireon-admin: la base %1 est d'une version antérieure : "
+                                       "la sauvegarde n'y est pas inscrite (vireon-admin "
+                                       "upgrade la met à jour)\n")
+                            .arg(db::connectionString(params));
+        } else if (made) {
+            // The file is good, but the administrator would be warned of no backup: a failure.
+            error = Text::withDetails(QStringLiteral("Sauvegarde vérifiée dans %1, mais la base "
+                                                     "ne l'a pas inscrite : %2")
+                                          .arg(file, Text::messageOf(error)),
+                                      Text::detailsOf(error));
+        }
+        if (!ok)
+            backupFailed(plainly(call, error));
+        else if (journal_)
+            journal_(false, QStringLiteral("sauvegarde vérifiée de %1 dans %2 : %3 lignes%4")
+                                .arg(db::connectionString(params), file)
+                                .arg(proved.totalRows())
+                                .arg(recorded ? QString()
+                                              : QStringLiteral(" (base antérieure, "
+                                                               "non inscrite)")));
     } else if (command == "restore") {
         Backup::Contents restored;
         // Restored by the server's administrator, the database is his.
@@ -582,14 +760,5 @@ int AdminTool::run(const QStringList& args) {
     }
 
     out_.flush();
-    if (!ok) {
-        // The database's refusals come as a sentence with Firebird's own words behind it.
-        err_ << "vireon-admin: " << Text::messageOf(error).simplified();
-        if (const QString details = Text::detailsOf(error).simplified(); !details.isEmpty())
-            err_ << " (" << details << ")";
-        err_ << "\n";
-        err_.flush();
-        return Failed;
-    }
-    return Ok;
+    return ok ? AdminTool::Ok : reportFailure(err_, call, error);
 }

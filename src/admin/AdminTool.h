@@ -18,7 +18,11 @@ public:
     // when there is none.
     using LineReader = std::function<bool(const QString& option, QString* line)>;
 
-    AdminTool(QTextStream& out, QTextStream& err, LineReader readLine = {});
+    // Where each backup's outcome is noted for whoever watches the machine (the system log
+    // under vireon-backup for the command line): failed, and one line of text.
+    using Journal = std::function<void(bool failed, const QString& line)>;
+
+    AdminTool(QTextStream& out, QTextStream& err, LineReader readLine = {}, Journal journal = {});
 
     // args without the program name, e.g. {"create", "/tmp/a.fdb", "--admin-password", "-"}.
     int run(const QStringList& args);
@@ -53,4 +57,5 @@ private:
     QTextStream& out_;
     QTextStream& err_;
     LineReader readLine_;
+    Journal journal_;
 };

@@ -283,6 +283,33 @@ bool backup(const db::ConnectionParams& params, const QString& file, Contents* p
     return true;
 }
 
+bool recordProved(const db::ConnectionParams& params, const QString& file, const Contents& proved,
+                  bool* recorded, QString* error) {
+    *recorded = false;
+    // Quiet like the backup: no workstation row comes and goes for it.
+    RawAttachment attachment;
+    QVariantList table;
+    if (!attachment.open(params, RawAttachment::Mode::Load, error) ||
+        !attachment.column("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                           "'TB_SAUVEGARDE'",
+                           &table, error))
+        return false;
+    if (table.value(0).toLongLong() == 0)
+        return true;
+    // The statement takes no parameter here: the file name goes in as a quoted literal.
+    if (!attachment.execute(
+            QStringLiteral("INSERT INTO TB_SAUVEGARDE (CODE_SAUVEGARDE, DATE_SAUVEGARDE, "
+                           "FICHIER, LIGNES) VALUES (GEN_ID(GEN_TB_SAUVEGARDE_ID, 1), "
+                           "CURRENT_TIMESTAMP, %1, %2)")
+                .arg(db::quoted(file.left(1000)))
+                .arg(proved.totalRows()),
+            error) ||
+        !attachment.commit(error))
+        return false;
+    *recorded = true;
+    return true;
+}
+
 bool restore(const QString& file, const db::ConnectionParams& params, bool replace,
              Contents* restored, QString* error) {
     if (!QFileInfo(file).isFile())

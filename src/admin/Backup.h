@@ -30,6 +30,12 @@ bool readContents(const db::ConnectionParams& params, Contents* contents, QStrin
 bool backup(const db::ConnectionParams& params, const QString& file, Contents* proved,
             QString* error, const QStringList& gbakSwitches = {});
 
+// Writes a proved backup into TB_SAUVEGARDE, as params (the backup's own login, the one that
+// may attach quietly). recorded stays false, with no error, on a database older than that
+// table.
+bool recordProved(const db::ConnectionParams& params, const QString& file, const Contents& proved,
+                  bool* recorded, QString* error);
+
 // Restores file into the database. Refuses a database that anyone has open, and an existing
 // one unless replace.
 bool restore(const QString& file, const db::ConnectionParams& params, bool replace,

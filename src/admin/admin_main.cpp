@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <string>
+#include <syslog.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,8 +44,16 @@ int main(int argc, char* argv[]) {
     Refusals::install();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    AdminTool tool(out, err, [&err](const QString& option, QString* line) {
-        return readSecretLine(err, option, line);
-    });
+    // A nightly backup runs unattended: its outcome goes to the system log as well, where a
+    // failure is seen even when nobody reads cron's mail.
+    auto journal = [](bool failed, const QString& line) {
+        openlog("vireon-backup", LOG_PID, LOG_USER);
+        syslog(failed ? LOG_ERR : LOG_INFO, "%s", line.toUtf8().constData());
+        closelog();
+    };
+    AdminTool tool(
+        out, err,
+        [&err](const QString& option, QString* line) { return readSecretLine(err, option, line); },
+        journal);
     return tool.run(app.arguments().mid(1));
 }

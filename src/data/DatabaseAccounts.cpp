@@ -23,10 +23,12 @@ const QString kAdminRole = QStringLiteral("RDB$ADMIN");
 const QString kRolePrefix = QStringLiteral("PROFIL_");
 
 // Every logged-in user reads the rights of profiles (they decide what he is offered), his
-// own account, the user list and the schema's version, and keeps his workstation's row.
+// own account, the user list and the schema's version, and names his workstation's row,
+// through procedures that touch that row only: the table itself is read-only to the roles.
 const char* const kReadByAll[] = {"TB_PROFIL",         "TB_TABLES",      "TB_PROFIL_TABLE",
                                   "TB_VERSION_SCHEMA", "V_UTILISATEURS", "V_MON_COMPTE"};
 const char* const kWorkstations = "TB_INFO_PC";
+const char* const kWorkstationProcedures[] = {"P_POSTE_UTILISATEUR", "P_POSTES_DISPARUS"};
 const char* const kPasswordChosen = "P_MOT_DE_PASSE_CHOISI";
 // The users' table goes with the users' area for the database. The application leaves it
 // out of that area so that everyone changes his own password; here that goes through the
@@ -150,8 +152,9 @@ std::set<Privilege> roleRights(const std::map<int, std::pair<bool, bool>>& flags
     std::set<Privilege> rights;
     for (const char* object : kReadByAll)
         rights.insert({'S', object});
-    for (const QChar what : {QChar('S'), QChar('U'), QChar('D')})
-        rights.insert({what, kWorkstations});
+    rights.insert({'S', kWorkstations});
+    for (const char* procedure : kWorkstationProcedures)
+        rights.insert({'X', procedure});
     rights.insert({'X', kPasswordChosen});
     for (const AccessRights::Area& area : AccessRights::areas()) {
         const auto found = flags.find(static_cast<int>(area.area));

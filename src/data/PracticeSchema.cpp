@@ -23,6 +23,7 @@ const char* const kScripts[] = {
     ":/schema/004_database_accounts.sql",
     ":/schema/005_payment_journal.sql",
     ":/schema/006_doctor_account.sql",
+    ":/schema/007_backups_and_workstations.sql",
 };
 } // namespace
 

@@ -97,20 +97,13 @@ bool storePasswordHash(db::Connection* connection, const QVariant& codeUtilisate
 }
 
 bool labelWorkstation(db::Connection* connection, const QString& user, QString* error) {
-    return connection->exec("UPDATE TB_INFO_PC SET UTILISATEUR =:vutilisateur WHERE ID = "
-                            "RDB$GET_CONTEXT('USER_SESSION', 'VALEUR')",
+    return connection->exec("EXECUTE PROCEDURE P_POSTE_UTILISATEUR(:vutilisateur)",
                             {{"vutilisateur", user}}, error);
 }
 
 bool removeDeadWorkstations(db::Connection* connection, QString* error, bool ownOnly) {
-    // The database's owner, the login every workstation uses on a database that does not
-    // guard itself, sees every attachment.
-    return connection->exec(
-        QStringLiteral("DELETE FROM TB_INFO_PC I WHERE I.ATTACHMENT IS NOT "
-                       "NULL AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS "
-                       "A WHERE A.MON$ATTACHMENT_ID = I.ATTACHMENT)") +
-            (ownOnly ? QStringLiteral(" AND I.UTILISATEUR = CURRENT_USER") : QString()),
-        {}, error);
+    Q_UNUSED(ownOnly);
+    return connection->exec("EXECUTE PROCEDURE P_POSTES_DISPARUS", {}, error);
 }
 
 // --- the users window -------------------------------------------------------------------

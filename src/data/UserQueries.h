@@ -45,12 +45,15 @@ bool loginRow(db::Connection* connection, const QString& user, LoginRow* row, QS
 bool storePasswordHash(db::Connection* connection, const QVariant& codeUtilisateur,
                        const QString& hash, QString* error);
 
-// Puts the user's name on this connection's workstation row of TB_INFO_PC.
+// Puts the user's name on this connection's workstation row of TB_INFO_PC, and on no other:
+// the roles change that table only through the database's procedure.
 bool labelWorkstation(db::Connection* connection, const QString& user, QString* error);
 
 // Removes the workstation rows of connections that no longer exist: a server that died, or
-// a workstation switched off, never ran their disconnection. An account that is not the
-// database's owner sees only its own connections: ownOnly keeps it to the rows of its name.
+// a workstation switched off, never ran their disconnection. The database judges only the
+// connections the login can see (its own account's; all of them for the server's
+// administrator and the database's owner), so ownOnly changes nothing any more: it is kept
+// for the callers written before. Every connection already does this as it opens.
 bool removeDeadWorkstations(db::Connection* connection, QString* error, bool ownOnly = false);
 
 // --- the users window -------------------------------------------------------------------
