@@ -4,6 +4,7 @@
 #include "fixture/TestMain.h"
 
 #include "app/Startup.h"
+#include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "data/PracticeSchema.h"
 #include "db/DataSet.h"
@@ -51,6 +52,8 @@ private slots:
     void activationStopsOnAnotherStructure();
     void connectionDialogChangesOnlyTheStore();
     void aboutBox();
+    void backupWarning_data();
+    void backupWarning();
     void treatingDoctor_data();
     void treatingDoctor();
 
@@ -447,6 +450,42 @@ void TestMainWindow::aboutBox() {
     QCOMPARE(answers.seen().value(0).section('|', 0, 0), QString("A propos"));
     QVERIFY(answers.seen().value(0).contains("Version 2.0"));
     QVERIFY(answers.seen().value(0).contains("GESTION D'UN CABINET MEDICAL"));
+}
+
+// The administrator learns at login that the nightly backup has not been proved lately.
+void TestMainWindow::backupWarning_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("profil");
+    QTest::addColumn<int>("daysAgo"); // the last proved backup; -1 for none
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("none ever") << "ADMINISTRATEUR"
+                               << "ADMINISTRATEUR" << -1 << "aucune sauvegarde vérifiée";
+    QTest::newRow("last night") << "ADMINISTRATEUR"
+                                << "ADMINISTRATEUR" << 1 << "";
+    QTest::newRow("three days ago") << "ADMINISTRATEUR"
+                                    << "ADMINISTRATEUR" << 3 << "il y a 3 jours";
+    QTest::newRow("not for the doctor") << "DOCTEUR"
+                                        << "MEDECIN" << -1 << "";
+}
+
+void TestMainWindow::backupWarning() {
+    QFETCH(QString, user);
+    QFETCH(QString, profil);
+    QFETCH(int, daysAgo);
+    QFETCH(QString, warning);
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 0));
+    Clock::set(now);
+    if (daysAgo >= 0)
+        VERIFY_SQL(desk_.sql(),
+                   "INSERT INTO TB_SAUVEGARDE (CODE_SAUVEGARDE, DATE_SAUVEGARDE, FICHIER) VALUES "
+                   "(1, :d, '/srv/sauvegardes/vireon.fbk')",
+                   {"d", now.addDays(-daysAgo)});
+    desk_.logIn(user, profil);
+    auto* label = desk_.widget<QLabel>("lblSauvegarde");
+    QCOMPARE(label->isVisible(), !warning.isEmpty());
+    if (!warning.isEmpty())
+        QVERIFY2(label->text().contains(warning), qPrintable(label->text()));
+    Clock::reset();
 }
 
 // Each doctor logs in as himself: his consultations, prescriptions and appointments are

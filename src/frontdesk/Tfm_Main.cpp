@@ -5,6 +5,7 @@
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "common/Text.h"
+#include "data/AdminQueries.h"
 #include "data/ConsultationQueries.h"
 #include "data/DatabaseAccounts.h"
 #include "data/PatientQueries.h"
@@ -110,6 +111,14 @@ Tfm_Main::Tfm_Main(QWidget* parent)
                        "padding: 4px; letter-spacing: 2px;");
     bannerLayout->addWidget(led);
     layout->addWidget(banner);
+    // Shown to the administrator only, when the nightly backup has not been proved lately.
+    backupWarning_ = new QLabel(central);
+    backupWarning_->setObjectName("lblSauvegarde");
+    backupWarning_->setWordWrap(true);
+    backupWarning_->setStyleSheet(
+        "background: #c00000; color: white; font-weight: bold; padding: 6px;");
+    backupWarning_->hide();
+    layout->addWidget(backupWarning_);
 
     dxRibbon_Menu_principal = new ui::Ribbon(central);
     dxRibbon_Menu_principal->setObjectName("dxRibbon_Menu_principal");
@@ -670,6 +679,39 @@ void Tfm_Main::FormActivate() {
     }
 
     offerByAccessRights();
+    if (profileName == "ADMINISTRATEUR")
+        warnOfOldBackup();
+}
+
+// A practice whose nightly backup fails must learn it before it needs the backup: the
+// administrator is told at each login while the last proved one is more than two days old.
+void Tfm_Main::warnOfOldBackup() {
+    QDateTime last;
+    QString error;
+    if (!AdminQueries::lastProvedBackup(dm_Medic->con_vireon, &last, &error)) {
+        backupWarning_->setText(
+            QStringLiteral("La date de la dernière sauvegarde n'a pas pu être lue : %1")
+                .arg(Text::messageOf(error)));
+        backupWarning_->show();
+        return;
+    }
+    const QDateTime now = Clock::now();
+    if (!AdminQueries::backupOverdue(last, now)) {
+        backupWarning_->hide();
+        return;
+    }
+    backupWarning_->setText(
+        last.isNull()
+            ? QStringLiteral("Attention : aucune sauvegarde vérifiée de la base n'est enregistrée. "
+                             "Mettez en place la sauvegarde de nuit (vireon-admin backup, voir "
+                             "le README) et vérifiez qu'elle réussit.")
+            : QStringLiteral("Attention : la dernière sauvegarde vérifiée de la base date du %1, "
+                             "il y a %2 jours. Vérifiez la sauvegarde de nuit (journal système, "
+                             "étiquette vireon-backup).")
+                  .arg(QLocale().toString(last, "dd/MM/yyyy HH:mm"))
+                  .arg(last.daysTo(now)));
+    backupWarning_->setAccessibleName(backupWarning_->text());
+    backupWarning_->show();
 }
 
 // The profile's rights: the areas it may not write are read-only on the connection.

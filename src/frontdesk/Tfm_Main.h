@@ -113,6 +113,7 @@ private:
     // Fills "Médecin traitant" and settles code_medecin; ownDoctor chooses the user's own.
     void loadTreatingDoctors(bool ownDoctor);
     void rzcbMedecinChange();
+    void warnOfOldBackup();
 
     void act_ExamenCliniqueExecute();
     void act_DossierPatientExecute();
@@ -140,6 +141,7 @@ private:
     QLineEdit* cxBarEditItem_User = nullptr;
     QComboBox* rzcbMedecin = nullptr;
     QString connectionText_;
+    QLabel* backupWarning_ = nullptr;
     QWidget* RzPanel_Droit_Patient = nullptr;
     QToolButton* btnRzButton_Valider = nullptr;
     QToolButton* btnRzButton_Annuler = nullptr;
