@@ -696,6 +696,21 @@ void TestReglement::anotherWorkstationsStoreReachesTheBoxes() {
     VERIFY_SQL(other->handle(),
                "UPDATE TB_SUIVI_REG SET VERSEMENT = 1200, SOLDE = -300 WHERE CODE_SUIVI_REG = 10");
     QTRY_COMPARE_WITH_TIMEOUT(boxes(), (QStringList{"1500", "1200", "-300"}), 10000);
+
+    // The payment selected to be typed over while another store arrives that leaves it as it
+    // was: the selection stays, and the figure typed replaces the payment.
+    auto* paid = widget<QLineEdit>("lbledt_Versement");
+    paid->setFocus();
+    paid->selectAll();
+    VERIFY_SQL(other->handle(), "UPDATE TB_SUIVI_REG SET TOTAL = 1500 WHERE CODE_SUIVI_REG = 10");
+    VERIFY_SQL(other->handle(), "UPDATE TB_REGLEMENT SET DESIGNATION = 'CONSULTATION' WHERE "
+                                "CODE_SUIVI_REG = 10");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        window_->findChild<db::DataSet*>("IBCTable_Reg")->valueAt(0, "DESIGNATION").toString(),
+        QString("CONSULTATION"), 10000);
+    QVERIFY(paid->hasSelectedText());
+    QTest::keyClicks(paid, "1500");
+    QCOMPARE(paid->text(), QString("1500"));
 }
 
 // --- the payments page ------------------------------------------------------------------

@@ -416,9 +416,13 @@ void Tfm_Reglement::showRecordAmounts() {
         const QVariant value = record->isEmpty() ? QVariant() : record->value(field);
         return value.isNull() ? AmountText::kNotStored : AmountText::stored(value);
     };
-    lbledt_Total->setText(shown("TOTAL"));
-    lbledt_Versement->setText(shown("VERSEMENT"));
-    lbledt_Solde->setText(shown("SOLDE"));
+    // A figure read again unchanged is left as it is: the user's selection in it stays, and
+    // what he types next replaces it rather than joining it.
+    for (auto [box, field] :
+         {std::pair{lbledt_Total, "TOTAL"}, std::pair{lbledt_Versement, "VERSEMENT"},
+          std::pair{lbledt_Solde, "SOLDE"}})
+        if (box->text() != shown(field))
+            box->setText(shown(field));
 }
 
 void Tfm_Reglement::showNotStored() {
