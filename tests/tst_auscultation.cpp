@@ -14,6 +14,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DbMemo.h"
 #include "ui/Navigator.h"
+#include "ui/TextLimit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -67,6 +68,8 @@ private slots:
     void appointmentDate_data();
     void appointmentDate();
     void changingAnAppointmentRewritesItsRow();
+    void longTextsAreKeptWhole_data();
+    void longTextsAreKeptWhole();
     void analysesAreStoredByTheNavigatorOnly();
     void nextPatientAndWaitingCountFromAnotherWorkstation();
     void consultationEventRereadsAnOpenWindowOnly();
@@ -690,6 +693,49 @@ void TestAuscultation::changingAnAppointmentRewritesItsRow() {
     QCOMPARE(sqlValue(desk_.sql(), "SELECT DATE_RDV FROM TB_RDV").toDate(), kToday);
     QCOMPARE(sqlValue(desk_.sql(), "SELECT NOTE FROM TB_RDV").toString(),
              QString("Aucune observation !"));
+}
+
+// The dosage takes what its column holds (200 characters), and the consultation's reasons,
+// 255, take a pasted 300 without cutting it: the store says which field is too long.
+void TestAuscultation::longTextsAreKeptWhole_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("dosage") << "POSOLOGIE";
+    QTest::newRow("reasons") << "MOTIFS_CONSULTATION";
+}
+
+void TestAuscultation::longTextsAreKeptWhole() {
+    QFETCH(QString, field);
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday);
+    openWindow();
+    if (field == "POSOLOGIE") {
+        const QString dosage =
+            QString("1 CP MATIN ET SOIR PENDANT 10 JOURS. ").repeated(6).left(200);
+        QCOMPARE(dosage.size(), 200);
+        prescribe("Add_Ord", [&](QWidget* editor) {
+            typeLine(editor, "DO", dosage);
+            findWidget<QPushButton>(editor, "RzButton_Close")->click();
+        });
+        QCOMPARE(sqlValue(desk_.sql(), "SELECT POSOLOGIE FROM TB_LISTE_MEDICAMENT").toString(),
+                 dosage);
+        return;
+    }
+    auto* memo = widget<QPlainTextEdit>("DBSynEdit_Motifs");
+    const QString pasted = QString("TOUX SECHE NOCTURNE, ").repeated(15);
+    QCOMPARE(pasted.size(), 315);
+    memo->selectAll();
+    memo->insertPlainText(pasted);
+    QCOMPARE(memo->toPlainText(), pasted);
+    QCOMPARE(memo->findChild<ui::TextLimit*>()->message(),
+             QString("60 caractères de trop : 255 au plus"));
+    ModalAnswerer answers;
+    answers.answer("OK");
+    QVERIFY(!consultationNavigator()->click(Nav::Post));
+    QCOMPARE(answers.seen(),
+             QStringList{"Vireon|Le champ 'MOTIFS_CONSULTATION' ne peut pas dépasser 255 "
+                         "caractères : le texte en compte 315, à raccourcir."});
+    QCOMPARE(memo->toPlainText(), pasted);
+    QCOMPARE(window_->consultations()->state(), db::DataSetState::Edit);
 }
 
 void TestAuscultation::analysesAreStoredByTheNavigatorOnly() {

@@ -169,6 +169,12 @@ qsizetype characterCount(const QString& text) {
     return text.toUcs4().size();
 }
 
+qsizetype TextWidth::count(const QString& text) const {
+    if (characterSet == kNone || characterSet == kOctets)
+        return text.toUtf8().size();
+    return characterCount(text);
+}
+
 bool prefixPattern(const QString& text, int width, QString* pattern) {
     pattern->clear();
     for (const QChar c : text)
