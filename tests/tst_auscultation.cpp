@@ -764,8 +764,9 @@ void TestAuscultation::appointmentNoteTooLongStaysToBeShortened() {
     command(change ? "Modifier_RDV" : "Ajouter_RDV")->trigger();
     QCOMPARE(answers.pending(), 0);
     QCOMPARE(counter, QString("20 caractères de trop : 99 au plus"));
-    QCOMPARE(refusal, QStringList{"Vireon|Le champ 'NOTE' ne peut pas dépasser 99 caractères : "
-                                  "le texte en compte 119, à raccourcir."});
+    QCOMPARE(refusal,
+             QStringList{"Vireon|Le champ « Observation » ne peut pas dépasser 99 caractères : "
+                         "le texte en compte 119, à raccourcir."});
     QVERIFY(stayed);
     QCOMPARE(kept, note);
     QCOMPARE(storedMeanwhile, 0);
@@ -810,8 +811,8 @@ void TestAuscultation::longTextsAreKeptWhole() {
     answers.answer("OK");
     QVERIFY(!consultationNavigator()->click(Nav::Post));
     QCOMPARE(answers.seen(),
-             QStringList{"Vireon|Le champ 'MOTIFS_CONSULTATION' ne peut pas dépasser 255 "
-                         "caractères : le texte en compte 315, à raccourcir."});
+             QStringList{"Vireon|Le champ « Motifs de la consultation » ne peut pas dépasser "
+                         "255 caractères : le texte en compte 315, à raccourcir."});
     QCOMPARE(memo->toPlainText(), pasted);
     QCOMPARE(window_->consultations()->state(), db::DataSetState::Edit);
 }

@@ -50,9 +50,9 @@ QString DataSet::requiredFieldMessage(const QString& field) {
 }
 
 QString DataSet::tooLongMessage(const QString& field, int limit, qsizetype length) {
-    return QStringLiteral("Le champ '%1' ne peut pas dépasser %2 caractères : le texte en "
+    return QStringLiteral("Le champ « %1 » ne peut pas dépasser %2 caractères : le texte en "
                           "compte %3, à raccourcir")
-        .arg(field)
+        .arg(fieldLabel(field))
         .arg(limit)
         .arg(length);
 }

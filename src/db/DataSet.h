@@ -185,6 +185,7 @@ public:
 
     // Messages of the data layer, in French as the users read them.
     static QString requiredFieldMessage(const QString& field);
+    // A text over its column's width, the field named as the user knows it (fieldLabel).
     static QString tooLongMessage(const QString& field, int limit, qsizetype length);
     static QString closedSetMessage();
 

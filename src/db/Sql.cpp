@@ -14,6 +14,7 @@ bool isLockConflict(const QSqlError& error) {
 }
 
 RefusalTranslator translator_ = nullptr;
+FieldLabeler labeler_ = nullptr;
 
 QString databaseMessage(const QSqlError& error) {
     const QString text = error.databaseText().trimmed();
@@ -23,6 +24,15 @@ QString databaseMessage(const QSqlError& error) {
 
 void setRefusalTranslator(RefusalTranslator translator) {
     translator_ = translator;
+}
+
+void setFieldLabeler(FieldLabeler labeler) {
+    labeler_ = labeler;
+}
+
+QString fieldLabel(const QString& column) {
+    const QString label = labeler_ ? labeler_(column) : QString();
+    return label.isEmpty() ? column : label;
 }
 
 QString lockWaitMessage() {

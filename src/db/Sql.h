@@ -27,6 +27,12 @@ QString errorText(const QString& sqlCode, const QString& message);
 using RefusalTranslator = QString (*)(const QString& sqlCode, const QString& message);
 void setRefusalTranslator(RefusalTranslator translator);
 
+// The name the user knows a column by ("Motifs de la consultation"), installed by the data
+// layer beside the translator; without one, the column's own name.
+using FieldLabeler = QString (*)(const QString& column);
+void setFieldLabeler(FieldLabeler labeler);
+QString fieldLabel(const QString& column);
+
 // Firebird's SQLCODE for a lost connection.
 bool isConnectionLost(const QSqlError& error);
 

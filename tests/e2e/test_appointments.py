@@ -71,7 +71,7 @@ class Appointments(unittest.TestCase):
                 room.find("20 caractères de trop : 99 au plus", "label", dialog, timeout=3)
                 self.assertEqual(note.description, "20 caractères de trop : 99 au plus")
                 room.press("OK", ("push button",), dialog)
-                room.answer("OK", expect="Le champ 'NOTE' ne peut pas dépasser 99 caractères")
+                room.answer("OK", expect="Le champ « Observation » ne peut pas dépasser 99 caractères")
                 self.assertTrue(is_showing(dialog))
                 self.assertEqual(text_of(note), LONG_NOTE)
                 room.no_message()
