@@ -811,9 +811,13 @@ void TestDataSet::filterRestrictsRows() {
 }
 
 void TestDataSet::lookupFieldShowsNameReadOnly() {
+    // Cut at 30 characters, an emoji being the 30th kept whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString name = "NOM DE MEDECIN PLUS LONG QUE " + emoji + " TRENTE";
     VERIFY_SQL(connection_->handle(),
                "INSERT INTO TB_MEDECIN (CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE) "
-               "VALUES (7, 'NOM DE MEDECIN PLUS LONG QUE TRENTE', 'A', 'B')");
+               "VALUES (7, :n, 'A', 'B')",
+               {"n", name});
     addPatients(connection_->handle(), 1);
     VERIFY_SQL(connection_->handle(),
                "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, CODE_MEDECIN, "
@@ -823,8 +827,7 @@ void TestDataSet::lookupFieldShowsNameReadOnly() {
     consultations.addLookupField(
         {"medecin", "CODE_MEDECIN", "TB_MEDECIN", "CODE_MEDECIN", "NOM_MEDECIN"});
     QVERIFY(consultations.open());
-    QCOMPARE(consultations.value("medecin").toString(),
-             QString("NOM DE MEDECIN PLUS LONG QUE TRENTE").left(30));
+    QCOMPARE(consultations.value("medecin").toString(), "NOM DE MEDECIN PLUS LONG QUE " + emoji);
     QVERIFY(consultations.isReadOnlyField("medecin"));
     QVERIFY(!consultations.setValue("medecin", "AUTRE"));
     QCOMPARE(consultations.state(), DataSetState::Browse);

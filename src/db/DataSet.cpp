@@ -19,6 +19,18 @@ constexpr int kCountedAtOnce = 2000;
 // Looked-up names are shown at most this wide.
 constexpr int kLookupWidth = 30;
 
+// The first characters of a text as the database counts them: a surrogate pair (an emoji) is
+// one, kept or dropped whole.
+QString leftCharacters(const QString& text, qsizetype count) {
+    qsizetype at = 0;
+    for (qsizetype taken = 0; at < text.size() && taken < count; ++taken) {
+        const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() &&
+                          text.at(at + 1).isLowSurrogate();
+        at += pair ? 2 : 1;
+    }
+    return text.left(at);
+}
+
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
@@ -1145,7 +1157,7 @@ QVariant DataSet::lookupValue(const LookupField& field, const Row& row) const {
                  " = :code",
              {{"code", row[column]}}) &&
         query.next())
-        value = query.value(0).toString().left(kLookupWidth);
+        value = leftCharacters(query.value(0).toString(), kLookupWidth);
     lookupCache_.insert(cacheKey, value);
     return value;
 }
