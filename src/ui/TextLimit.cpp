@@ -86,8 +86,9 @@ void TextLimit::update() {
         return;
     shown_ = shown;
     label_->setText(shown);
+    // Both colours keep a contrast of at least 7:1 on white, for a small font.
     label_->setStyleSheet(over ? QStringLiteral("color: #b00020; font-weight: bold;")
-                               : QStringLiteral("color: palette(dark);"));
+                               : QStringLiteral("color: #505050;"));
     editor_->setAccessibleDescription(shown.isEmpty() ? description_ : shown);
     label_->setVisible(!shown.isEmpty());
     place();
