@@ -14,6 +14,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DbMemo.h"
 #include "ui/Navigator.h"
+#include "ui/TextLimit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -69,6 +70,10 @@ private slots:
     void appointmentDate_data();
     void appointmentDate();
     void changingAnAppointmentRewritesItsRow();
+    void appointmentNoteTooLongStaysToBeShortened_data();
+    void appointmentNoteTooLongStaysToBeShortened();
+    void longTextsAreKeptWhole_data();
+    void longTextsAreKeptWhole();
     void analysesAreStoredByTheNavigatorOnly();
     void nextPatientAndWaitingCountFromAnotherWorkstation();
     void consultationEventRereadsAnOpenWindowOnly();
@@ -690,12 +695,132 @@ void TestAuscultation::changingAnAppointmentRewritesItsRow() {
         QTest::keyClicks(findWidget<QPlainTextEdit>(dialog, "RzMemo_Note"), "A jeun");
     });
     QCOMPARE(sqlValue(desk_.sql(), "SELECT NOTE FROM TB_RDV").toString(), QString("A jeun"));
-    // "Modifier" then "OK" at once: today, and the note as the dialog starts.
-    bookAppointment(true, [](QWidget*) {});
+    // "Modifier" opens on the booked day and note; "OK" at once keeps them.
+    QString selected;
+    QDate picked;
+    QString note;
+    bookAppointment(true, [&](QWidget* dialog) {
+        for (auto* radio : dialog->findChildren<QRadioButton*>())
+            if (radio->isChecked())
+                selected = radio->text();
+        picked = findWidget<QDateEdit>(dialog, "RzDatePicker_RDV")->date();
+        note = findWidget<QPlainTextEdit>(dialog, "RzMemo_Note")->toPlainText();
+    });
+    QCOMPARE(selected, QString("date"));
+    QCOMPARE(picked, kToday.addDays(14));
+    QCOMPARE(note, QString("A jeun"));
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_RDV WHERE DATE_RDV = '2026-03-24' AND "
+                  "NOTE = 'A jeun'"),
+             1);
+    // A change of day and note rewrites the same row; the note's caret waits at its end.
+    bookAppointment(true, [](QWidget* dialog) {
+        findWidget<QSpinBox>(dialog, "RzSpinEdit_Mois")->setValue(1);
+        QTest::keyClicks(findWidget<QPlainTextEdit>(dialog, "RzMemo_Note"), " et bilan");
+    });
     QCOMPARE(rows("SELECT COUNT(*) FROM TB_RDV"), 1);
-    QCOMPARE(sqlValue(desk_.sql(), "SELECT DATE_RDV FROM TB_RDV").toDate(), kToday);
+    QCOMPARE(sqlValue(desk_.sql(), "SELECT DATE_RDV FROM TB_RDV").toDate(), kToday.addDays(30));
     QCOMPARE(sqlValue(desk_.sql(), "SELECT NOTE FROM TB_RDV").toString(),
-             QString("Aucune observation !"));
+             QString("A jeun et bilan"));
+}
+
+// TB_RDV.NOTE holds 99 characters. A note of 119 is said too long as it is written, and "OK"
+// refuses it naming the field and the limit; the dialog stays open with the note, nothing is
+// stored, and once shortened there it is booked.
+void TestAuscultation::appointmentNoteTooLongStaysToBeShortened_data() {
+    QTest::addColumn<bool>("change");
+    QTest::newRow("Ajouter") << false;
+    QTest::newRow("Modifier") << true;
+}
+
+void TestAuscultation::appointmentNoteTooLongStaysToBeShortened() {
+    QFETCH(bool, change);
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday);
+    if (change)
+        VERIFY_SQL(desk_.sql(), "INSERT INTO TB_RDV (CODE_RDV, CODE_PATIENT, NOTE, CODE_MEDECIN, "
+                                "CODE_CONSULTATION, DATE_RDV) VALUES (5, '1/2026', 'Bilan', 1, 1, "
+                                "'2026-04-01')");
+    openWindow();
+    const QString note = QString("Revoir avec le bilan sanguin. ").repeated(4).left(119);
+    QStringList refusal;
+    QString counter;
+    bool stayed = false;
+    QString kept;
+    int storedMeanwhile = -1;
+    ModalAnswerer answers;
+    answers.act([&](QWidget* dialog) {
+        auto* memo = findWidget<QPlainTextEdit>(dialog, "RzMemo_Note");
+        memo->selectAll();
+        memo->insertPlainText(note);
+        counter = memo->findChild<ui::TextLimit*>()->message();
+        ModalAnswerer box;
+        box.answer("OK");
+        findWidget<QPushButton>(dialog, "btn_Act_OK")->click();
+        refusal = box.seen();
+        stayed = dialog->isVisible();
+        kept = memo->toPlainText();
+        storedMeanwhile = rows("SELECT COUNT(*) FROM TB_RDV WHERE CHAR_LENGTH(NOTE) > 99");
+        memo->selectAll();
+        QTest::keyClicks(memo, "A jeun");
+        answers.answer("OK");
+        answers.answer("OK");
+        findWidget<QPushButton>(dialog, "btn_Act_OK")->click();
+    });
+    widget<QToolButton>("cxButton_RDV")->menu()->aboutToShow();
+    command(change ? "Modifier_RDV" : "Ajouter_RDV")->trigger();
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(counter, QString("20 caractères de trop : 99 au plus"));
+    QCOMPARE(refusal,
+             QStringList{"Vireon|Le champ « Observation » ne peut pas dépasser 99 caractères : "
+                         "le texte en compte 119, à raccourcir."});
+    QVERIFY(stayed);
+    QCOMPARE(kept, note);
+    QCOMPARE(storedMeanwhile, 0);
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_RDV"), 1);
+    QCOMPARE(sqlValue(desk_.sql(), "SELECT NOTE FROM TB_RDV").toString(), QString("A jeun"));
+}
+
+// The dosage takes what its column holds (200 characters), and the consultation's reasons,
+// 255, take a pasted 300 without cutting it: the store says which field is too long.
+void TestAuscultation::longTextsAreKeptWhole_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("dosage") << "POSOLOGIE";
+    QTest::newRow("reasons") << "MOTIFS_CONSULTATION";
+}
+
+void TestAuscultation::longTextsAreKeptWhole() {
+    QFETCH(QString, field);
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday);
+    openWindow();
+    if (field == "POSOLOGIE") {
+        const QString dosage =
+            QString("1 CP MATIN ET SOIR PENDANT 10 JOURS. ").repeated(6).left(200);
+        QCOMPARE(dosage.size(), 200);
+        prescribe("Add_Ord", [&](QWidget* editor) {
+            typeLine(editor, "DO", dosage);
+            findWidget<QPushButton>(editor, "RzButton_Close")->click();
+        });
+        QCOMPARE(sqlValue(desk_.sql(), "SELECT POSOLOGIE FROM TB_LISTE_MEDICAMENT").toString(),
+                 dosage);
+        return;
+    }
+    auto* memo = widget<QPlainTextEdit>("DBSynEdit_Motifs");
+    const QString pasted = QString("TOUX SECHE NOCTURNE, ").repeated(15);
+    QCOMPARE(pasted.size(), 315);
+    memo->selectAll();
+    memo->insertPlainText(pasted);
+    QCOMPARE(memo->toPlainText(), pasted);
+    QCOMPARE(memo->findChild<ui::TextLimit*>()->message(),
+             QString("60 caractères de trop : 255 au plus"));
+    ModalAnswerer answers;
+    answers.answer("OK");
+    QVERIFY(!consultationNavigator()->click(Nav::Post));
+    QCOMPARE(answers.seen(),
+             QStringList{"Vireon|Le champ « Motifs de la consultation » ne peut pas dépasser "
+                         "255 caractères : le texte en compte 315, à raccourcir."});
+    QCOMPARE(memo->toPlainText(), pasted);
+    QCOMPARE(window_->consultations()->state(), db::DataSetState::Edit);
 }
 
 void TestAuscultation::analysesAreStoredByTheNavigatorOnly() {

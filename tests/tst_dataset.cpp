@@ -49,6 +49,8 @@ private slots:
     void storedRowIsReadBack();
     void requiredColumnRefusedBeforeSending();
     void databaseRefusalKeepsEditing();
+    void textWidthCountedAsTheServerDoes_data();
+    void textWidthCountedAsTheServerDoes();
     void largeTableCountsAndPages();
     void firstScreenComesBeforeTheCount();
     void overtakenCountIsDropped();
@@ -270,10 +272,10 @@ void TestDataSet::databaseRefusalKeepsEditing() {
     addPatients(connection_->handle(), 1);
     auto patients = patientTable(connection_.get());
     QVERIFY(patients->open());
+    // Over the column's width: refused before it is sent.
     QVERIFY(patients->setValue("NOM_PATIENT", QString(40, 'X')));
     QVERIFY(!patients->post());
-    QVERIFY2(patients->lastError().contains("string right truncation"),
-             qPrintable(patients->lastError()));
+    QCOMPARE(patients->lastError(), DataSet::tooLongMessage("NOM_PATIENT", 30, 40));
     QCOMPARE(patients->state(), DataSetState::Edit);
     QCOMPARE(patients->value("NOM_PATIENT").toString(), QString(40, 'X'));
 
@@ -296,6 +298,60 @@ void TestDataSet::databaseRefusalKeepsEditing() {
                  patients->lastError().contains("unique", Qt::CaseInsensitive),
              qPrintable(patients->lastError()));
     QCOMPARE(patients->state(), DataSetState::Insert);
+}
+
+// The set refuses a text over its column's width before sending it, with the field and the
+// width, and lets through what the database stores whole. UTF8 counts characters (an emoji is
+// one, though two UTF-16 units here); NONE counts the UTF-8 bytes it is sent, and what goes
+// past them the driver would cut without a word, even inside a character.
+void TestDataSet::textWidthCountedAsTheServerDoes_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fits");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("UTF8, full") << "U"
+                                << "abcd" << true;
+    QTest::newRow("UTF8, accents are characters") << "U" << QString::fromUtf8("éééé") << true;
+    QTest::newRow("UTF8, an emoji is one") << "U"
+                                           << "abc" + emoji << true;
+    QTest::newRow("UTF8, one too many") << "U"
+                                        << "abc" + emoji + "d" << false;
+    QTest::newRow("NONE, bytes") << "N" << QString::fromUtf8("éé") << true;
+    QTest::newRow("NONE, too many bytes") << "N" << QString::fromUtf8("ééé") << false;
+    QTest::newRow("NONE, an emoji is four") << "N"
+                                            << "a" + emoji << false;
+}
+
+void TestDataSet::textWidthCountedAsTheServerDoes() {
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(bool, fits);
+    QSqlDatabase handle = connection_->handle();
+    VERIFY_SQL(handle, "CREATE TABLE TB_WIDTHS (K INTEGER NOT NULL PRIMARY KEY, "
+                       "U VARCHAR(4), N VARCHAR(4) CHARACTER SET NONE)");
+    // What the connection makes of the text sent as it is.
+    const bool storedWhole =
+        db::exec(handle, "INSERT INTO TB_WIDTHS (K, " + column + ") VALUES (1, :t)",
+                 {{"t", text}}) &&
+        sqlValue(handle, "SELECT " + column + " FROM TB_WIDTHS").toString() == text;
+    QCOMPARE(storedWhole, fits);
+    VERIFY_SQL(handle, "DELETE FROM TB_WIDTHS");
+
+    DataSet set(connection_.get());
+    set.setTableName("TB_WIDTHS");
+    QVERIFY(set.open());
+    QVERIFY(set.append());
+    QVERIFY(set.setValue("K", 1));
+    QVERIFY(set.setValue(column, text));
+    QCOMPARE(set.fieldWidth(column).fits(text), fits);
+    QCOMPARE(set.post(), fits);
+    if (fits) {
+        QCOMPARE(sqlValue(handle, "SELECT " + column + " FROM TB_WIDTHS").toString(), text);
+    } else {
+        QCOMPARE(set.lastError(),
+                 DataSet::tooLongMessage(column, 4, set.fieldWidth(column).count(text)));
+        QCOMPARE(set.value(column).toString(), text);
+    }
 }
 
 void TestDataSet::largeTableCountsAndPages() {
@@ -755,9 +811,13 @@ void TestDataSet::filterRestrictsRows() {
 }
 
 void TestDataSet::lookupFieldShowsNameReadOnly() {
+    // Cut at 30 characters, an emoji being the 30th kept whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString name = "NOM DE MEDECIN PLUS LONG QUE " + emoji + " TRENTE";
     VERIFY_SQL(connection_->handle(),
                "INSERT INTO TB_MEDECIN (CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN, SPECIALITE) "
-               "VALUES (7, 'NOM DE MEDECIN PLUS LONG QUE TRENTE', 'A', 'B')");
+               "VALUES (7, :n, 'A', 'B')",
+               {"n", name});
     addPatients(connection_->handle(), 1);
     VERIFY_SQL(connection_->handle(),
                "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, CODE_MEDECIN, "
@@ -767,8 +827,7 @@ void TestDataSet::lookupFieldShowsNameReadOnly() {
     consultations.addLookupField(
         {"medecin", "CODE_MEDECIN", "TB_MEDECIN", "CODE_MEDECIN", "NOM_MEDECIN"});
     QVERIFY(consultations.open());
-    QCOMPARE(consultations.value("medecin").toString(),
-             QString("NOM DE MEDECIN PLUS LONG QUE TRENTE").left(30));
+    QCOMPARE(consultations.value("medecin").toString(), "NOM DE MEDECIN PLUS LONG QUE " + emoji);
     QVERIFY(consultations.isReadOnlyField("medecin"));
     QVERIFY(!consultations.setValue("medecin", "AUTRE"));
     QCOMPARE(consultations.state(), DataSetState::Browse);

@@ -319,8 +319,7 @@ void TestPatientFile::refusedHistoryCanBeCorrected() {
     logIn();
     desk_.click("btnDel_Patient"); // carries "&Modifier"
     auto* history = desk_.widget<QPlainTextEdit>("cxDBMemo_Chirurgicaux");
-    // The editor stops at the column's width; a value set from elsewhere is what the
-    // database refuses.
+    // Over the column's width: refused, the field named as the practice knows it.
     QTest::keyClicks(history, "x");
     QVERIFY(patients()->setValue("ANTECEDENT_CHIRURGICAUX", QString(90, 'x')));
 
@@ -328,9 +327,9 @@ void TestPatientFile::refusedHistoryCanBeCorrected() {
     answers.answer("OK");
     desk_.click("btnRzButton_Valider");
     QCOMPARE(answers.seen().size(), 1);
-    QCOMPARE(
-        answers.seen().value(0),
-        QString("Vireon|Un texte saisi est trop long pour son champ (85 caractères au plus)."));
+    QCOMPARE(answers.seen().value(0),
+             QString("Vireon|Le champ « Antécédents chirurgicaux » ne peut pas dépasser 85 "
+                     "caractères : le texte en compte 90, à raccourcir."));
     QCOMPARE(patients()->state(), db::DataSetState::Edit);
     QVERIFY(desk_.widget<QWidget>("dxLayoutControl_Fiche_Patient")->isEnabled());
     QVERIFY(desk_.widget<QWidget>("RzPanel_Antecedents")->isEnabled());

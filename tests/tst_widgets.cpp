@@ -15,6 +15,7 @@
 #include "ui/DbStateStatus.h"
 #include "ui/Navigator.h"
 #include "ui/PostError.h"
+#include "ui/TextLimit.h"
 
 #include <QAbstractItemDelegate>
 #include <QAccessible>
@@ -109,8 +110,12 @@ private slots:
     void dateTypedAsWritten_data();
     void dateTypedAsWritten();
     void refusedDateSaidOncePerStore();
-    void editorsStopAtTheColumnsWidth_data();
-    void editorsStopAtTheColumnsWidth();
+    void editorsKeepTextPastTheColumnsWidth_data();
+    void editorsKeepTextPastTheColumnsWidth();
+    void roomLeftShownNearTheEnd_data();
+    void roomLeftShownNearTheEnd();
+    void characterAtTheEndIsNeverSplit_data();
+    void characterAtTheEndIsNeverSplit();
     void checkBoxStates_data();
     void checkBoxStates();
     void checkBoxClicksBetweenItsTwoValues();
@@ -450,8 +455,10 @@ void TestWidgets::refusedDateSaidOncePerStore() {
     QVERIFY(!set_->post());
 }
 
-// NOM_PATIENT holds 30 characters: the 35 typed would make the whole store fail.
-void TestWidgets::editorsStopAtTheColumnsWidth_data() {
+// NOM_PATIENT holds 30 characters. Whatever the editor, 35 typed or pasted stay on screen and
+// in the record, the editor says by how much they are too long, the store is refused naming the
+// field and its width, and once shortened where they are the text is stored.
+void TestWidgets::editorsKeepTextPastTheColumnsWidth_data() {
     QTest::addColumn<QString>("editor");
     QTest::newRow("line") << "line";
     QTest::newRow("memo") << "memo";
@@ -460,16 +467,22 @@ void TestWidgets::editorsStopAtTheColumnsWidth_data() {
     QTest::newRow("grid cell") << "grid";
 }
 
-void TestWidgets::editorsStopAtTheColumnsWidth() {
+void TestWidgets::editorsKeepTextPastTheColumnsWidth() {
     QFETCH(QString, editor);
     QVERIFY(set_->open());
     const QString typed = QString("ABCDEFGHIJ").repeated(3) + "KLMNO";
+    QString expected = typed;
     std::unique_ptr<QWidget> widget;
+    QWidget* keys = nullptr; // where the user types
+    std::function<QString()> shown;
+    std::function<void()> commit = [] {};
     if (editor == "line") {
         auto* edit = new ui::DbLineEdit(source_.get(), "NOM_PATIENT");
         widget.reset(edit);
         edit->selectAll();
         QTest::keyClicks(edit, typed);
+        keys = edit;
+        shown = [edit] { return edit->text(); };
     } else if (editor.startsWith("memo")) {
         auto* memo = new ui::DbMemo(source_.get(), "NOM_PATIENT");
         widget.reset(memo);
@@ -480,15 +493,19 @@ void TestWidgets::editorsStopAtTheColumnsWidth() {
             QTest::keyClicks(memo, "AB");
             memo->moveCursor(QTextCursor::Start);
             memo->insertPlainText(typed);
-            // What was there stays; the paste is cut where the column is full.
-            QCOMPARE(memo->toPlainText(), typed.left(28) + "AB");
+            memo->moveCursor(QTextCursor::End);
+            expected = typed + "AB";
         }
+        keys = memo;
+        shown = [memo] { return memo->toPlainText(); };
     } else if (editor == "combo") {
         auto* combo = new ui::DbComboBox(source_.get(), "NOM_PATIENT");
         widget.reset(combo);
         combo->setValues({}, true);
         combo->lineEdit()->selectAll();
         QTest::keyClicks(combo->lineEdit(), typed);
+        keys = combo->lineEdit();
+        shown = [combo] { return combo->currentText(); };
     } else {
         auto* grid = new ui::DataGrid(source_.get());
         widget.reset(grid);
@@ -503,11 +520,110 @@ void TestWidgets::editorsStopAtTheColumnsWidth() {
         QVERIFY(cellEditor);
         QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(cellEditor, typed);
-        QCOMPARE(cellEditor->text().size(), 30);
-        emit grid->view()->itemDelegateForIndex(cell)->commitData(cellEditor);
+        keys = cellEditor;
+        shown = [cellEditor] { return cellEditor->text(); };
+        commit = [grid, cellEditor, cell] {
+            emit grid->view()->itemDelegateForIndex(cell)->commitData(cellEditor);
+        };
     }
+    commit();
+    QCOMPARE(shown(), expected);
+    auto* limit = widget->findChild<ui::TextLimit*>();
+    QVERIFY(limit);
+    const int over = int(expected.size()) - 30;
+    const QString tooLong = QStringLiteral("%1 caractères de trop : 30 au plus").arg(over);
+    QCOMPARE(limit->message(), tooLong);
+    QVERIFY(!limit->label()->isHidden());
+    QCOMPARE(keys->accessibleDescription(), tooLong);
+
+    QVERIFY(!set_->post());
+    QCOMPARE(set_->lastError(), DataSet::tooLongMessage("NOM_PATIENT", 30, expected.size()));
+    QVERIFY(set_->isEditing());
+    QCOMPARE(shown(), expected);
+    QCOMPARE(set_->value("NOM_PATIENT").toString(), expected);
+
+    for (int i = 0; i < over; ++i)
+        QTest::keyClick(keys, Qt::Key_Backspace);
+    commit();
+    QCOMPARE(limit->message(), QString("0 caractère restant"));
     QVERIFY2(set_->post(), qPrintable(set_->lastError()));
-    QCOMPARE(set_->value("NOM_PATIENT").toString().size(), 30);
+    QCOMPARE(set_->value("NOM_PATIENT").toString(), expected.left(30));
+}
+
+// The count shows from 10 characters before the end of a 30-character column; an emoji is one
+// character there, as the database counts it.
+void TestWidgets::roomLeftShownNearTheEnd_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("far") << QString(19, 'A') << "";
+    QTest::newRow("10 left") << QString(20, 'A') << "10 caractères restants";
+    QTest::newRow("1 left") << QString(29, 'A') << "1 caractère restant";
+    QTest::newRow("an emoji is one character") << QString(28, 'A') + emoji << "1 caractère restant";
+    QTest::newRow("full") << QString(30, 'A') << "0 caractère restant";
+    QTest::newRow("1 too many") << QString(31, 'A') << "1 caractère de trop : 30 au plus";
+}
+
+void TestWidgets::roomLeftShownNearTheEnd() {
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QVERIFY(set_->open());
+    ui::DbLineEdit edit(source_.get(), "NOM_PATIENT");
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.selectAll();
+    edit.insert(text);
+    QCOMPARE(edit.text(), text);
+    QCOMPARE(edit.textLimit()->message(), message);
+    QCOMPARE(edit.textLimit()->label()->isVisible(), !message.isEmpty());
+    QCOMPARE(edit.textLimit()->label()->text(), message);
+    // Read with the field by a screen reader.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&edit);
+    if (!message.isEmpty())
+        QCOMPARE(accessible->text(QAccessible::Description), message);
+    // A read-only editor has no room to count.
+    edit.fieldLink()->setReadOnly(true);
+    QVERIFY(edit.textLimit()->message().isEmpty());
+}
+
+// An emoji at the end of a full column is stored whole; one past it is kept whole on screen
+// and refused, never cut in half.
+void TestWidgets::characterAtTheEndIsNeverSplit_data() {
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<int>("letters");
+    QTest::newRow("line, fits") << "line" << 29;
+    QTest::newRow("memo, fits") << "memo" << 29;
+    QTest::newRow("line, one too many") << "line" << 30;
+    QTest::newRow("memo, one too many") << "memo" << 30;
+}
+
+void TestWidgets::characterAtTheEndIsNeverSplit() {
+    QFETCH(QString, editor);
+    QFETCH(int, letters);
+    QVERIFY(set_->open());
+    const QString text = QString(letters, 'B') + QString::fromUtf8("\xF0\x9F\x98\x80");
+    std::unique_ptr<QWidget> widget;
+    if (editor == "line") {
+        auto* edit = new ui::DbLineEdit(source_.get(), "NOM_PATIENT");
+        widget.reset(edit);
+        edit->selectAll();
+        edit->insert(text);
+        QCOMPARE(edit->text(), text);
+    } else {
+        auto* memo = new ui::DbMemo(source_.get(), "NOM_PATIENT");
+        widget.reset(memo);
+        memo->selectAll();
+        memo->insertPlainText(text);
+        QCOMPARE(memo->toPlainText(), text);
+    }
+    QCOMPARE(set_->value("NOM_PATIENT").toString(), text);
+    const bool fits = letters < 30;
+    QCOMPARE(set_->post(), fits);
+    if (!fits)
+        return;
+    const int code = set_->value("CODE").toInt();
+    QCOMPARE(stored(connection_->handle(), "NOM_PATIENT", code).toString(), text);
+    QCOMPARE(stored(connection_->handle(), "CHAR_LENGTH(NOM_PATIENT)", code).toInt(), 30);
 }
 
 void TestWidgets::checkBoxStates_data() {
@@ -766,8 +882,7 @@ void TestWidgets::navigatorFailedPostShowsErrorAndKeepsEditing() {
     window.show();
     QSignalSpy clicked(navigator, &Navigator::clicked);
 
-    // NOM_PATIENT holds 30 characters; the editor stops there, so a value set from elsewhere
-    // is what the database refuses.
+    // NOM_PATIENT holds 30 characters: the store is refused, naming the field and its width.
     QTest::keyClicks(name, QString(10, 'X'));
     QCOMPARE(name->text(), "DUPONT" + QString(10, 'X'));
     QVERIFY(set_->setValue("NOM_PATIENT", name->text() + QString(20, 'Y')));
@@ -777,8 +892,8 @@ void TestWidgets::navigatorFailedPostShowsErrorAndKeepsEditing() {
     answerer.answer("OK");
     QTest::mouseClick(navigator->button(Navigator::Post), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 1);
-    QVERIFY2(answerer.seen().first().contains("truncation"), qPrintable(answerer.seen().first()));
-    QVERIFY(answerer.seen().first().endsWith('.'));
+    QCOMPARE(answerer.seen().first(),
+             "Vireon|" + DataSet::tooLongMessage("NOM_PATIENT", 30, 36) + '.');
     QCOMPARE(set_->state(), DataSetState::Edit);
     QCOMPARE(set_->value("NOM_PATIENT").toString().size(), 36); // still there to correct
     QCOMPARE(clicked.count(), 0);

@@ -193,13 +193,14 @@ void TestWidgetsGrid::leavingARefusedRowStaysOnIt() {
     showGrid();
     QTableView* view = grid_->view();
 
-    // NOM_PATIENT holds 30 characters: the database refuses the store.
+    // NOM_PATIENT holds 30 characters: the store is refused.
     QVERIFY(view->model()->setData(view->model()->index(0, 1), QString(40, 'X')));
     ModalAnswerer answerer;
     answerer.answer("OK");
     QTest::keyClick(view, Qt::Key_Down);
     QCOMPARE(answerer.seen().size(), 1);
-    QVERIFY2(answerer.seen().first().contains("truncation"), qPrintable(answerer.seen().first()));
+    QVERIFY2(answerer.seen().first().contains("ne peut pas dépasser 30 caractères"),
+             qPrintable(answerer.seen().first()));
     QCOMPARE(set_->state(), DataSetState::Edit);
     QCOMPARE(set_->currentIndex(), 0);
     QTRY_COMPARE(view->currentIndex().row(), 0);

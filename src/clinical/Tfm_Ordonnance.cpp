@@ -184,19 +184,6 @@ private:
     mutable bool refusing_ = false;
 };
 
-// The dosage within its column's width.
-class DosageDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setMaxLength(50);
-        return editor;
-    }
-};
-
 } // namespace
 
 Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
@@ -274,7 +261,6 @@ Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
     // A medicine's whole name, the dosage in what is left.
     cxGrid1->view()->setColumnWidth(0, 300);
     cxGrid1->view()->setItemDelegateForColumn(0, new MedicineDelegate(this, cxGrid1));
-    cxGrid1->view()->setItemDelegateForColumn(1, new DosageDelegate(cxGrid1));
     layout->addWidget(cxGrid1, 1);
 
     auto* row = new QHBoxLayout;

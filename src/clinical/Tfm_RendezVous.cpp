@@ -5,6 +5,7 @@
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "ui/MessageBox.h"
+#include "ui/TextLimit.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -91,6 +93,7 @@ Tfm_RendezVous::Tfm_RendezVous(ConsultationContext* context, Tdm_Medic* module, 
     RzMemo_Note->setAccessibleName("Observation");
     RzMemo_Note->setTabChangesFocus(true);
     RzMemo_Note->setMinimumHeight(80);
+    noteLimit_ = new ui::TextLimit(RzMemo_Note);
     layout->addWidget(RzMemo_Note);
 
     Act_OK = new QAction("OK", this);
@@ -144,8 +147,22 @@ void Tfm_RendezVous::FormActivate() {
     db::DataSet* patient = context_->patient();
     cxLabel_NOM->setText(patient->value("NOM_PATIENT").toString());
     cxLabel_PRENOM->setText(patient->value("PRENOM_PATIENT").toString());
-    RzDatePicker_RDV->setDate(Clock::today());
-    RzMemo_Note->selectAll();
+    db::DataSet* appointments = dm_->IBCTable_RDV;
+    noteLimit_->setWidth(appointments->fieldWidth("NOTE"));
+    const bool change =
+        context_->Etat() == "Modifier" && appointments->isActive() && !appointments->isEmpty();
+    if (!change) {
+        RzDatePicker_RDV->setDate(Clock::today());
+        RzMemo_Note->selectAll();
+        RzMemo_Note->setFocus();
+        return;
+    }
+    // A change starts from the appointment as booked, so that "OK" at once keeps it.
+    const QDate booked = appointments->value("DATE_RDV").toDate();
+    RzDatePicker_RDV->setDate(booked.isValid() ? booked : Clock::today());
+    items_[Date]->setChecked(true);
+    RzMemo_Note->setPlainText(appointments->value("NOTE").toString());
+    RzMemo_Note->moveCursor(QTextCursor::End);
     RzMemo_Note->setFocus();
 }
 
@@ -154,6 +171,14 @@ void Tfm_RendezVous::RzSpinEdit_MoisChange(int tag) {
 }
 
 void Tfm_RendezVous::Act_OKExecute() {
+    // A note too long for its column is said before anything, and stays to be shortened.
+    if (noteLimit_->isExceeded()) {
+        const db::TextWidth width = noteLimit_->width();
+        ui::showError(this, db::DataSet::tooLongMessage("NOTE", width.length,
+                                                        width.count(RzMemo_Note->toPlainText())));
+        RzMemo_Note->setFocus();
+        return;
+    }
     const QVariant patient = context_->patient()->value("CODE_PATIENT");
     db::DataSet* doctors = dm_->IBCTable_Medecin;
     const QVariant doctor =
@@ -168,9 +193,9 @@ void Tfm_RendezVous::Act_OKExecute() {
     db::DataSet* appointments = dm_->IBCTable_RDV;
     const bool started =
         context_->Etat() == "Modifier" ? appointments->edit() : appointments->append();
+    // A refusal leaves the dialog open on what the doctor wrote: closing would lose it.
     if (!started) {
         ui::showError(this, appointments->lastError());
-        accept();
         return;
     }
     appointments->setValue("CODE_CONSULTATION", consultation);
@@ -178,17 +203,17 @@ void Tfm_RendezVous::Act_OKExecute() {
     appointments->setValue("CODE_MEDECIN", doctor);
     appointments->setValue("DATE_RDV", day);
     appointments->setValue("NOTE", RzMemo_Note->toPlainText());
-    if (appointments->post()) {
-        ui::showMessage(this, ui::MessageKind::Information,
-                        QStringLiteral("RDV pris pour le %1 !").arg(shortDate(day)),
-                        ui::MessageButton::Ok);
-    } else {
+    if (!appointments->post()) {
         const QString error = appointments->lastError();
         appointments->cancel();
         ui::showMessage(this, ui::MessageKind::Error,
                         QStringLiteral("STOP Erreur : %1. L'opération va être annuler").arg(error),
                         ui::MessageButton::Ok);
+        return;
     }
+    ui::showMessage(this, ui::MessageKind::Information,
+                    QStringLiteral("RDV pris pour le %1 !").arg(shortDate(day)),
+                    ui::MessageButton::Ok);
     accept();
 }
 

@@ -11,9 +11,13 @@ class QPlainTextEdit;
 class QRadioButton;
 class QSpinBox;
 class Tdm_Medic;
+namespace ui {
+class TextLimit;
+}
 
 // Books the follow-up appointment of the consultation current in the consultation window,
-// or moves it: a number of days or months from now, or a day picked in the calendar.
+// or moves it: a number of days or months from now, or a day picked in the calendar. A change
+// opens on the booked day and note. A refused store keeps the dialog open with the note.
 class Tfm_RendezVous : public QDialog {
     Q_OBJECT
 public:
@@ -46,6 +50,7 @@ private:
     QSpinBox* RzSpinEdit_Mois;
     QDateEdit* RzDatePicker_RDV;
     QPlainTextEdit* RzMemo_Note;
+    ui::TextLimit* noteLimit_;
     QAction* Act_OK;
     QAction* Act_Cancel;
 };

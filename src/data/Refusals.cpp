@@ -45,6 +45,7 @@ constexpr Column kColumns[] = {
     {"NOM_UTILISATEUR", "Nom d'utilisateur"},
     {"JOUR_VISITE", "Date de visite"},
     {"HEURE_VISITE", "Heure de visite"},
+    {"NOTE", "Observation"},
 };
 
 // A table as the practice speaks of its rows.
@@ -300,6 +301,7 @@ QString connection(const QString& message) {
 
 void install() {
     db::setRefusalTranslator(&translate);
+    db::setFieldLabeler(&columnLabel);
 }
 
 QString translate(const QString& sqlCode, const QString& message) {

@@ -19,6 +19,18 @@ constexpr int kCountedAtOnce = 2000;
 // Looked-up names are shown at most this wide.
 constexpr int kLookupWidth = 30;
 
+// The first characters of a text as the database counts them: a surrogate pair (an emoji) is
+// one, kept or dropped whole.
+QString leftCharacters(const QString& text, qsizetype count) {
+    qsizetype at = 0;
+    for (qsizetype taken = 0; at < text.size() && taken < count; ++taken) {
+        const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() &&
+                          text.at(at + 1).isLowSurrogate();
+        at += pair ? 2 : 1;
+    }
+    return text.left(at);
+}
+
 bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
@@ -47,6 +59,14 @@ DataSet::~DataSet() {
 
 QString DataSet::requiredFieldMessage(const QString& field) {
     return QStringLiteral("Le champ '%1' doit avoir une valeur").arg(field);
+}
+
+QString DataSet::tooLongMessage(const QString& field, int limit, qsizetype length) {
+    return QStringLiteral("Le champ « %1 » ne peut pas dépasser %2 caractères : le texte en "
+                          "compte %3, à raccourcir")
+        .arg(fieldLabel(field))
+        .arg(limit)
+        .arg(length);
 }
 
 QString DataSet::closedSetMessage() {
@@ -1116,10 +1136,11 @@ QString DataSet::lookupKeyField(const QString& field) const {
     return {};
 }
 
-int DataSet::fieldLength(const QString& field) const {
+TextWidth DataSet::fieldWidth(const QString& field) const {
     if (!metadata_ || isReadOnlyField(field))
-        return 0;
-    return metadata_->columns.value(field.toUpper()).length;
+        return {};
+    const TableMetadata::Column column = metadata_->columns.value(field.toUpper());
+    return {column.length, column.characterSet};
 }
 
 QVariant DataSet::lookupValue(const LookupField& field, const Row& row) const {
@@ -1136,7 +1157,7 @@ QVariant DataSet::lookupValue(const LookupField& field, const Row& row) const {
                  " = :code",
              {{"code", row[column]}}) &&
         query.next())
-        value = query.value(0).toString().left(kLookupWidth);
+        value = leftCharacters(query.value(0).toString(), kLookupWidth);
     lookupCache_.insert(cacheKey, value);
     return value;
 }
@@ -1260,6 +1281,20 @@ bool DataSet::checkRequired() {
     return true;
 }
 
+// Refused here rather than by the server, whose "string right truncation" names neither the
+// field nor its width; the text stays in the record for the user to shorten.
+bool DataSet::checkWidths() {
+    for (int c = 0; c < dbFieldCount_; ++c) {
+        if (buffer_[c].typeId() != QMetaType::QString)
+            continue;
+        const TextWidth width = fieldWidth(fields_[c].name);
+        const QString text = buffer_[c].toString();
+        if (!width.fits(text))
+            return fail(tooLongMessage(fields_[c].name, width.length, width.count(text)));
+    }
+    return true;
+}
+
 bool DataSet::ensureTransaction() {
     if (!sharedTransaction_ || connection_->inTransaction())
         return true;
@@ -1363,7 +1398,7 @@ bool DataSet::post() {
     emit beforePost();
     if (postAborted_)
         return fail(abortReason_);
-    if (!checkRequired() || !ensureTransaction())
+    if (!checkRequired() || !checkWidths() || !ensureTransaction())
         return false;
     const bool inserting = state_ == DataSetState::Insert;
     if (inserting ? !writeInsert() : !writeUpdate())

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/PageCache.h"
+#include "db/Sql.h"
 
 #include <QHash>
 #include <QObject>
@@ -151,7 +152,9 @@ public:
     // other field. A lookup is changed through its code.
     QString lookupKeyField(const QString& field) const;
     // The characters a text field of the table holds; 0 when not known or not text.
-    int fieldLength(const QString& field) const;
+    int fieldLength(const QString& field) const { return fieldWidth(field).length; }
+    // The same with how the database counts them.
+    TextWidth fieldWidth(const QString& field) const;
     QVariant value(const QString& field) const;
     // Puts a browsing set into editing first. Refused for read-only fields.
     bool setValue(const QString& field, const QVariant& value);
@@ -182,6 +185,8 @@ public:
 
     // Messages of the data layer, in French as the users read them.
     static QString requiredFieldMessage(const QString& field);
+    // A text over its column's width, the field named as the user knows it (fieldLabel).
+    static QString tooLongMessage(const QString& field, int limit, qsizetype length);
     static QString closedSetMessage();
 
 signals:
@@ -266,6 +271,7 @@ private:
     QVariantList masterValues() const;
     void followMaster();
     bool checkRequired();
+    bool checkWidths();
     bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const;
     bool ensureTransaction();
 

@@ -14,6 +14,7 @@ bool isLockConflict(const QSqlError& error) {
 }
 
 RefusalTranslator translator_ = nullptr;
+FieldLabeler labeler_ = nullptr;
 
 QString databaseMessage(const QSqlError& error) {
     const QString text = error.databaseText().trimmed();
@@ -23,6 +24,15 @@ QString databaseMessage(const QSqlError& error) {
 
 void setRefusalTranslator(RefusalTranslator translator) {
     translator_ = translator;
+}
+
+void setFieldLabeler(FieldLabeler labeler) {
+    labeler_ = labeler;
+}
+
+QString fieldLabel(const QString& column) {
+    const QString label = labeler_ ? labeler_(column) : QString();
+    return label.isEmpty() ? column : label;
 }
 
 QString lockWaitMessage() {
@@ -167,6 +177,12 @@ QString quotedIdentifier(const QString& name) {
 
 qsizetype characterCount(const QString& text) {
     return text.toUcs4().size();
+}
+
+qsizetype TextWidth::count(const QString& text) const {
+    if (characterSet == kNone || characterSet == kOctets)
+        return text.toUtf8().size();
+    return characterCount(text);
 }
 
 bool prefixPattern(const QString& text, int width, QString* pattern) {

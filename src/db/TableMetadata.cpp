@@ -52,7 +52,8 @@ std::shared_ptr<const TableMetadata> TableMetadata::of(Connection* connection, c
              "  IIF(RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL, 0, 1), "
              "  IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1), "
              // CHAR and VARCHAR: the width in characters, whatever the character set.
-             "  IIF(F.RDB$FIELD_TYPE IN (14, 37), COALESCE(F.RDB$CHARACTER_LENGTH, 0), 0) "
+             "  IIF(F.RDB$FIELD_TYPE IN (14, 37), COALESCE(F.RDB$CHARACTER_LENGTH, 0), 0), "
+             "  COALESCE(F.RDB$CHARACTER_SET_ID, 4) "
              "FROM RDB$RELATION_FIELDS RF "
              "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
              "WHERE RF.RDB$RELATION_NAME = :t",
@@ -61,7 +62,8 @@ std::shared_ptr<const TableMetadata> TableMetadata::of(Connection* connection, c
     while (query.next())
         meta->columns.insert(query.value(0).toString(),
                              {query.value(1).toInt() == 1 && query.value(2).toInt() == 0,
-                              query.value(3).toInt() == 1, query.value(4).toInt()});
+                              query.value(3).toInt() == 1, query.value(4).toInt(),
+                              query.value(5).toInt()});
 
     QSqlQuery keys(connection->handle());
     if (!run(connection, keys,

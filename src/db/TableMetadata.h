@@ -19,6 +19,7 @@ struct TableMetadata {
         bool required = false; // NOT NULL and no default to fill it
         bool computed = false; // COMPUTED BY: never written
         int length = 0;        // characters a text column holds; 0 for other types
+        int characterSet = 4;  // RDB$CHARACTER_SET_ID: how the server counts that length
     };
     QHash<QString, Column> columns;
     QStringList primaryKey;

@@ -11,6 +11,7 @@
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
 #include "ui/PostError.h"
+#include "ui/TextLimit.h"
 #include "ui/UpperCaseValidator.h"
 
 #include <QAction>
@@ -62,9 +63,9 @@ QString fieldOf(const QModelIndex& index) {
     return model ? model->fieldAt(index.column()) : QString();
 }
 
-// In-place editors of the list: names in capitals within their column's width, a date, a
-// time of day, and "Examiné ?" read-only. An editor that was only looked at writes nothing,
-// so tabbing through a row does not put it into editing.
+// In-place editors of the list: names in capitals that say how much of their column's width is
+// left, a date, a time of day, and "Examiné ?" read-only. An editor that was only looked at
+// writes nothing, so tabbing through a row does not put it into editing.
 class WaitingListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -89,7 +90,8 @@ public:
             auto* editor = new QLineEdit(parent);
             editor->setFrame(false);
             editor->setValidator(new ui::UpperCaseValidator(editor));
-            editor->setMaxLength(field == "NOM_PATIENT" ? 30 : 50);
+            if (const auto* model = qobject_cast<const db::DataSetModel*>(index.model()))
+                (new ui::TextLimit(editor))->setWidth(model->dataSet()->fieldWidth(field));
             return editor;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);

@@ -12,6 +12,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Navigator.h"
 #include "ui/PostError.h"
+#include "ui/TextLimit.h"
 #include "ui/UpperCaseValidator.h"
 
 #include <QApplication>
@@ -88,8 +89,8 @@ public:
         combo->addItems(*entries_);
         combo->lineEdit()->setValidator(new ui::UpperCaseValidator(combo));
         if (const auto* model = qobject_cast<const db::DataSetModel*>(index.model()))
-            if (const int length = model->dataSet()->fieldLength("DESIGNATION"); length > 0)
-                combo->lineEdit()->setMaxLength(length);
+            (new ui::TextLimit(combo->lineEdit()))
+                ->setWidth(model->dataSet()->fieldWidth("DESIGNATION"));
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

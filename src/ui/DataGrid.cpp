@@ -6,6 +6,7 @@
 #include "ui/GroupProxyModel.h"
 #include "ui/MessageBox.h"
 #include "ui/PostError.h"
+#include "ui/TextLimit.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -28,8 +29,8 @@ namespace ui {
 
 namespace {
 
-// A text cell takes no more characters than its column holds: longer text would only be
-// refused by the database when the row is stored.
+// A text cell says, as its end nears, how much of its column is left, and by how much a text
+// is too long; the row's store refuses the text whole rather than the cell cutting it.
 class FieldWidthDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -39,9 +40,10 @@ public:
         const auto* model = qobject_cast<const db::DataSetModel*>(index.model());
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (model && line && model->dataSet()) {
-            const int length = model->dataSet()->fieldLength(model->fieldAt(index.column()));
-            if (length > 0)
-                line->setMaxLength(length);
+            const db::TextWidth width =
+                model->dataSet()->fieldWidth(model->fieldAt(index.column()));
+            if (width.isLimited())
+                (new TextLimit(line))->setWidth(width);
         }
         return editor;
     }

@@ -1,5 +1,6 @@
 #include "ui/DbComboBox.h"
 
+#include "ui/TextLimit.h"
 #include "ui/UpperCaseValidator.h"
 
 #include <QLineEdit>
@@ -43,6 +44,8 @@ void DbComboBox::setValues(const QStringList& values, bool editable) {
         });
         if (upperCase_)
             lineEdit()->setValidator(upperCase_);
+        if (!limit_)
+            limit_ = new TextLimit(lineEdit());
     }
     link_->redisplay();
 }
@@ -65,8 +68,8 @@ void DbComboBox::display() {
     const QString text = value.isNull() ? QString() : value.toString();
     const int index = findText(text);
     if (isEditable()) {
-        const int length = link_->maxLength();
-        lineEdit()->setMaxLength(length > 0 ? length : 32767);
+        if (limit_)
+            limit_->setWidth(link_->width());
         if (index >= 0)
             setCurrentIndex(index);
         if (currentText() != text) {

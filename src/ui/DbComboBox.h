@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/FieldLink.h"
+#include "ui/TextLimit.h"
 
 #include <QComboBox>
+#include <QPointer>
 
 namespace ui {
 
@@ -19,6 +21,8 @@ public:
 
     void bind(db::DataSource* source, const QString& field);
     FieldLink* fieldLink() const { return link_; }
+    // The editable box's width count (TextLimit); nullptr for a fixed choice.
+    TextLimit* textLimit() const { return limit_; }
 
     // Replaces the list; editable lets the user type any value.
     void setValues(const QStringList& values, bool editable = false);
@@ -30,6 +34,7 @@ private:
 
     FieldLink* link_;
     UpperCaseValidator* upperCase_ = nullptr;
+    QPointer<TextLimit> limit_; // lives with the editable box's line
     QMetaObject::Connection typing_;
 };
 

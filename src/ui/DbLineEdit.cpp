@@ -1,12 +1,14 @@
 #include "ui/DbLineEdit.h"
 
+#include "ui/TextLimit.h"
 #include "ui/UpperCaseValidator.h"
 
 namespace ui {
 
 DbLineEdit::DbLineEdit(QWidget* parent)
     : QLineEdit(parent)
-    , link_(new FieldLink(this, [this] { display(); })) {
+    , link_(new FieldLink(this, [this] { display(); }))
+    , limit_(new TextLimit(this)) {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         link_->write(text.isEmpty() ? QVariant() : QVariant(text));
     });
@@ -38,9 +40,7 @@ void DbLineEdit::setUpperCase(bool on) {
 
 void DbLineEdit::display() {
     setReadOnly(!link_->isWritable());
-    // Longer text would only be refused by the database when stored.
-    const int length = link_->maxLength();
-    setMaxLength(length > 0 ? length : 32767);
+    limit_->setWidth(link_->width());
     const QVariant value = link_->value();
     const QString text = value.isNull() ? QString() : value.toString();
     if (text == this->text())

@@ -86,9 +86,9 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
-int FieldLink::maxLength() const {
+db::TextWidth FieldLink::width() const {
     const db::DataSet* set = dataSet();
-    return set && set->isActive() ? set->fieldLength(field_) : 0;
+    return set && set->isActive() ? set->fieldWidth(field_) : db::TextWidth{};
 }
 
 } // namespace ui

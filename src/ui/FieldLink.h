@@ -35,7 +35,8 @@ public:
     // An editor that only shows its field, whatever the set allows.
     void setReadOnly(bool readOnly);
     // The characters the field's column holds; 0 when there is no limit to apply.
-    int maxLength() const;
+    int maxLength() const { return width().length; }
+    db::TextWidth width() const;
     bool isDisplaying() const { return displaying_; }
 
     // Writes what the user typed. A refusal goes to the error box and the editor shows the
