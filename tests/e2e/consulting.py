@@ -250,9 +250,30 @@ def print_prescription_pdf(station, consultation, path):
               f"{doctor['NOM_MEDECIN']} {doctor['PRENOM_MEDECIN']}"]
     wanted += [f"{line['NOM_MEDICAMENT']} ----------> {line['POSOLOGIE']}"
                for line in prescription_lines(db, consultation)]
-    missing = [w for w in wanted if w not in text]
+    # A line too long for the page wraps below itself: read as one, whatever its breaks.
+    flowing = " ".join(text.split())
+    missing = [w for w in wanted if w not in flowing]
     expect(not missing, f"the PDF lacks {missing}; it reads:\n{text}")
     return info, text
+
+
+def words_off_the_page(path):
+    """Words of a PDF whose box leaves its page, as (page, word)."""
+    layout = subprocess.run(["pdftotext", "-bbox", path, "-"], check=True,
+                            capture_output=True, text=True).stdout
+    off, page, width, height = [], 0, 0.0, 0.0
+    for line in layout.splitlines():
+        found = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', line)
+        if found:
+            page, width, height = page + 1, float(found.group(1)), float(found.group(2))
+            continue
+        found = re.search(r'xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.]+)" '
+                          r'yMax="([\d.]+)">(.*)</word>', line)
+        if found:
+            x0, y0, x1, y1 = (float(found.group(i)) for i in range(1, 5))
+            if x0 < 0 or y0 < 0 or x1 > width + 0.5 or y1 > height + 0.5:
+                off.append((page, found.group(5)))
+    return off
 
 
 # -- follow-up and analyses ----------------------------------------------------------------

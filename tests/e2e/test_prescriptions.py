@@ -73,9 +73,13 @@ class Prescriptions(unittest.TestCase):
                     "m.CODE_MEDECIN = o.CODE_MEDECIN where o.CODE_CONSULTATION = :c",
                     c=consultation), "DOCTEUR")
 
+            # The last: a 39-character name and a 48-character dosage, more than a line of
+            # the 150 mm page holds.
             typed = [("AUG", "AUGMENTIN 1 G/125 MG", "1 SACHET MATIN ET SOIR"),
                      ("DOLI", "DOLIPRANE 1000 MG", "1 CP 3 FOIS PAR JOUR"),
-                     ("CIF", "CIFLOX 500 MG", "1 CP MATIN ET SOIR")]
+                     ("CIF", "CIFLOX 500 MG", "1 CP MATIN ET SOIR"),
+                     ("CLAMOXYL 2", "CLAMOXYL 250 MG/5 ML SUSPENSION BUVABLE",
+                      "1 CUILLERE-MESURE MATIN ET SOIR PENDANT 10 JOURS")]
             with run.step("lines typed one after the other keep their order on screen"):
                 room.press("Supprimer", within=room.find("Traitement prescrict", "panel", window))
                 room.answer("OK")
@@ -94,9 +98,10 @@ class Prescriptions(unittest.TestCase):
                            f"the lines in the order typed: {room.table_rows(grid)}")
                 room.press("Fermer", within=editor)
                 wait_until(lambda: not is_showing(editor), 5, "the prescription editor closed")
-            with run.step("and on paper"):
-                _, text = consulting.print_prescription_pdf(
-                    room, consultation, os.path.join(run.dir, "ordre.pdf"))
+            with run.step("and on paper, every word of every line inside the page"):
+                path = os.path.join(run.dir, "ordre.pdf")
+                _, text = consulting.print_prescription_pdf(room, consultation, path)
+                self.assertEqual(consulting.words_off_the_page(path), [])
                 printed = sorted((text.index(name), name) for _, name, _ in typed)
                 self.assertEqual([name for _, name in printed], [name for _, name, _ in typed])
 
