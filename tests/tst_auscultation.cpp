@@ -8,6 +8,7 @@
 #include "clinical/Tfm_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
+#include "common/Text.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
 #include "ui/CompletionList.h"
@@ -79,6 +80,7 @@ private slots:
     void consultationEventRereadsAnOpenWindowOnly();
     void doctorsDay();
     void doctorsKeysAndLatestConsultation();
+    void implausibleDateRefused();
     void substanceOffersItsMedicines();
     void allergicMedicineAsksFirst_data();
     void allergicMedicineAsksFirst();
@@ -1056,6 +1058,23 @@ void TestAuscultation::doctorsKeysAndLatestConsultation() {
     // The patient navigator too lands on the latest consultation.
     QVERIFY(widget<Nav>("DBNavigator2")->click(Nav::First));
     QCOMPARE(consultations->value("MOTIFS_CONSULTATION").toString(), QString("VERTIGES"));
+}
+
+void TestAuscultation::implausibleDateRefused() {
+    selectPatient("1/2026");
+    openWindow();
+    QVERIFY(consultationNavigator()->click(Nav::Insert));
+    db::DataSet* consultations = window_->consultations();
+    QVERIFY(consultations->setValue("DATE_CONSULTATION", QDate(1800, 1, 13)));
+    QVERIFY(consultations->setValue("MOTIFS_CONSULTATION", "CONTROLE\x1b"));
+    QVERIFY(!consultations->post());
+    QCOMPARE(Text::messageOf(consultations->lastError()),
+             QString("La date « 13/01/1800 » (Date consultation) n'est pas vraisemblable : elle "
+                     "doit être comprise entre le 01/01/1900 et le 10/03/2027"));
+    QVERIFY(consultations->setValue("DATE_CONSULTATION", kToday));
+    QVERIFY(consultations->post());
+    QCOMPARE(rows("SELECT COUNT(*) FROM TB_CONSULTATION WHERE MOTIFS_CONSULTATION = 'CONTROLE'"),
+             1);
 }
 
 // A substance typed whole or in part drops down the medicines made of it, and only those.

@@ -247,6 +247,15 @@ void TestDataSet::storedRowIsReadBack() {
     QVERIFY(patients->setValue("DATE_NAISSANCE", birth.addDays(-1)));
     QVERIFY(patients->post());
     QCOMPARE(patients->value("AGE").toInt(), 30);
+
+    // Control characters never reach the database, whatever typed them; line breaks do.
+    QVERIFY(patients->setValue("ADRESSE", QString("12 RUE\x01 DES\x1b ROSES\tORAN")));
+    QVERIFY(patients->setValue("ANTECEDENT_MEDICAUX", QString("ASTHME\nDIABETE\x07")));
+    QVERIFY(patients->post());
+    QCOMPARE(sqlValue(connection_->handle(), "SELECT ADRESSE || '|' || ANTECEDENT_MEDICAUX FROM "
+                                             "TB_PATIENT WHERE CODE_PATIENT = '4/2026'")
+                 .toString(),
+             QString("12 RUE DES ROSESORAN|ASTHME\nDIABETE"));
     QVERIFY(!patients->setValue("AGE", 12));
 }
 

@@ -2,6 +2,7 @@
 #include "fixture/ModalAnswerer.h"
 #include "fixture/TestMain.h"
 
+#include "common/Text.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
 #include "management/Tfm_Medecin.h"
@@ -30,6 +31,8 @@ private slots:
     void deletingTheLastDoctorLeadsToTheBox();
     void printsTheListToPdf();
     void linkedToTheUserWhoLogsInAsHim();
+    void phonesAndAddressChecked_data();
+    void phonesAndAddressChecked();
 
 private:
     void addDoctor(const QString& nom);
@@ -255,6 +258,48 @@ void TestMedecin::linkedToTheUserWhoLogsInAsHim() {
     QCOMPARE(sqlValue(desk_.sql(), "SELECT COUNT(*) FROM TB_MEDECIN WHERE NOM_UTILISATEUR IS NULL")
                  .toInt(),
              2);
+}
+
+void TestMedecin::phonesAndAddressChecked_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal"); // empty: stored
+    QTest::newRow("letters for a phone")
+        << "PORTABLE"
+        << "ABCDEFGHIJKL"
+        << "« ABCDEFGHIJKL » n'est pas un numéro de téléphone (PORTABLE) : des chiffres, des "
+           "espaces et + . - ( ) seulement";
+    QTest::newRow("a phone as written") << "FIXE"
+                                        << "(021)45.67-8"
+                                        << "";
+    QTest::newRow("no digit") << "FIXE"
+                              << "--"
+                              << "« -- » n'est pas un numéro de téléphone "
+                                 "(FIXE) : des chiffres, des espaces et + . - ( ) "
+                                 "seulement";
+    QTest::newRow("an address") << "E_MAIL"
+                                << "dr.haddad@cabinet.dz"
+                                << "";
+    QTest::newRow("no domain") << "E_MAIL"
+                               << "dr.haddad@cabinet"
+                               << "« dr.haddad@cabinet » n'est pas une adresse e-mail (E_MAIL) : "
+                                  "nom@domaine.dz par exemple";
+}
+
+void TestMedecin::phonesAndAddressChecked() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    openWindow();
+    db::DataSet* doctors = window_->medecins();
+    QVERIFY(doctors->append());
+    doctors->setValue("NOM_MEDECIN", "HADDAD");
+    doctors->setValue("PRENOM_MEDECIN", "KARIM");
+    doctors->setValue("SPECIALITE", "GENERALISTE");
+    doctors->setValue(field, text);
+    QVERIFY2(doctors->post() == refusal.isEmpty(), qPrintable(doctors->lastError()));
+    QCOMPARE(Text::messageOf(doctors->lastError()), refusal);
+    QCOMPARE(stored(), refusal.isEmpty() ? 1 : 0);
 }
 
 VIREON_TEST_MAIN(TestMedecin)

@@ -7,6 +7,7 @@
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
 #include "data/ConsultationQueries.h"
+#include "data/InputRules.h"
 #include "data/Tdm_Medic.h"
 #include "db/BackgroundReader.h"
 #include "db/DataSet.h"
@@ -467,6 +468,14 @@ void Tfm_Auscultation::bindData() {
             &Tfm_Auscultation::IBCTable_ConsultationNewRecord);
     connect(IBCTable_Consultation, &db::DataSet::afterPost, this,
             &Tfm_Auscultation::IBCTable_ConsultationAfterPost);
+    // A consultation is dated within the practice's life: 13/01/1800 is a slip of the keys.
+    connect(IBCTable_Consultation, &db::DataSet::beforePost, this, [this] {
+        const QString refusal = InputRules::dateRefusal(
+            "Date consultation", IBCTable_Consultation->value("DATE_CONSULTATION").toDate(),
+            Clock::today());
+        if (!refusal.isEmpty())
+            IBCTable_Consultation->abortPost(refusal);
+    });
     dm_->linkConsultationWindow(IBCTable_Consultation, IBCTable_Patient);
     ds_consultationDataChange({});
 }

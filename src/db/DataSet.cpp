@@ -1,5 +1,7 @@
 #include "db/DataSet.h"
 
+#include "common/Text.h"
+
 #include "db/RowCounter.h"
 #include "db/SelectBuilder.h"
 #include "db/Sql.h"
@@ -1295,6 +1297,21 @@ bool DataSet::checkWidths() {
     return true;
 }
 
+// No text is stored with control characters (a stray escape, a pasted tab): whatever window
+// typed it, the database keeps what a person can read. Line breaks stay.
+void DataSet::dropControls() {
+    for (int c = 0; c < dbFieldCount_; ++c) {
+        if (buffer_[c].typeId() != QMetaType::QString)
+            continue;
+        const QString text = buffer_[c].toString();
+        const QString clean = Text::withoutControls(text, true);
+        if (clean == text)
+            continue;
+        buffer_[c] = clean;
+        emit fieldChanged(fields_[c].name);
+    }
+}
+
 bool DataSet::ensureTransaction() {
     if (!sharedTransaction_ || connection_->inTransaction())
         return true;
@@ -1398,6 +1415,7 @@ bool DataSet::post() {
     emit beforePost();
     if (postAborted_)
         return fail(abortReason_);
+    dropControls();
     if (!checkRequired() || !checkWidths() || !ensureTransaction())
         return false;
     const bool inserting = state_ == DataSetState::Insert;

@@ -272,6 +272,7 @@ private:
     void followMaster();
     bool checkRequired();
     bool checkWidths();
+    void dropControls();
     bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const;
     bool ensureTransaction();
 

@@ -1,5 +1,6 @@
 #include "management/Tfm_Medecin.h"
 
+#include "data/InputRules.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
@@ -204,6 +205,18 @@ Tfm_Medecin::Tfm_Medecin(Tdm_Medic* module, QWidget* parent)
             rztb_AddClick(0);
     });
     connect(ds_Medecin, &db::DataSource::dataChange, this, &Tfm_Medecin::ds_MedecinDataChange);
+    // Numbers to dial and an address to write to, or nothing: never a word in their place.
+    connect(IBCTable_Medecin, &db::DataSet::beforePost, this, [this] {
+        db::DataSet* doctor = IBCTable_Medecin;
+        for (const QString& refusal :
+             {InputRules::phoneRefusal("PORTABLE", doctor->value("PORTABLE").toString()),
+              InputRules::phoneRefusal("FIXE", doctor->value("FIXE").toString()),
+              InputRules::emailRefusal("E_MAIL", doctor->value("E_MAIL").toString())})
+            if (!refusal.isEmpty()) {
+                doctor->abortPost(refusal);
+                return;
+            }
+    });
     connect(IBCTable_Medecin, &db::DataSet::countChanged, this, &Tfm_Medecin::ds_MedecinDataChange);
     ds_MedecinDataChange();
 }
