@@ -92,7 +92,8 @@ private:
                          const QString& motifs = "CONTROLE");
     void addPrescription(int code, int consultation);
     void selectPatient(const QString& code);
-    void openWindow();
+    // beforeShow may replace the window's openers before it activates.
+    void openWindow(const std::function<void()>& beforeShow = {});
     QString pane(const char* name) { return widget<QLabel>(name)->text(); }
     template <typename T> T* widget(const char* name) { return findWidget<T>(window_.get(), name); }
     QAction* command(const char* name) { return widget<QAction>(name); }
@@ -173,8 +174,10 @@ void TestAuscultation::selectPatient(const QString& code) {
     QVERIFY(patients->locate("CODE_PATIENT", code));
 }
 
-void TestAuscultation::openWindow() {
+void TestAuscultation::openWindow(const std::function<void()>& beforeShow) {
     window_ = std::make_unique<Tfm_Auscultation>(desk_.window(), desk_.module());
+    if (beforeShow)
+        beforeShow();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QApplication::setActiveWindow(window_.get());
@@ -1008,16 +1011,13 @@ void TestAuscultation::doctorsKeysAndLatestConsultation() {
     addConsultation(5, "2/2026", kToday.addDays(-5), "MARTIN RECENTE");
     selectPatient("1/2026");
     QStringList histories;
-    window_ = std::make_unique<Tfm_Auscultation>(desk_.window(), desk_.module());
-    Tfm_Auscultation::Openers openers = window_->openers();
-    openers.history = [&](ConsultationContext* context) {
-        histories << context->patient()->value("CODE_PATIENT").toString();
-    };
-    window_->setOpeners(openers);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    QApplication::setActiveWindow(window_.get());
-    QTRY_VERIFY(pane("RzStatusPane_Prochain_Patient").startsWith("Prochain patient"));
+    openWindow([&] {
+        Tfm_Auscultation::Openers openers = window_->openers();
+        openers.history = [&](ConsultationContext* context) {
+            histories << context->patient()->value("CODE_PATIENT").toString();
+        };
+        window_->setOpeners(openers);
+    });
     db::DataSet* consultations = window_->consultations();
     QCOMPARE(consultations->value("MOTIFS_CONSULTATION").toString(), QString("DERNIERE"));
     QCOMPARE(widget<QLineEdit>("cxDBTextEdit_ALLERGIE")->text(), QString("PENICILLINE"));

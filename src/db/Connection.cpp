@@ -25,6 +25,18 @@ std::pair<QString, int> hostAndPort(const QString& server) {
     const int port = trimmed.mid(slash + 1).toInt(&ok);
     return {trimmed.left(slash), ok ? port : defaultPort_};
 }
+
+// The server, port, database and login a QIBASE handle opens.
+void aimAt(QSqlDatabase& db, const ConnectionParams& params) {
+    const QString server = params.server.trimmed();
+    const auto [host, port] = hostAndPort(server);
+    db.setHostName(host);
+    db.setPort(server.isEmpty() || port == kFirebirdPort ? -1 : port);
+    db.setDatabaseName(params.database);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    db.setConnectOptions(roleOption(params));
+}
 } // namespace
 
 void Connection::setDefaultPort(int port) {
@@ -55,6 +67,13 @@ QString roleOption(const ConnectionParams& params) {
                                  : QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + params.role;
 }
 
+void closeAttachment(const QString& name) {
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
 bool openAttachment(const QString& name, const ConnectionParams& params, ConnectionParams* opened,
                     QString* error) {
     const bool same = params.server == opened->server && params.database == opened->database &&
@@ -62,21 +81,11 @@ bool openAttachment(const QString& name, const ConnectionParams& params, Connect
                       params.role == opened->role;
     if (QSqlDatabase::contains(name) && same && QSqlDatabase::database(name, false).isOpen())
         return true;
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
+    closeAttachment(name);
     *opened = {};
-    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", name);
     // As the connection itself goes: the same server, on the same port.
-    const QString server = params.server.trimmed();
-    const auto [host, port] = hostAndPort(server);
-    db.setHostName(host);
-    db.setPort(server.isEmpty() || port == kFirebirdPort ? -1 : port);
-    db.setDatabaseName(params.database);
-    db.setUserName(params.user);
-    db.setPassword(params.password);
-    db.setConnectOptions(roleOption(params));
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", name);
+    aimAt(db, params);
     if (!db.open()) {
         *error = errorText(db.lastError());
         return false;
@@ -160,13 +169,7 @@ bool Connection::open() {
         return false;
     }
     QSqlDatabase db = handle();
-    const auto [host, port] = hostAndPort(server);
-    db.setHostName(host);
-    db.setPort(server.isEmpty() || port == kFirebirdPort ? -1 : port);
-    db.setDatabaseName(params_.database);
-    db.setUserName(params_.user);
-    db.setPassword(params_.password);
-    db.setConnectOptions(roleOption(params_));
+    aimAt(db, params_);
     if (!db.open()) {
         lastError_ = errorText(db.lastError());
         return false;

@@ -29,6 +29,7 @@ QString roleOption(const ConnectionParams& params);
 // while `params` stay those it was opened with (`opened`), made again otherwise.
 bool openAttachment(const QString& name, const ConnectionParams& params, ConnectionParams* opened,
                     QString* error);
+void closeAttachment(const QString& name);
 
 // One named database connection with the open/closed life that windows and the
 // notification listener follow. Owns its QSqlDatabase registration.

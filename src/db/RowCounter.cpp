@@ -40,10 +40,7 @@ public:
     }
 
     void close() {
-        if (!QSqlDatabase::contains(name_))
-            return;
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
+        closeAttachment(name_);
         params_ = {};
     }
 
