@@ -81,9 +81,10 @@ void TestRefusals::statementsRefused_data() {
            "VALUES (98, 'ADMINISTRATEUR', 'x')"
         << "Ce nom d'utilisateur existe déjà"
         << "UQ_UTILISATEURS_NOM";
-    QTest::newRow("unknown refusal keeps Firebird's text") << "SELEC 1 FROM RDB$DATABASE"
-                                                           << ""
-                                                           << "";
+    QTest::newRow("unknown refusal: French first, Firebird's text behind")
+        << "SELEC 1 FROM RDB$DATABASE"
+        << "La base de données n'a pas pu faire l'opération demandée"
+        << "Token unknown";
 }
 
 void TestRefusals::statementsRefused() {
@@ -93,11 +94,6 @@ void TestRefusals::statementsRefused() {
 
     QString error;
     QVERIFY(!db::exec(sql(), statement, {}, &error));
-    if (message.isEmpty()) {
-        QVERIFY2(error.contains("Token unknown") || error.contains("SQL error"), qPrintable(error));
-        QVERIFY(Text::detailsOf(error).isEmpty());
-        return;
-    }
     QCOMPARE(Text::messageOf(error), message);
     QVERIFY2(Text::detailsOf(error).contains(details), qPrintable(Text::detailsOf(error)));
 }
@@ -151,7 +147,7 @@ void TestRefusals::connectionFailures_data() {
         << "Seuls l'administrateur du serveur et le propriétaire de la base peuvent faire cela";
     QTest::newRow("unknown") << "-901"
                              << "something else entirely"
-                             << "";
+                             << "La base de données n'a pas pu faire l'opération demandée";
 }
 
 void TestRefusals::connectionFailures() {

@@ -297,6 +297,8 @@ QString connection(const QString& message) {
     return {};
 }
 
+QString sentenceFor(const QString& sqlCode, const QString& message);
+
 } // namespace
 
 void install() {
@@ -305,6 +307,16 @@ void install() {
 }
 
 QString translate(const QString& sqlCode, const QString& message) {
+    // A refusal we have no sentence for is still told in French first; Firebird's own words
+    // wait behind "Détails" for whoever supports the practice.
+    const QString sentence = sentenceFor(sqlCode, message);
+    if (!sentence.isEmpty() || message.trimmed().isEmpty())
+        return sentence;
+    return QStringLiteral("La base de données n'a pas pu faire l'opération demandée");
+}
+
+namespace {
+QString sentenceFor(const QString& sqlCode, const QString& message) {
     if (const QString account = accounts(message); !account.isEmpty())
         return account;
     if (const QString owners = ownersOnly(message); !owners.isEmpty())
@@ -334,5 +346,6 @@ QString translate(const QString& sqlCode, const QString& message) {
         return connection(message);
     }
 }
+} // namespace
 
 } // namespace Refusals
