@@ -563,8 +563,9 @@ void Tfm_Auscultation::showPolled(quint64 ticket, const QList<QVariantList>& row
             QStringLiteral("%1 patient(s) en attente.").arg(rows.at(1).value(0).toInt()));
         return;
     }
-    // A failing read is said once, not every second, until reading works again.
-    if (error != lastTimerError_) {
+    // An outage is said once, not every second nor at each new wording of it (the lost
+    // attachment, then the refused connection), until reading works again.
+    if (!error.isEmpty() && lastTimerError_.isEmpty()) {
         lastTimerError_ = error;
         ui::showError(this, error);
     }
