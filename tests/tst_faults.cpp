@@ -1,8 +1,12 @@
+#include "fixture/ModalAnswerer.h"
 #include "fixture/PrivateServer.h"
 #include "fixture/TestDatabase.h"
 #include "fixture/TestMain.h"
 
+#include "app/Startup.h"
+#include "clinical/Tfm_Auscultation.h"
 #include "common/Text.h"
+#include "data/Tdm_Medic.h"
 #include "db/AttachmentWatch.h"
 #include "db/BackgroundReader.h"
 #include "db/DataSet.h"
@@ -11,6 +15,7 @@
 #include "db/StatementWatch.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <memory>
@@ -66,6 +71,7 @@ private slots:
     void hungServerRefusesANewConnection();
     void backgroundReadsNeverHoldTheWindow();
     void idleWorkstationHearsAgainAfterARestart();
+    void oneOutageOneBox();
 };
 
 void TestFaults::initTestCase() {
@@ -247,6 +253,39 @@ void TestFaults::idleWorkstationHearsAgainAfterARestart() {
     addPatient(other->handle());
     QTRY_VERIFY_WITH_TIMEOUT(!heard.isEmpty(), 10000);
     QCOMPARE(heard.at(0).at(0).toString(), QString("PATIENT"));
+}
+
+// The doctor's window open while the server dies: its second-by-second reads fail at each
+// tick, first on the lost attachment, then on the refused connection; he is told once.
+void TestFaults::oneOutageOneBox() {
+    PrivateServer server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
+    auto rows = connectTo(server.params(), "rows");
+    addPatient(rows->handle());
+    rows.reset();
+    Tdm_Medic module;
+    reportDataModuleFailures(&module);
+    const db::ConnectionParams params = server.params();
+    module.con_vireon->setServer(params.server);
+    module.con_vireon->setDatabase(params.database);
+    module.con_vireon->setLogin(params.user, params.password);
+    QVERIFY2(module.con_vireon->open(), qPrintable(module.con_vireon->lastError()));
+    QVERIFY(module.IBCTable_Patient->open());
+    Tfm_Auscultation window(nullptr, &module);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QLabel*>("RzStatusPane_Liste_Attente_jour")
+                                 ->text()
+                                 .endsWith("en attente."),
+                             10000);
+
+    ModalAnswerer answers;
+    for (int i = 0; i < 5; ++i)
+        answers.answer("OK");
+    server.kill();
+    QTest::qWait(6000);
+    QCOMPARE(answers.pending(), 4);
+    window.hide();
 }
 
 VIREON_TEST_MAIN(TestFaults)
