@@ -1,5 +1,7 @@
 #include "admin/AdminTool.h"
 
+#include "data/UserQueries.h"
+
 #include "admin/Backup.h"
 #include "admin/DemoData.h"
 #include "admin/PatientGenerator.h"
@@ -375,20 +377,9 @@ bool AdminTool::addUser(const QSqlDatabase& db, const QString& name, const QStri
         return false;
     }
     QVariant code;
-    if (!db::scalar(db, "SELECT CODE_PROFIL FROM TB_PROFIL WHERE NOM_PROFIL = :nom",
-                    {{"nom", profile}}, &code, error))
-        return false;
-    qint64 id = 0;
-    if (!db::nextGeneratorValue(db, "GEN_TB_UTILISATEURS_ID", &id, error))
-        return false;
-    return db::exec(db,
-                    "INSERT INTO TB_UTILISATEURS (CODE_UTILISATEUR, NOM_UTILISATEUR, MDP, "
-                    "CODE_PROFIL) VALUES (:id, :nom, :mdp, :profil)",
-                    {{"id", id}, {"nom", name}, {"mdp", hashed}, {"profil", code}}, error) &&
-           db::exec(db,
-                    "INSERT INTO TB_UTILISATEUR_PROFIL (CODE_UTILISATEUR, CODE_PROFIL) "
-                    "VALUES (:id, :profil)",
-                    {{"id", id}, {"profil", code}}, error);
+    return db::scalar(db, "SELECT CODE_PROFIL FROM TB_PROFIL WHERE NOM_PROFIL = :nom",
+                      {{"nom", profile}}, &code, error) &&
+           UserQueries::insertUser(db, name, hashed, code, error);
 }
 
 // A table's owner holds every right on it whatever is granted, and a restore keeps the

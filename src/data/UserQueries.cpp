@@ -229,27 +229,30 @@ bool profileCode(db::Connection* connection, const QString& profile, int* code, 
     return true;
 }
 
+bool insertUser(const QSqlDatabase& db, const QString& name, const QString& passwordHash,
+                const QVariant& codeProfil, QString* error) {
+    // The new code is taken first and used for both rows: the highest code in the table may
+    // be another workstation's.
+    qint64 code = 0;
+    return db::nextGeneratorValue(db, "GEN_TB_UTILISATEURS_ID", &code, error) &&
+           db::exec(db,
+                    "Insert into tb_utilisateurs (CODE_UTILISATEUR, NOM_UTILISATEUR, MDP, "
+                    "CODE_PROFIL) values (:code, :utilisateur, :mdp, :profil)",
+                    {{"code", code},
+                     {"utilisateur", name},
+                     {"mdp", passwordHash},
+                     {"profil", codeProfil}},
+                    error) &&
+           db::exec(db,
+                    "INSERT INTO TB_UTILISATEUR_PROFIL (CODE_UTILISATEUR, CODE_PROFIL) VALUES "
+                    "(:code, :profil)",
+                    {{"code", code}, {"profil", codeProfil}}, error);
+}
+
 bool addUser(db::Connection* connection, const QString& name, const QString& passwordHash,
-             int codeProfil, QString* error) {
+             const QVariant& codeProfil, QString* error) {
     return connection->transact(
-        [&] {
-            // The new code is taken first and used for both rows: the highest code in the
-            // table may be another workstation's.
-            QVariant code;
-            return connection->scalar("SELECT GEN_ID(GEN_TB_UTILISATEURS_ID, 1) FROM RDB$DATABASE",
-                                      {}, &code, error) &&
-                   connection->exec("Insert into tb_utilisateurs (CODE_UTILISATEUR, "
-                                    "NOM_UTILISATEUR, MDP, CODE_PROFIL) values (:code, "
-                                    ":utilisateur, :mdp, :profil)",
-                                    {{"code", code},
-                                     {"utilisateur", name},
-                                     {"mdp", passwordHash},
-                                     {"profil", codeProfil}},
-                                    error) &&
-                   connection->exec("INSERT INTO TB_UTILISATEUR_PROFIL (CODE_UTILISATEUR, "
-                                    "CODE_PROFIL) VALUES (:code, :profil)",
-                                    {{"code", code}, {"profil", codeProfil}}, error);
-        },
+        [&] { return insertUser(connection->handle(), name, passwordHash, codeProfil, error); },
         error);
 }
 

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class QSqlDatabase;
+
 namespace db {
 class Connection;
 }
@@ -74,7 +76,10 @@ bool profileCode(db::Connection* connection, const QString& profile, int* code, 
 
 // The user and its assignment to the profile, in one transaction: both or neither.
 bool addUser(db::Connection* connection, const QString& name, const QString& passwordHash,
-             int codeProfil, QString* error);
+             const QVariant& codeProfil, QString* error);
+// The same two rows in the caller's transaction (the administration tool's set-up).
+bool insertUser(const QSqlDatabase& db, const QString& name, const QString& passwordHash,
+                const QVariant& codeProfil, QString* error);
 
 // What a change or a deletion did: a practice keeps at least one user of the profile
 // ADMINISTRATEUR, so the last one is neither deleted nor given another profile.
