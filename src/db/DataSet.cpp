@@ -510,8 +510,6 @@ bool DataSet::open() {
     emit rowsReset();
     emit stateChanged();
     emit currentChanged();
-    emit afterOpen();
-    emit afterScroll();
     if (!countKnown_)
         requestCount();
     return true;
@@ -520,7 +518,6 @@ bool DataSet::open() {
 void DataSet::close() {
     if (!isActive())
         return;
-    emit beforeClose();
     dropCountRequest();
     dropPositionRequest();
     countKnown_ = true;
@@ -555,7 +552,6 @@ bool DataSet::leaveEditing() {
 bool DataSet::setCurrent(int index) {
     current_ = count_ > 0 ? std::clamp(index, 0, count_ - 1) : -1;
     emit currentChanged();
-    emit afterScroll();
     return true;
 }
 
@@ -1230,7 +1226,6 @@ bool DataSet::edit() {
     buffer_.resize(dbFieldCount_);
     original_ = buffer_;
     setState(DataSetState::Edit);
-    emit afterEdit();
     return true;
 }
 
@@ -1471,7 +1466,6 @@ bool DataSet::remove() {
     if (!current)
         return fail(QStringLiteral("L'enregistrement n'existe plus"));
     const Row row = state_ == DataSetState::Edit ? original_ : *current;
-    emit beforeDelete();
     if (!ensureTransaction())
         return false;
     QVariantMap params;
@@ -1535,7 +1529,6 @@ bool DataSet::resync(const QVariantMap& key, int hint, const QVariantList& near)
     eof_ = count_ == 0;
     emit rowsReset();
     emit currentChanged();
-    emit afterScroll();
     if (!countKnown_)
         requestCount();
     return true;
@@ -1557,7 +1550,6 @@ bool DataSet::refresh() {
         emit rowsReset();
         if (!countKnown_)
             requestCount();
-        emit afterRefresh();
         return true;
     }
     // The current record is looked for by its key, and read with its neighbours through the
@@ -1567,8 +1559,6 @@ bool DataSet::refresh() {
     const QVariantList near = row ? orderValues(*row) : QVariantList();
     const bool ok = resync(key, current_, near);
     lastMaster_ = masterValues();
-    if (ok)
-        emit afterRefresh();
     return ok || fail(readError_);
 }
 
@@ -1605,7 +1595,6 @@ void DataSet::followMaster() {
     eof_ = count_ == 0;
     emit rowsReset();
     emit currentChanged();
-    emit afterScroll();
 }
 
 // --- DataSource ------------------------------------------------------------------------

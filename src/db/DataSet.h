@@ -194,17 +194,11 @@ signals:
     void currentChanged(); // moved to another record, or its values were read again
     void fieldChanged(const QString& field);
     void rowsReset(); // the rows as a whole changed (open, close, refresh, store)
-    void afterOpen();
-    void beforeClose();
-    void afterScroll();
     void newRecord(); // a row was appended or inserted: defaults go here
-    void afterEdit();
     void beforePost();
     void afterPost();
     void afterCancel();
-    void beforeDelete();
     void afterDelete();
-    void afterRefresh();
     // The count became known, or more rows became known; previous is the count before.
     void countChanged(int previous);
 
