@@ -291,6 +291,9 @@ def book_follow_up(station, consultation, days=10, note="CONTROLE"):
     station.press("Ajouter un RDV", ("menu item",), window)
     dialog = station.window(APPOINTMENT)
     note_unnamed(station, dialog)
+    # Keys go to the window in front: the dialog must have come in front before the first.
+    wait_until(lambda: states(dialog).contains(pyatspi.STATE_ACTIVE), 5,
+               "the appointment dialog in front")
     # The note has the focus, its text selected: typing replaces it.
     focused_text(station, what="the note with the focus")
     station.type(note)

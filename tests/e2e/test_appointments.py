@@ -40,7 +40,11 @@ class Appointments(unittest.TestCase):
             def change():
                 consulting.open_menu(room, "Gestion des RDV", window)
                 room.press("Modifier", ("menu item",), window)
-                return room.window(consulting.APPOINTMENT)
+                dialog = room.window(consulting.APPOINTMENT)
+                # Keys go to the window in front: it must have come in front first.
+                wait_until(lambda: states(dialog).contains(pyatspi.STATE_ACTIVE), 5,
+                           "the appointment dialog in front")
+                return dialog
 
             with run.step("Modifier shows the booked day, chosen as a date, and the note"):
                 dialog = change()
