@@ -3,6 +3,7 @@
 #include "fixture/PrivateServer.h"
 #include "fixture/TestDatabase.h"
 
+#include "data/ConsultationQueries.h"
 #include "db/BackgroundReader.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
@@ -38,10 +39,8 @@ std::unique_ptr<db::DataSet> editedPatient(db::Connection* connection) {
 // The consultation window's second-by-second reads while the server hangs: the longest the
 // event loop (what the doctor types) waited, over `seconds`, ticking as the window does.
 qint64 longestWaitWhileHung(db::Connection* connection, int seconds) {
-    const QList<db::Statement> tick{
-        {"SELECT FIRST 1 NOM_PRENOM FROM TB_TMP_ATTENTE", {}},
-        {"select count(*) as nbr from tb_salle_attente where tb_salle_attente.jour_visite=:j",
-         {{"j", QDate::currentDate()}}}};
+    const QList<db::Statement> tick{ConsultationQueries::nextPatientName(),
+                                    ConsultationQueries::waitingCountOf(QDate::currentDate())};
     int requester = 0;
     QTimer second;
     QObject::connect(&second, &QTimer::timeout,

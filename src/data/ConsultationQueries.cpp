@@ -28,16 +28,6 @@ bool deletePrescription(db::Connection* connection, const QVariant& codeOrdonnan
         {{"c_ord", codeOrdonnance}}, error);
 }
 
-bool medicineNames(db::Connection* connection, QStringList* names, QString* error) {
-    QSqlQuery query(connection->handle());
-    if (!db::exec(query, "SELECT NOM_COMMERCIAL FROM TB_DCI ORDER BY NOM_COMMERCIAL", {}, error))
-        return false;
-    names->clear();
-    while (query.next())
-        names->append(query.value(0).toString());
-    return true;
-}
-
 bool medicines(db::Connection* connection, QList<Medicine>* list, QString* error) {
     QSqlQuery query(connection->handle());
     if (!db::exec(query, "SELECT NOM_COMMERCIAL, DCI FROM TB_DCI ORDER BY NOM_COMMERCIAL", {},
@@ -85,15 +75,6 @@ db::Statement nextPatientName() {
 db::Statement waitingCountOf(const QDate& day) {
     return {"select count(*) as nbr from tb_salle_attente where tb_salle_attente.jour_visite=:j",
             {{"j", day}}};
-}
-
-bool waitingCount(db::Connection* connection, const QDate& day, int* count, QString* error) {
-    QVariant value;
-    const db::Statement statement = waitingCountOf(day);
-    if (!connection->scalar(statement.sql, statement.params, &value, error))
-        return false;
-    *count = value.toInt();
-    return true;
 }
 
 } // namespace ConsultationQueries

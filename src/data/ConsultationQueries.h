@@ -19,9 +19,8 @@ db::Statement prescribedMedicines(const QVariant& codePatient, const QVariant& c
 
 bool deletePrescription(db::Connection* connection, const QVariant& codeOrdonnance, QString* error);
 
-// The catalogue's medicine names, in order: the prescription's pick list.
-bool medicineNames(db::Connection* connection, QStringList* names, QString* error);
-// The same, each with its substance (DCI, empty when the catalogue gives none).
+// The catalogue's medicines in order, each with its substance (DCI, empty when the catalogue
+// gives none): the prescription's pick list.
 struct Medicine {
     QString name;
     QString substance;
@@ -46,8 +45,5 @@ bool nextPatientCode(db::Connection* connection, const QDate& day, const QString
 // front desk marked as next (one row), and the day's waiting count.
 db::Statement nextPatientName();
 db::Statement waitingCountOf(const QDate& day);
-
-// The day's waiting-room entries, examined or not, read afresh at each call.
-bool waitingCount(db::Connection* connection, const QDate& day, int* count, QString* error);
 
 } // namespace ConsultationQueries

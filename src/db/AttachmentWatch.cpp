@@ -63,9 +63,7 @@ void AttachmentWatch::answered(quint64 ticket, const QList<QVariantList>& rows,
     if (ticket != ticket_)
         return;
     if (!error.isEmpty()) {
-        // The server is away: looked at again less and less often.
-        setCut(true);
-        timer_->start(std::min(kLongestMs, std::max(intervalMs_, timer_->interval() * 2)));
+        away();
         return;
     }
     setCut(false);
@@ -76,12 +74,17 @@ void AttachmentWatch::answered(quint64 ticket, const QList<QVariantList>& rows,
     }
     connection_->markLost(lostConnectionMessage());
     if (!connection_->reconnectIfLost()) {
-        setCut(true);
-        timer_->start(std::min(kLongestMs, intervalMs_ * 2));
+        away();
         return;
     }
     // Opened again: started() has read the new attachment and runs the timer.
     emit reattached();
+}
+
+// The server is away: looked at again less and less often.
+void AttachmentWatch::away() {
+    setCut(true);
+    timer_->start(std::min(kLongestMs, std::max(intervalMs_, timer_->interval()) * 2));
 }
 
 void AttachmentWatch::setCut(bool cut) {

@@ -34,6 +34,7 @@ private:
     void started();
     void look();
     void answered(quint64 ticket, const QList<QVariantList>& rows, const QString& error);
+    void away();
     void setCut(bool cut);
 
     Connection* connection_;
