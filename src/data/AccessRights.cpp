@@ -1,5 +1,6 @@
 #include "data/AccessRights.h"
 
+#include "data/ObjectNames.h"
 #include "data/UserQueries.h"
 #include "db/Connection.h"
 
@@ -10,32 +11,32 @@ const std::vector<AccessRights::Area>& AccessRights::areas() {
     static const std::vector<Area> kAreas{
         {DataArea::Patients,
          {"TB_PATIENT"},
-         {"TabSheet_Patient", "TabSheet_Liste_Patient", "dxBarLargeButton_Liste_Patient",
-          "act_Rechercher", "RzSizePanel2"}},
+         {names::TabSheet_Patient, names::TabSheet_Liste_Patient,
+          names::dxBarLargeButton_Liste_Patient, names::act_Rechercher, names::RzSizePanel2}},
         {DataArea::SalleAttente,
          {"TB_SALLE_ATTENTE", "TB_TMP_ATTENTE"},
-         {"TabSheet_SalleAttente", "RzTB_RDV"}},
+         {names::TabSheet_SalleAttente, names::RzTB_RDV}},
         {DataArea::Consultations,
          {"TB_CONSULTATION"},
-         {"Tfm_Auscultation", "act_ExamenClinique", "act_DossierPatient"}},
+         {names::Tfm_Auscultation, names::act_ExamenClinique, names::act_DossierPatient}},
         {DataArea::Ordonnances,
          {"TB_ORDONNANCE", "TB_LISTE_MEDICAMENT"},
-         {"Tfm_Ordonnance", "Tfm_Print_Ordonnance", "RzGroupBox_Traitement"}},
-        {DataArea::RendezVous, {"TB_RDV"}, {"Tfm_RendezVous", "cxButton_RDV"}},
-        {DataArea::Analyses, {"TB_ANALYSES"}, {"Tfm_Analyses", "cxButton_Analyses"}},
+         {names::Tfm_Ordonnance, names::Tfm_Print_Ordonnance, names::RzGroupBox_Traitement}},
+        {DataArea::RendezVous, {"TB_RDV"}, {names::Tfm_RendezVous, names::cxButton_RDV}},
+        {DataArea::Analyses, {"TB_ANALYSES"}, {names::Tfm_Analyses, names::cxButton_Analyses}},
         {DataArea::Reglements,
          {"TB_SUIVI_REG", "TB_REGLEMENT", "TB_FACTURE_REGLEE"},
-         {"Tfm_Reglement", "TabSheet_Reg", "act_Reglement", "btnReglement"},
+         {names::Tfm_Reglement, names::TabSheet_Reg, names::act_Reglement, names::btnReglement},
          {"TB_VERSEMENT"}},
         {DataArea::Medicaments,
          {"TB_DCI"},
-         {"Tfm_Medicaments", "dxBarLargeButton_Liste_Medicament"}},
-        {DataArea::Medecins, {"TB_MEDECIN"}, {"Tfm_Medecin", "dxBarButton2"}},
+         {names::Tfm_Medicaments, names::dxBarLargeButton_Liste_Medicament}},
+        {DataArea::Medecins, {"TB_MEDECIN"}, {names::Tfm_Medecin, names::dxBarButton2}},
         // Every user changes his own password, whatever his profile: TB_UTILISATEURS is
         // guarded by the users window alone.
         {DataArea::Utilisateurs,
          {"TB_PROFIL", "TB_PROFIL_TABLE", "TB_UTILISATEUR_PROFIL", "TB_TABLES"},
-         {"TfmUSER", "dxBarButton_ADM"}},
+         {names::TfmUSER, names::dxBarButton_ADM}},
     };
     return kAreas;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
     // Why an object may not be offered: "Accès non autorisé pour le profil %s"; empty when
     // it may (no read right needed, or the right is there).
     QString refusalFor(const QString& objectName) const;
+    // refusalFor as a function a window locks its controls with; it reads the rights in
+    // force when called.
+    std::function<QString(const QString&)> refusals() const {
+        return [this](const QString& objectName) { return refusalFor(objectName); };
+    }
     QString refusal() const;
     QStringList readOnlyTables() const;
 

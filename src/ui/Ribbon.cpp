@@ -3,7 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -39,6 +42,45 @@ QToolBar* Ribbon::addGroup(QWidget* tab, const QString& caption) {
     auto* tabLayout = static_cast<QHBoxLayout*>(tab->layout());
     tabLayout->insertWidget(tabLayout->count() - 1, group);
     return bar;
+}
+
+void Ribbon::build(const std::vector<Tab>& tabs, const std::vector<Entry>& entries) {
+    for (const Tab& tab : tabs)
+        addRibbonTab(tab.name, tab.caption);
+    std::vector<std::pair<QString, QToolBar*>> groups; // by tab and caption
+    for (const Entry& entry : entries) {
+        const QString key = QString::fromLatin1(entry.tab) + '/' + entry.group;
+        auto found = std::find_if(groups.begin(), groups.end(),
+                                  [&key](const auto& group) { return group.first == key; });
+        if (found == groups.end()) {
+            QWidget* tab = nullptr;
+            for (int i = 0; i < count() && !tab; ++i)
+                if (widget(i)->objectName() == QLatin1String(entry.tab))
+                    tab = widget(i);
+            Q_ASSERT(tab); // a tab of the table
+            groups.emplace_back(key, addGroup(tab, entry.group));
+            found = groups.end() - 1;
+        }
+        QToolBar* group = found->second;
+        QWidget* control = nullptr;
+        if (entry.widget) {
+            control = entry.widget(group);
+        } else {
+            auto* button = new QToolButton(group);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            if (entry.action)
+                button->setDefaultAction(entry.action);
+            else
+                button->setText(entry.caption);
+            if (entry.handler)
+                connect(button, &QToolButton::clicked, this, entry.handler);
+            else if (!entry.action)
+                button->setEnabled(false);
+            control = button;
+        }
+        control->setObjectName(entry.name);
+        group->addWidget(control);
+    }
 }
 
 void Ribbon::setRibbonTabVisible(const QString& objectName, bool visible) {
