@@ -121,7 +121,7 @@ int main(int argc, char* argv[]) {
         std::vector<double> ours, bare, counted;
         for (int run = 0; run <= kRuns; ++run) {
             patients->close();
-            Tfm_Main window; // made at start-up, before anyone logs in
+            Tfm_Main window(&module); // made at start-up, before anyone logs in
             setLoginValues(&window, "ADMINISTRATEUR", "ADMINISTRATEUR");
             window.endApplication = [] {};
             const double ms = timeMs([&] {
@@ -145,7 +145,7 @@ int main(int argc, char* argv[]) {
                     patients->recordCount(), kRuns, kScreenRows);
         report("main window: activation to first paint", ours, bare, counted);
 
-        Tfm_Main window;
+        Tfm_Main window(&module);
         setLoginValues(&window, "ADMINISTRATEUR", "ADMINISTRATEUR");
         window.endApplication = [] {};
         window.show();

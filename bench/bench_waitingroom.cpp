@@ -118,7 +118,7 @@ int main(int argc, char* argv[]) {
             run(handle, "DELETE FROM TB_SALLE_ATTENTE WHERE JOUR_VISITE = :j", {{"j", kToday}});
         };
 
-        Tfm_Main window;
+        Tfm_Main window(&module);
         window.endApplication = [] {};
         setLoginValues(&window, "SECRETAIRE", "SECRETAIRE");
         window.resize(1200, 800);

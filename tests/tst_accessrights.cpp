@@ -1,12 +1,18 @@
 #include "fixture/FrontDesk.h"
 #include "fixture/TestMain.h"
 
+#include "clinical/Tfm_Analyses.h"
 #include "clinical/Tfm_Auscultation.h"
+#include "clinical/Tfm_Ordonnance.h"
+#include "clinical/Tfm_Print_Ordonnance.h"
+#include "clinical/Tfm_RendezVous.h"
 #include "data/AccessRights.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
 #include "management/TfmUSER.h"
 #include "management/Tfm_Medecin.h"
+#include "management/Tfm_Medicaments.h"
+#include "management/Tfm_Reglement.h"
 #include "ui/AccessLock.h"
 #include "ui/DataGrid.h"
 #include "ui/Navigator.h"
@@ -35,6 +41,8 @@ private slots:
     void usersWindowReadOnly();
     void consultationWindowReadOnly();
     void everyAreaIsDeclaredOnce();
+    void everyGuardedObjectExists_data();
+    void everyGuardedObjectExists();
 
 private:
     void setRight(const QString& profile, DataArea area, const QString& lire,
@@ -269,6 +277,38 @@ void TestAccessRights::everyAreaIsDeclaredOnce() {
             tables << table;
         }
     }
+}
+
+void TestAccessRights::everyGuardedObjectExists_data() {
+    demoUsersKeepWhatTheyHad_data();
+}
+
+// A right guards its objects by name: each name must be a window of the program or a control
+// of one, as each profile meets them, or the right guards nothing.
+void TestAccessRights::everyGuardedObjectExists() {
+    QFETCH(QString, user);
+    QFETCH(QString, profile);
+    desk_.logIn(user, profile);
+    Tdm_Medic* module = desk_.module();
+    Tfm_Auscultation consultation(desk_.window(), module);
+    Tfm_Ordonnance prescription(&consultation, module, [] {});
+    Tfm_Print_Ordonnance printout(&consultation, module);
+    Tfm_RendezVous appointment(&consultation, module);
+    Tfm_Analyses analyses(&consultation, module);
+    Tfm_Reglement billing(module, {}, profile);
+    Tfm_Medicaments catalogue(module);
+    Tfm_Medecin doctors(module);
+    TfmUSER users(module);
+    const QList<QObject*> windows{desk_.window(), &consultation, &prescription, &printout,
+                                  &appointment,   &analyses,     &billing,      &catalogue,
+                                  &doctors,       &users};
+    for (const AccessRights::Area& area : AccessRights::areas())
+        for (const QString& name : area.objects) {
+            const bool found = std::any_of(windows.begin(), windows.end(), [&](QObject* window) {
+                return window->objectName() == name || window->findChild<QObject*>(name);
+            });
+            QVERIFY2(found, qPrintable(name));
+        }
 }
 
 VIREON_TEST_MAIN(TestAccessRights)

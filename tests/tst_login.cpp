@@ -146,7 +146,7 @@ void TestLogin::cleanup() {
 
 void TestLogin::create() {
     login_.reset();
-    login_ = std::make_unique<TFm_Identifiez_Vous>();
+    login_ = std::make_unique<TFm_Identifiez_Vous>(desk_.module());
     linkLoginToMainWindow(login_.get(), desk_.window());
     connect(login_.get(), &TFm_Identifiez_Vous::loggedIn, this, [this] { ++mainShown_; });
     login_->chooseDatabaseFile = [this] { return fileToPick_; };
@@ -203,7 +203,6 @@ QLabel* TestLogin::connectionPane() {
 
 void TestLogin::windowAtCreation() {
     create();
-    QCOMPARE(Fm_Identifiez_Vous, login_.get());
     QCOMPARE(login_->windowTitle(), QString("Identification"));
     QStringList labels;
     for (auto* label : login_->findChildren<QLabel*>())
@@ -268,8 +267,8 @@ void TestLogin::rememberedUser() {
     desk_.addUser("DOCTEUR", "docteur", "MEDECIN");
     storeLocal({{"MEMORISER", 1}, {"UTILISATEUR", user}, {"PROFIL", rememberedProfil}});
     create();
-    QCOMPARE(login_->User_name, user);
-    QCOMPARE(login_->Profil, rememberedProfil);
+    QCOMPARE(login_->userName(), user);
+    QCOMPARE(login_->profil(), rememberedProfil);
     QVERIFY(login_->Memorise);
     // What the keyring gives back for a remembered user (the keyring test does it for real).
     login_->MDP = "docteur";
@@ -288,8 +287,8 @@ void TestLogin::rememberedUser() {
     QTest::mouseClick(ok(), Qt::LeftButton);
     QCOMPARE(answerer_->seen(), QStringList());
     QCOMPARE(mainShown_, 1);
-    QCOMPARE(login_->User_name, QString("DOCTEUR"));
-    QCOMPARE(login_->Profil, QString("MEDECIN"));
+    QCOMPARE(login_->userName(), QString("DOCTEUR"));
+    QCOMPARE(login_->profil(), QString("MEDECIN"));
 }
 
 void TestLogin::choosingAUser() {
@@ -383,8 +382,8 @@ void TestLogin::passwordCheck() {
     }
     QCOMPARE(answerer_->seen(), QStringList());
     QCOMPARE(mainShown_, 1);
-    QCOMPARE(login_->User_name, QString("BENOIT"));
-    QCOMPARE(login_->Profil, QString("SECRETAIRE"));
+    QCOMPARE(login_->userName(), QString("BENOIT"));
+    QCOMPARE(login_->profil(), QString("SECRETAIRE"));
     // An older row leaves the clear text behind at its first login.
     QVERIFY2(PasswordHash::isHash(now.toString()), qPrintable(now.toString()));
     QVERIFY(PasswordHash::verify(stored, now.toString()));
@@ -427,8 +426,8 @@ void TestLogin::storeAfterLocalLogin() {
     // A copy out of the server's reach: the file opens in this process.
     QCOMPARE(pane->text(), QString("Connexion : Locale (fichier)"));
     QCOMPARE(users()->currentText(), remember ? QString("DOCTEUR") : QString());
-    QCOMPARE(login_->User_name, QString("DOCTEUR"));
-    QCOMPARE(login_->Profil, QString("MEDECIN"));
+    QCOMPARE(login_->userName(), QString("DOCTEUR"));
+    QCOMPARE(login_->profil(), QString("MEDECIN"));
     QVariant labelled;
     QVERIFY(db::scalar(desk_.sql(),
                        "SELECT UTILISATEUR FROM TB_INFO_PC "
@@ -753,7 +752,7 @@ void TestLogin::rememberedPasswordThroughKeyring() {
     QTest::mouseClick(ok(), Qt::LeftButton);
     QCOMPARE(answerer_->seen(), QStringList());
     QCOMPARE(mainShown_, 2);
-    QCOMPARE(login_->Profil, QString("ADMINISTRATEUR"));
+    QCOMPARE(login_->profil(), QString("ADMINISTRATEUR"));
 }
 
 void TestLogin::guardedServerLogin_data() {
@@ -833,7 +832,7 @@ void TestLogin::guardedServerLogin() {
     // The main window's activation reads the profile and the rights through the user list.
     const int seen = answerer_->seen().size();
     Tfm_Main* main = desk_.window();
-    setLoginValues(main, login_->User_name, login_->Profil);
+    setLoginValues(main, login_->userName(), login_->profil());
     main->show();
     main->FormActivate();
     QCOMPARE(answerer_->seen().size(), seen);

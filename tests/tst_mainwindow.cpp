@@ -77,8 +77,10 @@ void TestMainWindow::init() {
     rdvShown_ = false;
     listMenu_ = "unset";
     quits_ = 0;
-    window->pages.setRdvButtonVisible = [this](bool shown) { rdvShown_ = shown; };
-    window->pages.setListContextMenu = [this](bool on) { listMenu_ = on ? "on" : "off"; };
+    connect(window, &Tfm_Main::appointmentButtonShown, this,
+            [this](bool shown) { rdvShown_ = shown; });
+    connect(window, &Tfm_Main::patientListMenuOffered, this,
+            [this](bool on) { listMenu_ = on ? "on" : "off"; });
     window->endApplication = [this] { ++quits_; };
 }
 
@@ -159,7 +161,7 @@ void TestMainWindow::pageChangeRulesFollowTheUserName() {
     desk_.logIn("DOCTEUR", "MEDECIN");
     auto* pages = desk_.widget<QTabWidget>("RzPageControl_Fenetre_Patient");
     int dayStarts = 0;
-    desk_.window()->pages.dayStart = [&] { ++dayStarts; };
+    connect(desk_.window(), &Tfm_Main::waitingRoomOpened, this, [&] { ++dayStarts; });
     rdvShown_ = true;
     listMenu_ = "unset";
     pages->setCurrentIndex(Tfm_Main::PageSalleAttente);
@@ -230,7 +232,7 @@ void TestMainWindow::quitQuestion() {
     QCOMPARE(answers.seen(), QStringList{"Confirmer|Voulez-vous quitter Vireon ?"});
     QVERIFY(desk_.window()->isVisible());
     QVERIFY(desk_.module()->con_vireon->isOpen());
-    QCOMPARE(desk_.window()->User_name, QString("ADMINISTRATEUR"));
+    QCOMPARE(desk_.window()->userName(), QString("ADMINISTRATEUR"));
     QCOMPARE(quits_, 0);
 
     answers.answer("Oui");

@@ -15,8 +15,8 @@ void linkLoginToMainWindow(TFm_Identifiez_Vous* login, Tfm_Main* mainWindow) {
     mainWindow->readLoginValues = [source](QString* user, QString* profil) {
         if (!source)
             return;
-        *user = source->User_name;
-        *profil = source->Profil;
+        *user = source->userName();
+        *profil = source->profil();
     };
     QObject::connect(login, &TFm_Identifiez_Vous::connectionShown, mainWindow,
                      &Tfm_Main::showConnection);

@@ -14,10 +14,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Vireon");
     ui::nameControlsFromHints(&app);
 
-    // The login comes first and is the program's main window: closing it ends the program.
-    auto login = std::make_unique<TFm_Identifiez_Vous>();
+    // The data module comes first: every window is given it.
+    auto dataModule = std::make_unique<Tdm_Medic>(); // connection closed
+    reportDataModuleFailures(dataModule.get());
+    endOnShutdownSignals(dataModule.get());
+    // The login is the program's main window: closing it ends the program.
+    auto login = std::make_unique<TFm_Identifiez_Vous>(dataModule.get());
     QObject::connect(login.get(), &QDialog::finished, &app, &QApplication::quit);
-    auto mainWindow = std::make_unique<Tfm_Main>(); // hidden until a user logs in
+    auto mainWindow = std::make_unique<Tfm_Main>(dataModule.get()); // hidden until a login
     linkLoginToMainWindow(login.get(), mainWindow.get());
     // A successful login shows the main window over the login until the program ends.
     QObject::connect(login.get(), &TFm_Identifiez_Vous::loggedIn, mainWindow.get(),
@@ -25,9 +29,6 @@ int main(int argc, char* argv[]) {
                          window->showModal();
                          QCoreApplication::quit();
                      });
-    auto dataModule = std::make_unique<Tdm_Medic>(); // connection closed
-    reportDataModuleFailures(dataModule.get());
-    endOnShutdownSignals(dataModule.get());
     login->show();
     const int code = app.exec();
 

@@ -2,6 +2,7 @@
 
 #include "clinical/ConsultationContext.h"
 #include "common/Clock.h"
+#include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "ui/DataGrid.h"
@@ -17,10 +18,10 @@
 #include <QVBoxLayout>
 
 Tfm_Analyses::Tfm_Analyses(ConsultationContext* context, Tdm_Medic* module, QWidget* parent)
-    : QDialog(parent)
+    : ui::Window<QDialog>(parent)
     , context_(context)
     , dm_(module) {
-    setObjectName("Tfm_Analyses");
+    setObjectName(names::Tfm_Analyses);
     setWindowTitle("Analyses");
     resize(520, 460);
 
@@ -100,14 +101,6 @@ Tfm_Analyses::Tfm_Analyses(ConsultationContext* context, Tdm_Medic* module, QWid
 
 Tfm_Analyses::~Tfm_Analyses() {
     dm_->unlinkAnalysesWindow();
-}
-
-void Tfm_Analyses::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
 }
 
 void Tfm_Analyses::FormActivate() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Window.h"
+
 #include <QDialog>
 
 class ConsultationContext;
@@ -16,7 +18,7 @@ class Navigator;
 
 // The laboratory analyses ordered at the consultation current in the consultation window:
 // one designation per row, dated by the navigator's store.
-class Tfm_Analyses : public QDialog {
+class Tfm_Analyses : public ui::Window<QDialog> {
     Q_OBJECT
 public:
     Tfm_Analyses(ConsultationContext* context, Tdm_Medic* module, QWidget* parent = nullptr);
@@ -24,10 +26,9 @@ public:
 
     db::DataSet* analyses() const { return IBCTable_Analyse; }
 
-    void FormActivate();
+    void FormActivate() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
@@ -35,7 +36,6 @@ private:
 
     ConsultationContext* context_;
     Tdm_Medic* dm_;
-    bool activated_ = false;
 
     db::DataSet* IBCTable_Analyse;
     db::DataSource* ds_Analyse;

@@ -8,6 +8,7 @@
 #include "common/Clock.h"
 #include "data/ConsultationQueries.h"
 #include "data/InputRules.h"
+#include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
 #include "db/BackgroundReader.h"
 #include "db/DataSet.h"
@@ -80,13 +81,17 @@ QLabel* caption(const QString& text, QWidget* parent, QWidget* field) {
 } // namespace
 
 Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget* parent)
-    : QDialog(parent)
+    : ui::Window<QDialog>(parent)
     , frame_(frame)
     , dm_(module) {
-    setObjectName("Tfm_Auscultation");
+    setObjectName(names::Tfm_Auscultation);
     setWindowTitle("Auscultation");
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(1100, 760);
+    // What the profile may not read is not offered here either; the first record comes once
+    // the window is on screen, as an activation does.
+    setAccessRefusal(dm_->accessRights.refusals());
+    activateAfterShow();
 
     IBCTable_Patient = new db::DataSet(dm_->con_vireon, this);
     IBCTable_Patient->setObjectName("IBCTable_Patient");
@@ -158,7 +163,7 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    key("act_DossierPatient", "&Dossier Patient (F2)", Qt::Key_F2,
+    key(names::act_DossierPatient, "&Dossier Patient (F2)", Qt::Key_F2,
         &Tfm_Auscultation::act_DossierPatientExecute);
     key("act_Nouvelle_Consultation", "Nouvelle consultation", QKeySequence(Qt::CTRL | Qt::Key_N),
         [this] { DBNavigator_Auscultation->click(Nav::Insert); });
@@ -252,7 +257,7 @@ void Tfm_Auscultation::buildToolRow(QWidget* parent) {
     row->addStretch();
 
     cxButton_RDV = new QToolButton(parent);
-    cxButton_RDV->setObjectName("cxButton_RDV");
+    cxButton_RDV->setObjectName(names::cxButton_RDV);
     cxButton_RDV->setText("Gestion des RDV");
     cxButton_RDV->setPopupMode(QToolButton::MenuButtonPopup);
     pm1 = new QMenu(cxButton_RDV);
@@ -272,7 +277,7 @@ void Tfm_Auscultation::buildToolRow(QWidget* parent) {
     row->addWidget(cxButton_RDV);
 
     cxButton_Analyses = new QToolButton(parent);
-    cxButton_Analyses->setObjectName("cxButton_Analyses");
+    cxButton_Analyses->setObjectName(names::cxButton_Analyses);
     cxButton_Analyses->setText("Gestion des Analyses");
     cxButton_Analyses->setPopupMode(QToolButton::MenuButtonPopup);
     pm2 = new QMenu(cxButton_Analyses);
@@ -289,10 +294,10 @@ void Tfm_Auscultation::buildToolRow(QWidget* parent) {
     row->addWidget(cxButton_Analyses);
 
     btnReglement = new QPushButton(parent);
-    btnReglement->setObjectName("btnReglement");
+    btnReglement->setObjectName(names::btnReglement);
     // Enter in an editor must not open the billing.
     btnReglement->setAutoDefault(false);
-    QAction* billing = frame_ ? frame_->action("act_Reglement") : nullptr;
+    QAction* billing = frame_ ? frame_->action(names::act_Reglement) : nullptr;
     btnReglement->setText(billing ? billing->text() : QStringLiteral("Réglement"));
     connect(btnReglement, &QPushButton::clicked, this, [this] {
         if (openers_.billing && storeConsultation())
@@ -302,32 +307,40 @@ void Tfm_Auscultation::buildToolRow(QWidget* parent) {
     qobject_cast<QVBoxLayout*>(parent->layout())->addLayout(row);
 }
 
+// The findings on the left, the prescription on the right.
 void Tfm_Auscultation::buildBody(QWidget* parent) {
-    auto* body = new QFrame(parent);
-    body->setObjectName("RzPanel_Consultation");
+    auto* body = ui::make<QFrame>("RzPanel_Consultation", parent);
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
+    buildFindings(body, grid);
+    grid->addWidget(buildTreatment(body), 0, 1, 4, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    for (int row = 1; row <= 3; ++row)
+        grid->setRowStretch(row, 1);
+    qobject_cast<QVBoxLayout*>(parent->layout())->addWidget(body, 1);
+}
 
+// The date, the lexicon's findings and the diagnosis, then the three texts of the visit.
+void Tfm_Auscultation::buildFindings(QWidget* body, QGridLayout* grid) {
     auto* choices = new QFormLayout;
-    RzDatePicker_Date = new ui::DbDateEdit(ds_consultation, "DATE_CONSULTATION", body);
-    RzDatePicker_Date->setObjectName("RzDatePicker_Date");
+    RzDatePicker_Date =
+        ui::make<ui::DbDateEdit>("RzDatePicker_Date", ds_consultation, "DATE_CONSULTATION", body);
     choices->addRow("Date consultation", RzDatePicker_Date);
-    RzComboBox1 = new QComboBox(body);
-    RzComboBox1->setObjectName("RzComboBox1");
+    RzComboBox1 = ui::make<QComboBox>("RzComboBox1", body);
     RzComboBox1->setEditable(true);
     RzComboBox1->setInsertPolicy(QComboBox::NoInsert);
     RzComboBox1->setMinimumWidth(260);
     choices->addRow("Ajouter un examen clinique ", RzComboBox1);
-    RzComboBox2 = new ui::DbComboBox(ds_consultation, "DIAGNOSTIC_MEDICAL", body);
-    RzComboBox2->setObjectName("RzComboBox2");
+    RzComboBox2 =
+        ui::make<ui::DbComboBox>("RzComboBox2", ds_consultation, "DIAGNOSTIC_MEDICAL", body);
     RzComboBox2->setValues({}, true);
     RzComboBox2->setMinimumWidth(260);
     choices->addRow("Diagnostic médical (pathologie)", RzComboBox2);
     grid->addLayout(choices, 0, 0);
 
     auto memo = [&](const char* name, const char* field, const char* title, int index) {
-        auto* editor = new ui::DbMemo(ds_consultation, field, body);
-        editor->setObjectName(name);
+        auto* editor = ui::make<ui::DbMemo>(name, ds_consultation, field, body);
         editor->setTabChangesFocus(true);
         lexicons_[index] = new ui::CompletionList(editor, title);
         return editor;
@@ -363,9 +376,12 @@ void Tfm_Auscultation::buildBody(QWidget* parent) {
         RzComboBox1->setCurrentIndex(-1);
         RzComboBox1->clearEditText();
     });
+}
 
-    auto* treatment = new QGroupBox("Traitement prescrict", body);
-    treatment->setObjectName("RzGroupBox_Traitement");
+// The prescription's commands over its lines.
+QWidget* Tfm_Auscultation::buildTreatment(QWidget* body) {
+    auto* treatment =
+        ui::make<QGroupBox>(names::RzGroupBox_Traitement, "Traitement prescrict", body);
     auto* treatmentLayout = new QVBoxLayout(treatment);
     auto* buttons = new QHBoxLayout;
     auto command = [&](const char* buttonName, const char* actionName, const char* text) {
@@ -414,20 +430,15 @@ void Tfm_Auscultation::buildBody(QWidget* parent) {
     buttons->addStretch();
     treatmentLayout->addLayout(buttons);
 
-    cxGrid_CONSULTATION = new ui::DataGrid(ds_Detail_Ordonnance, treatment);
-    cxGrid_CONSULTATION->setObjectName("cxGrid_CONSULTATION");
+    cxGrid_CONSULTATION =
+        ui::make<ui::DataGrid>("cxGrid_CONSULTATION", ds_Detail_Ordonnance, treatment);
     cxGrid_CONSULTATION->setColumns({"NOM_MEDICAMENT", "POSOLOGIE"}, {"MEDICAMENT", "POSOLOGIE"});
     cxGrid_CONSULTATION->setEditable(false);
     cxGrid_CONSULTATION->setEmptyText("Aucun médicament n'est encore prescrit !");
     // A medicine's whole name, the dosage in what is left.
     cxGrid_CONSULTATION->view()->setColumnWidth(0, 220);
     treatmentLayout->addWidget(cxGrid_CONSULTATION);
-    grid->addWidget(treatment, 0, 1, 4, 1);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-    for (int row = 1; row <= 3; ++row)
-        grid->setRowStretch(row, 1);
-    qobject_cast<QVBoxLayout*>(parent->layout())->addWidget(body, 1);
+    return treatment;
 }
 
 void Tfm_Auscultation::buildStatusBar(QWidget* parent) {
@@ -482,23 +493,11 @@ void Tfm_Auscultation::bindData() {
 
 // --- activation -------------------------------------------------------------------------
 
-void Tfm_Auscultation::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        // After the window is on screen, as an activation is.
-        QTimer::singleShot(0, this, &Tfm_Auscultation::FormActivate);
-    }
-}
-
 QString Tfm_Auscultation::lexiconPath() {
     return QDir::current().filePath("ExamenClinique.txt");
 }
 
 void Tfm_Auscultation::FormActivate() {
-    // What the profile may not read is not offered here either.
-    ui::applyAccess(this,
-                    [this](const QString& name) { return dm_->accessRights.refusalFor(name); });
     db::DataSet* marker = frame_ ? frame_->IBCTable_TMP() : nullptr;
     if (marker && !marker->isActive() && !marker->open())
         ui::showError(this, marker->lastError());

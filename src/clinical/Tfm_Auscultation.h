@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clinical/ConsultationContext.h"
+#include "ui/Window.h"
 
 #include <QDialog>
 #include <QString>
@@ -10,6 +11,7 @@
 class FrontDesk;
 class QAction;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -34,7 +36,7 @@ class Navigator;
 // the current one's texts and what was prescribed at it. While it exists the prescriptions,
 // appointments and payments of the data module follow its current consultation, and the
 // windows it opens read their patient and consultation from it.
-class Tfm_Auscultation : public QDialog, public ConsultationContext {
+class Tfm_Auscultation : public ui::Window<QDialog>, public ConsultationContext {
     Q_OBJECT
 public:
     Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget* parent = nullptr);
@@ -63,7 +65,7 @@ public:
     Openers openers() const { return openers_; }
 
     // Once, when the window is first shown.
-    void FormActivate();
+    void FormActivate() override;
     void Timer1Timer();
 
     void DBNavigator_AuscultationClick(int button);
@@ -86,13 +88,14 @@ public:
     static QString lexiconPath();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
     void buildHeader(QWidget* parent);
     void buildToolRow(QWidget* parent);
     void buildBody(QWidget* parent);
+    void buildFindings(QWidget* body, QGridLayout* grid);
+    QWidget* buildTreatment(QWidget* body);
     void buildStatusBar(QWidget* parent);
     void bindData();
 
@@ -118,7 +121,6 @@ private:
     QString Etat_;
     QString Prochain_Patient;
     Openers openers_;
-    bool activated_ = false;
     QString lastTimerError_;
     quint64 pollTicket_ = 0;
     bool blinkOn_ = false;

@@ -3,6 +3,7 @@
 #include "clinical/ConsultationContext.h"
 #include "data/Allergy.h"
 #include "data/ConsultationQueries.h"
+#include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "ui/DataGrid.h"
@@ -188,13 +189,13 @@ private:
 
 Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
                                std::function<void()> openCatalogue, QWidget* parent)
-    : QDialog(parent)
+    : ui::Window<QDialog>(parent)
     , context_(context)
     , dm_(module)
     , openCatalogue_(std::move(openCatalogue))
     , prescriptions_(module->IBCTable_Ordonnance)
     , lines_(module->IBCTable_Elements_Ord) {
-    setObjectName("Tfm_Ordonnance");
+    setObjectName(names::Tfm_Ordonnance);
     setWindowTitle("Etablissement Ordonnance");
     resize(640, 520);
     auto* layout = new QVBoxLayout(this);
@@ -284,14 +285,6 @@ Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
 }
 
 // --- activation -------------------------------------------------------------------------
-
-void Tfm_Ordonnance::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
-}
 
 void Tfm_Ordonnance::loadNames() {
     QList<ConsultationQueries::Medicine> medicines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Window.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QSet>
@@ -22,7 +24,7 @@ class DbDateEdit;
 
 // Writes or changes the prescription of the consultation current in the consultation window:
 // its date and doctor, and one line per medicine picked from the catalogue with its dosage.
-class Tfm_Ordonnance : public QDialog {
+class Tfm_Ordonnance : public ui::Window<QDialog> {
     Q_OBJECT
 public:
     // openCatalogue shows the medicines catalogue modally; it may be empty.
@@ -34,14 +36,13 @@ public:
     // A medicine's substance (DCI), empty when the catalogue gives none.
     QString substanceOf(const QString& medicine) const { return substances_.value(medicine); }
 
-    void FormActivate();
+    void FormActivate() override;
     void RzToolButton_Add_MedicClick();
     void RzToolButton_Del_MedicClick();
     void RzToolButton_Open_Liste_MedicClick();
     void RzButton_CloseClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
@@ -62,7 +63,6 @@ private:
     bool medicineChanged_ = false;
     // Medicines the doctor chose to prescribe despite the allergy, for this prescription.
     QSet<QString> confirmedDespiteAllergy_;
-    bool activated_ = false;
     bool closing_ = false;
     // The prescription this editor created, while it has no stored line.
     QVariant created_;

@@ -1,6 +1,7 @@
 #include "clinical/Tfm_Print_Ordonnance.h"
 
 #include "clinical/ConsultationContext.h"
+#include "data/ObjectNames.h"
 #include "data/ReportQueries.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
@@ -97,7 +98,7 @@ Tfm_Print_Ordonnance::Tfm_Print_Ordonnance(ConsultationContext* context, Tdm_Med
     : QObject(parent)
     , context_(context)
     , codeMedecin_(0) {
-    setObjectName("Tfm_Print_Ordonnance");
+    setObjectName(names::Tfm_Print_Ordonnance);
     IBCQuery1 = new db::DataSet(module->con_vireon, this);
     IBCQuery1->setObjectName("IBCQuery1");
     IBCQuery2 = new db::DataSet(module->con_vireon, this);

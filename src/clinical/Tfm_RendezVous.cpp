@@ -2,6 +2,7 @@
 
 #include "clinical/ConsultationContext.h"
 #include "common/Clock.h"
+#include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "ui/MessageBox.h"
@@ -34,10 +35,10 @@ QString shortDate(const QDate& date) {
 } // namespace
 
 Tfm_RendezVous::Tfm_RendezVous(ConsultationContext* context, Tdm_Medic* module, QWidget* parent)
-    : QDialog(parent)
+    : ui::Window<QDialog>(parent)
     , context_(context)
     , dm_(module) {
-    setObjectName("Tfm_RendezVous");
+    setObjectName(names::Tfm_RendezVous);
     setWindowTitle("Rendez-vous");
     auto* layout = new QVBoxLayout(this);
 
@@ -113,14 +114,6 @@ Tfm_RendezVous::Tfm_RendezVous(ConsultationContext* context, Tdm_Medic* module, 
     layout->addLayout(row);
     connect(Act_OK, &QAction::triggered, this, &Tfm_RendezVous::Act_OKExecute);
     connect(Act_Cancel, &QAction::triggered, this, &Tfm_RendezVous::Act_CancelExecute);
-}
-
-void Tfm_RendezVous::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
 }
 
 Tfm_RendezVous::Rule Tfm_RendezVous::rule() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Window.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -18,7 +20,7 @@ class TextLimit;
 // Books the follow-up appointment of the consultation current in the consultation window,
 // or moves it: a number of days or months from now, or a day picked in the calendar. A change
 // opens on the booked day and note. A refused store keeps the dialog open with the note.
-class Tfm_RendezVous : public QDialog {
+class Tfm_RendezVous : public ui::Window<QDialog> {
     Q_OBJECT
 public:
     Tfm_RendezVous(ConsultationContext* context, Tdm_Medic* module, QWidget* parent = nullptr);
@@ -30,18 +32,15 @@ public:
     static QDate appointmentDate(Rule rule, const QDateTime& now, int days, int months,
                                  const QDate& picked);
 
-    void FormActivate();
+    void FormActivate() override;
     void RzSpinEdit_MoisChange(int tag);
     void Act_OKExecute();
     void Act_CancelExecute();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     ConsultationContext* context_;
     Tdm_Medic* dm_;
-    bool activated_ = false;
 
     QLabel* cxLabel_NOM;
     QLabel* cxLabel_PRENOM;

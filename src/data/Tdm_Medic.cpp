@@ -9,12 +9,9 @@
 #include "data/PracticeSchema.h"
 #include "data/Refusals.h"
 
-Tdm_Medic* dm_Medic = nullptr;
-
 Tdm_Medic::Tdm_Medic(QObject* parent)
     : QObject(parent)
     , con_vireon(new db::Connection(QStringLiteral("con_vireon"), this)) {
-    dm_Medic = this;
     Refusals::install();
     con_vireon->setLogin(DatabaseLogin::user(), DatabaseLogin::password());
 
@@ -89,10 +86,7 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     });
 }
 
-Tdm_Medic::~Tdm_Medic() {
-    if (dm_Medic == this)
-        dm_Medic = nullptr;
-}
+Tdm_Medic::~Tdm_Medic() = default;
 
 db::DataSet* Tdm_Medic::table(const QString& name, const QString& order, const QString& keyField,
                               const QString& generator) {

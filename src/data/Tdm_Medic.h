@@ -145,6 +145,3 @@ private:
     db::DataSet* consultationPatient_ = nullptr;
     db::DataSet* analyses_ = nullptr;
 };
-
-// The data module, alive from start-up to the end of the program.
-extern Tdm_Medic* dm_Medic;

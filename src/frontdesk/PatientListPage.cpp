@@ -1,5 +1,6 @@
 #include "frontdesk/PatientListPage.h"
 
+#include "data/ObjectNames.h"
 #include "data/PatientQueries.h"
 #include "db/DataSet.h"
 #include "db/Statement.h"
@@ -56,7 +57,7 @@ PatientListPage::PatientListPage(FrontDesk* frame, PatientFilePage* patientFile,
 
     btn_Resarch = new QToolButton(toolbar);
     btn_Resarch->setObjectName("btn_Resarch");
-    btn_Resarch->setText(frame_->action("act_Rechercher")->text());
+    btn_Resarch->setText(frame_->action(names::act_Rechercher)->text());
     btn_Resarch->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     btn_Resarch->setPopupMode(QToolButton::MenuButtonPopup);
     btn_Resarch->setMenu(pm1);
@@ -78,7 +79,7 @@ PatientListPage::PatientListPage(FrontDesk* frame, PatientFilePage* patientFile,
     RzCheckBox_Filtre->setObjectName("RzCheckBox_Filtre");
 
     RzTB_RDV = new QToolButton(toolbar);
-    RzTB_RDV->setObjectName("RzTB_RDV");
+    RzTB_RDV->setObjectName(names::RzTB_RDV);
     RzTB_RDV->setText("Prendre RDV");
     RzTB_RDV->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     // A tool button takes no focus from Tab: the secretary books from the keyboard with this.
@@ -88,7 +89,7 @@ PatientListPage::PatientListPage(FrontDesk* frame, PatientFilePage* patientFile,
 
     pm_Liste_Patient = new QMenu(this);
     pm_Liste_Patient->setObjectName("pm_Liste_Patient");
-    for (const char* command : {"act_ExamenClinique", "act_DossierPatient", "act_RDV"})
+    for (const char* command : {names::act_ExamenClinique, names::act_DossierPatient, "act_RDV"})
         pm_Liste_Patient->addAction(frame_->action(command));
 
     // --- lay out -----------------------------------------------------------------------
@@ -105,7 +106,7 @@ PatientListPage::PatientListPage(FrontDesk* frame, PatientFilePage* patientFile,
     layout->addWidget(cxGrid_Liste_Patient, 1);
 
     // --- connect -----------------------------------------------------------------------
-    QAction* search = frame_->action("act_Rechercher");
+    QAction* search = frame_->action(names::act_Rechercher);
     connect(btn_Resarch, &QToolButton::clicked, search, &QAction::trigger);
     connect(search, &QAction::triggered, this, &PatientListPage::act_RechercherExecute);
     connect(btn_Resarch, &QWidget::customContextMenuRequested, this,

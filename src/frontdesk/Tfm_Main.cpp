@@ -8,6 +8,7 @@
 #include "data/AdminQueries.h"
 #include "data/ConsultationQueries.h"
 #include "data/DatabaseAccounts.h"
+#include "data/ObjectNames.h"
 #include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
@@ -29,6 +30,7 @@
 #include "ui/Navigator.h"
 #include "ui/PasswordPrompt.h"
 #include "ui/Ribbon.h"
+#include "ui/Window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,8 +58,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-Tfm_Main* fm_Main = nullptr;
-
 namespace {
 
 const char* const kTitle = "Zumo 2015 - 2016 [Tavro GESTION D'UN CABINET MEDICAL]";
@@ -72,23 +72,13 @@ QToolButton* commandButton(QWidget* parent, const char* name, QAction* action) {
     return button;
 }
 
-// A ribbon entry without a command of its own, shown unavailable.
-QToolButton* inertButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setEnabled(false);
-    return button;
-}
-
 } // namespace
 
 // --- build -----------------------------------------------------------------------------
 
-Tfm_Main::Tfm_Main(QWidget* parent)
-    : QMainWindow(parent) {
-    fm_Main = this;
+Tfm_Main::Tfm_Main(Tdm_Medic* module, QWidget* parent)
+    : QMainWindow(parent)
+    , dm_(module) {
     setObjectName("fm_Main");
     setWindowTitle(kTitle);
     endApplication = [] { QApplication::quit(); };
@@ -120,8 +110,7 @@ Tfm_Main::Tfm_Main(QWidget* parent)
     backupWarning_->hide();
     layout->addWidget(backupWarning_);
 
-    dxRibbon_Menu_principal = new ui::Ribbon(central);
-    dxRibbon_Menu_principal->setObjectName("dxRibbon_Menu_principal");
+    dxRibbon_Menu_principal = ui::make<ui::Ribbon>("dxRibbon_Menu_principal", central);
     layout->addWidget(dxRibbon_Menu_principal);
     buildRibbon();
 
@@ -140,13 +129,11 @@ Tfm_Main::Tfm_Main(QWidget* parent)
     buildStatusBar();
 
     installPatientPages();
-    waitingRoom_ = new WaitingRoomPage(this, patientFile_, page(PageSalleAttente));
-    pages.tickDayFilter = [this] { waitingRoom_->tickDayFilter(); };
-    pages.dayStart = [this] { waitingRoom_->dayStart(); };
+    waitingRoom_ = new WaitingRoomPage(this, dm_, patientFile_, page(PageSalleAttente));
+    connect(this, &Tfm_Main::waitingRoomOpened, waitingRoom_, &WaitingRoomPage::dayStart);
     connect(patientList_, &PatientListPage::rdvRequested, waitingRoom_,
             &WaitingRoomPage::RzTB_RDVClick);
     payments_ = new PaymentsPage(this, page(PageReglement));
-    pages.loadPayments = [this] { payments_->load(); };
     connect(payments_, &PaymentsPage::billingRequested, this,
             [this](const QVariant& consultation, const QVariant& patient) {
                 openBilling({consultation, patient, false}, this);
@@ -163,10 +150,7 @@ Tfm_Main::Tfm_Main(QWidget* parent)
             [this] { RzPageControl_Fenetre_PatientChange(); });
 }
 
-Tfm_Main::~Tfm_Main() {
-    if (fm_Main == this)
-        fm_Main = nullptr;
-}
+Tfm_Main::~Tfm_Main() = default;
 
 bool Tfm_Main::loadToolkitTranslations(QTranslator* translator, QString* error) {
     const QString file = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm";
@@ -204,10 +188,10 @@ void Tfm_Main::buildActions() {
         {"Add_Patient", "&Ajouter", Qt::ALT | Qt::Key_A},
         {"Update_Patient", "&Modifier", Qt::ALT | Qt::Key_M},
         {"Del_Patient", "&Supprimer", Qt::ALT | Qt::Key_S},
-        {"act_Rechercher", "Nom patient", {}},
-        {"act_ExamenClinique", "&Examen Clinique (F1)", Qt::Key_F1},
-        {"act_DossierPatient", "&Dossier Patient (F2)", Qt::Key_F2},
-        {"act_Reglement", "Réglement", {}},
+        {names::act_Rechercher, "Nom patient", {}},
+        {names::act_ExamenClinique, "&Examen Clinique (F1)", Qt::Key_F1},
+        {names::act_DossierPatient, "&Dossier Patient (F2)", Qt::Key_F2},
+        {names::act_Reglement, "Réglement", {}},
         {"act_RDV", "Prendre un RDV", {}},
         {"act_Bilan", "Bilan", {}},
         {"act_Analyses", "Analyses", {}},
@@ -224,37 +208,38 @@ void Tfm_Main::buildActions() {
         addAction(action);
     }
     action("act_RDV")->setEnabled(false);
-    connect(action("act_ExamenClinique"), &QAction::triggered, this,
+    connect(action(names::act_ExamenClinique), &QAction::triggered, this,
             &Tfm_Main::act_ExamenCliniqueExecute);
-    connect(action("act_DossierPatient"), &QAction::triggered, this,
+    connect(action(names::act_DossierPatient), &QAction::triggered, this,
             &Tfm_Main::act_DossierPatientExecute);
-    connect(action("act_Reglement"), &QAction::triggered, this, &Tfm_Main::act_ReglementExecute);
+    connect(action(names::act_Reglement), &QAction::triggered, this,
+            &Tfm_Main::act_ReglementExecute);
 }
 
 // The doctor's window, on the patient current here. A file being written is stored first:
 // the consultation must belong to a patient that exists.
 void Tfm_Main::act_ExamenCliniqueExecute() {
-    if (!dm_Medic)
+    if (!dm_)
         return;
     if (patientFile_ && !patientFile_->storePending())
         return;
-    db::DataSet* patients = dm_Medic->IBCTable_Patient;
+    db::DataSet* patients = dm_->IBCTable_Patient;
     if (!patients->isActive() || patients->isEmpty()) {
         ui::showMessage(this, ui::MessageKind::Information,
                         "Choisissez d'abord le patient à examiner.", ui::MessageButton::Ok);
         return;
     }
-    Tfm_Auscultation window(this, dm_Medic, this);
+    Tfm_Auscultation window(this, dm_, this);
     // A medicine missing from the pick list is added to the catalogue from the prescription.
     Tfm_Auscultation::Openers openers = window.openers();
-    openers.catalogue = [&window] {
-        Tfm_Medicaments catalogue(dm_Medic, &window);
+    openers.catalogue = [this, &window] {
+        Tfm_Medicaments catalogue(dm_, &window);
         catalogue.exec();
     };
     // "Réglement" runs this window's command on the consultation current there.
     openers.billing = [this](ConsultationContext* consultation) {
         billingFrom_ = consultation;
-        action("act_Reglement")->trigger();
+        action(names::act_Reglement)->trigger();
         billingFrom_ = nullptr;
     };
     window.setOpeners(openers);
@@ -263,9 +248,9 @@ void Tfm_Main::act_ExamenCliniqueExecute() {
 
 // The whole history of the patient current here, in a print preview.
 void Tfm_Main::act_DossierPatientExecute() {
-    if (!dm_Medic)
+    if (!dm_)
         return;
-    db::DataSet* patients = dm_Medic->IBCTable_Patient;
+    db::DataSet* patients = dm_->IBCTable_Patient;
     // A file still being created has no history yet.
     if (!patients->isActive() || patients->isEmpty() ||
         patients->state() == db::DataSetState::Insert) {
@@ -274,13 +259,13 @@ void Tfm_Main::act_DossierPatientExecute() {
                         ui::MessageButton::Ok);
         return;
     }
-    Tfm_Dossier dossier(dm_Medic);
+    Tfm_Dossier dossier(dm_);
     dossier.preview(this);
 }
 
 // The billing of the consultation current in the consultation window that asked for it.
 void Tfm_Main::act_ReglementExecute() {
-    if (!dm_Medic || !billingFrom_)
+    if (!dm_ || !billingFrom_)
         return;
     db::DataSet* consultations = billingFrom_->consultations();
     if (!consultations->isActive() || consultations->isEmpty())
@@ -292,7 +277,7 @@ void Tfm_Main::act_ReglementExecute() {
 
 // Closed with "Fermer", the bill may have changed: the payments list is read again.
 void Tfm_Main::openBilling(const BillingContext& context, QWidget* over) {
-    Tfm_Reglement window(dm_Medic, context, Profil, over);
+    Tfm_Reglement window(dm_, context, Profil, over);
     if (window.exec() == QDialog::Accepted &&
         RzPageControl_Fenetre_Patient->currentIndex() == PageReglement)
         payments_->load();
@@ -303,97 +288,97 @@ QAction* Tfm_Main::action(const QString& name) const {
 }
 
 void Tfm_Main::buildRibbon() {
-    ui::Ribbon* ribbon = dxRibbon_Menu_principal;
+    const char* const dossier = "dxRibbon1Tab_Dossier";
+    const char* const treatment = "dxRibbon1Tab_Medicament";
+    const char* const admin = "dxRibbon1Tab_Admin";
+    auto toPage = [this](Page index) {
+        return [this, index] { RzPageControl_Fenetre_Patient->setCurrentIndex(index); };
+    };
+    dxRibbon_Menu_principal->build(
+        {{dossier, "Dossier"}, {treatment, "Traitement"}, {admin, "Administration BD"}},
+        {
+            {dossier, "Patient", "dxbrbtn_Add", {}, action("Add_Patient")},
+            {dossier, "Patient", "dxbrbtn_Up", {}, action("Update_Patient")},
+            {dossier, "Patient", "dxbrbtn_del", {}, action("Del_Patient")},
+            {dossier, "Patient", names::dxBarLargeButton_Liste_Patient, "Liste des patients",
+             nullptr, toPage(PageListePatient)},
+            {dossier,
+             "Utilisateur courant",
+             "cxBarEditItem_User",
+             {},
+             nullptr,
+             {},
+             [this](QWidget* parent) { return buildUserBox(parent); }},
+            {dossier, "Utilisateur courant", "dxBarLargeButton_MDP", "Changer votre mot de passe",
+             nullptr, [this] { dxBarLargeButton_MDPClick(); }},
+            {dossier,
+             "Médecin traitant",
+             "rzcbMedecin",
+             {},
+             nullptr,
+             {},
+             [this](QWidget* parent) { return buildDoctorBox(parent); }},
+            {dossier, "Vireon", "dxBarButton_About", "A Propos de Vireon", nullptr,
+             [this] { dxBarButton_AboutClick(); }},
+            {dossier, "Vireon", "dxbrbtn3", "Fermer et Quitter", nullptr, [this] { close(); }},
+            {treatment, "Médicaments", names::dxBarLargeButton_Liste_Medicament,
+             "Liste des médicaments", nullptr,
+             [this] { dxBarLargeButton_Liste_MedicamentClick(); }},
+            // Shown unavailable: no command of their own yet.
+            {treatment, "Médicaments", "dxBarLargeButton2", "Traitement Standard"},
+            {treatment, "Médicaments", "dxBarLargeButton6", "Gestion des Tests"},
+            {treatment,
+             "Boite à outils",
+             "Ordonnance",
+             {},
+             nullptr,
+             {},
+             [](QWidget* parent) { return buildPrescriptionTools(parent); }},
+            {admin, "Base de données", names::dxBarButton_ADM, "Gestion des utilisateurs", nullptr,
+             [this] { dxBarButton_ADMClick(); }},
+            {admin, "Base de données", "dxBarButton_connexion",
+             "Redéfinir la connexion à la base de données", nullptr,
+             [this] { dxBarButton_connexionClick(); }},
+            {admin, "MAJ", names::dxBarButton2, "Gestion des médecins", nullptr,
+             [this] { dxBarButton2Click(); }},
+        });
+}
 
-    QWidget* dossier = ribbon->addRibbonTab("dxRibbon1Tab_Dossier", "Dossier");
-    QToolBar* patient = ribbon->addGroup(dossier, "Patient");
-    patient->addWidget(commandButton(patient, "dxbrbtn_Add", action("Add_Patient")));
-    patient->addWidget(commandButton(patient, "dxbrbtn_Up", action("Update_Patient")));
-    patient->addWidget(commandButton(patient, "dxbrbtn_del", action("Del_Patient")));
-    auto* list = new QToolButton(patient);
-    list->setObjectName("dxBarLargeButton_Liste_Patient");
-    list->setText("Liste des patients");
-    connect(list, &QToolButton::clicked, this,
-            [this] { RzPageControl_Fenetre_Patient->setCurrentIndex(PageListePatient); });
-    patient->addWidget(list);
-
-    QToolBar* user = ribbon->addGroup(dossier, "Utilisateur courant");
-    cxBarEditItem_User = new QLineEdit(user);
-    cxBarEditItem_User->setObjectName("cxBarEditItem_User");
+QWidget* Tfm_Main::buildUserBox(QWidget* parent) {
+    cxBarEditItem_User = new QLineEdit(parent);
     cxBarEditItem_User->setReadOnly(true);
     cxBarEditItem_User->setAccessibleName("Utilisateur courant"); // the group's caption
-    user->addWidget(cxBarEditItem_User);
-    auto* password = new QToolButton(user);
-    password->setObjectName("dxBarLargeButton_MDP");
-    password->setText("Changer votre mot de passe");
-    connect(password, &QToolButton::clicked, this, &Tfm_Main::dxBarLargeButton_MDPClick);
-    user->addWidget(password);
+    return cxBarEditItem_User;
+}
 
-    QToolBar* doctor = ribbon->addGroup(dossier, "Médecin traitant");
-    rzcbMedecin = new QComboBox(doctor);
-    rzcbMedecin->setObjectName("rzcbMedecin");
+QWidget* Tfm_Main::buildDoctorBox(QWidget* parent) {
+    rzcbMedecin = new QComboBox(parent);
     rzcbMedecin->setAccessibleName("Médecin traitant");
     rzcbMedecin->setToolTip("Le médecin dont les consultations, ordonnances et RDV portent le nom");
     rzcbMedecin->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(rzcbMedecin, &QComboBox::activated, this, &Tfm_Main::rzcbMedecinChange);
-    doctor->addWidget(rzcbMedecin);
+    return rzcbMedecin;
+}
 
-    QToolBar* vireon = ribbon->addGroup(dossier, "Vireon");
-    auto* about = new QToolButton(vireon);
-    about->setObjectName("dxBarButton_About");
-    about->setText("A Propos de Vireon");
-    connect(about, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_AboutClick);
-    vireon->addWidget(about);
-    auto* quit = new QToolButton(vireon);
-    quit->setObjectName("dxbrbtn3");
-    quit->setText("Fermer et Quitter");
-    connect(quit, &QToolButton::clicked, this, [this] { close(); });
-    vireon->addWidget(quit);
-
-    QWidget* treatment = ribbon->addRibbonTab("dxRibbon1Tab_Medicament", "Traitement");
-    QToolBar* medicines = ribbon->addGroup(treatment, "Médicaments");
-    auto* catalogue = new QToolButton(medicines);
-    catalogue->setObjectName("dxBarLargeButton_Liste_Medicament");
-    catalogue->setText("Liste des médicaments");
-    connect(catalogue, &QToolButton::clicked, this,
-            &Tfm_Main::dxBarLargeButton_Liste_MedicamentClick);
-    medicines->addWidget(catalogue);
-    medicines->addWidget(inertButton(medicines, "dxBarLargeButton2", "Traitement Standard"));
-    medicines->addWidget(inertButton(medicines, "dxBarLargeButton6", "Gestion des Tests"));
-    QToolBar* tools = ribbon->addGroup(treatment, "Boite à outils");
-    QToolButton* prescription = inertButton(tools, "Ordonnance", "Ordonnance");
+// The prescription tools wait for their commands: shown unavailable, with their menu.
+QWidget* Tfm_Main::buildPrescriptionTools(QWidget* parent) {
+    auto* prescription = new QToolButton(parent);
+    prescription->setText("Ordonnance");
+    prescription->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    prescription->setEnabled(false);
     auto* menu = new QMenu(prescription);
     QMenu* duplicate = menu->addMenu("Duppliquer une ordonnance");
     duplicate->addAction("Grippe");
     duplicate->addAction("Ashme");
     menu->addAction("Ordonnance type");
     prescription->setMenu(menu);
-    tools->addWidget(prescription);
-
-    QWidget* admin = ribbon->addRibbonTab("dxRibbon1Tab_Admin", "Administration BD");
-    QToolBar* database = ribbon->addGroup(admin, "Base de données");
-    auto* users = new QToolButton(database);
-    users->setObjectName("dxBarButton_ADM");
-    users->setText("Gestion des utilisateurs");
-    connect(users, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_ADMClick);
-    database->addWidget(users);
-    auto* connection = new QToolButton(database);
-    connection->setObjectName("dxBarButton_connexion");
-    connection->setText("Redéfinir la connexion à la base de données");
-    connect(connection, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_connexionClick);
-    database->addWidget(connection);
-    QToolBar* update = ribbon->addGroup(admin, "MAJ");
-    auto* doctors = new QToolButton(update);
-    doctors->setObjectName("dxBarButton2");
-    doctors->setText("Gestion des médecins");
-    connect(doctors, &QToolButton::clicked, this, &Tfm_Main::dxBarButton2Click);
-    update->addWidget(doctors);
+    return prescription;
 }
 
 void Tfm_Main::buildSidePanels(QSplitter* splitter) {
 
     auto* sideBar = new QFrame(splitter);
-    sideBar->setObjectName("RzSizePanel2");
+    sideBar->setObjectName(names::RzSizePanel2);
     auto* sideLayout = new QVBoxLayout(sideBar);
     auto* caption = new QLabel("LISTE ALPHABETIQUE", sideBar);
     caption->setAlignment(Qt::AlignCenter);
@@ -416,8 +401,8 @@ void Tfm_Main::buildSidePanels(QSplitter* splitter) {
     examine->setObjectName("cxButton1");
     auto* history = new QPushButton(RzPanel_Droit_Patient);
     history->setObjectName("cxButton_Dossier");
-    for (auto [button, command] :
-         {std::pair{examine, "act_ExamenClinique"}, std::pair{history, "act_DossierPatient"}}) {
+    for (auto [button, command] : {std::pair{examine, names::act_ExamenClinique},
+                                   std::pair{history, names::act_DossierPatient}}) {
         QAction* act = action(command);
         // Alt+E belongs to "&Enregistrer", visible beside it: the side button takes the x.
         button->setText(button == examine ? QStringLiteral("E&xamen Clinique (F1)") : act->text());
@@ -502,10 +487,10 @@ void Tfm_Main::buildWorkArea(QSplitter* splitter) {
 
     RzPageControl_Fenetre_Patient = new QTabWidget(work);
     RzPageControl_Fenetre_Patient->setObjectName("RzPageControl_Fenetre_Patient");
-    for (auto [name, caption] : {std::pair{"TabSheet_Patient", "FICHE PA&TIENT"},
-                                 std::pair{"TabSheet_Liste_Patient", "LISTE DES &PATIENTS"},
-                                 std::pair{"TabSheet_SalleAttente", "GESTION DES RENDEZ-VOUS"},
-                                 std::pair{"TabSheet_Reg", "GESTION DES REGLEMENTS"}}) {
+    for (auto [name, caption] : {std::pair{names::TabSheet_Patient, "FICHE PA&TIENT"},
+                                 std::pair{names::TabSheet_Liste_Patient, "LISTE DES &PATIENTS"},
+                                 std::pair{names::TabSheet_SalleAttente, "GESTION DES RENDEZ-VOUS"},
+                                 std::pair{names::TabSheet_Reg, "GESTION DES REGLEMENTS"}}) {
         auto* sheet = new QWidget(RzPageControl_Fenetre_Patient);
         sheet->setObjectName(name);
         RzPageControl_Fenetre_Patient->addTab(sheet, caption);
@@ -567,19 +552,18 @@ void Tfm_Main::installPatientPages() {
     });
     patientList_->attachLetterList(RzGroup_Recherche);
 
-    pages.identityEnabled = [this] { return patientFile_->isIdentityEnabled(); };
-    pages.focusName = [this] { patientFile_->focusName(); };
-    pages.focusSearch = [this] { patientList_->focusSearch(); };
-    pages.setRdvButtonVisible = [this](bool shown) { patientList_->setRdvButtonVisible(shown); };
-    pages.setListContextMenu = [this](bool on) { patientList_->setContextMenuEnabled(on); };
+    connect(this, &Tfm_Main::appointmentButtonShown, patientList_,
+            &PatientListPage::setRdvButtonVisible);
+    connect(this, &Tfm_Main::patientListMenuOffered, patientList_,
+            &PatientListPage::setContextMenuEnabled);
 
-    if (dm_Medic)
+    if (dm_)
         bindPatientPages();
 }
 
 void Tfm_Main::bindPatientPages() {
-    patientFile_->bindData(dm_Medic->ds_patient);
-    patientList_->bindData(dm_Medic->ds_patient);
+    patientFile_->bindData(dm_->ds_patient);
+    patientList_->bindData(dm_->ds_patient);
 }
 
 // --- activate --------------------------------------------------------------------------
@@ -604,7 +588,7 @@ void Tfm_Main::FormActivate() {
     // A database of another structure would refuse statements all through the session, or
     // take rows that it no longer understands.
     QString problem;
-    if (!dm_Medic->schemaMatches(&problem)) {
+    if (!dm_->schemaMatches(&problem)) {
         ui::showError(this, Text::withDetails(Text::messageOf(problem) + ".\nVireon va se fermer",
                                               Text::detailsOf(problem)));
         quitProgram();
@@ -622,22 +606,20 @@ void Tfm_Main::FormActivate() {
     // The data module's hooks act on this window from now on.
     attachDataModule();
     if (auto* state = findChild<ui::DbStateStatus*>("RzDBStateStatus1"))
-        state->setDataSource(dm_Medic->ds_patient);
-    cxDBNavigator_Patient->setDataSource(dm_Medic->ds_patient);
+        state->setDataSource(dm_->ds_patient);
+    cxDBNavigator_Patient->setDataSource(dm_->ds_patient);
     bindPatientPages();
-    connect(dm_Medic->ds_patient, &db::DataSource::dataChange, this, &Tfm_Main::updatePatientPane,
+    connect(dm_->ds_patient, &db::DataSource::dataChange, this, &Tfm_Main::updatePatientPane,
             Qt::UniqueConnection);
 
     // 1-6
-    if (pages.tickDayFilter)
-        pages.tickDayFilter();
+    waitingRoom_->tickDayFilter();
     RzToolbar_Patient->setFocus();
     cxBarEditItem_User->setText(User_name.toUpper());
     dxRibbon_Menu_principal->setRibbonTabVisible("dxRibbon1Tab_Admin",
                                                  User_name == "ADMINISTRATEUR");
     RzPageControl_Fenetre_Patient->setTabVisible(PageSalleAttente, User_name == "SECRETAIRE");
-    if (pages.setRdvButtonVisible)
-        pages.setRdvButtonVisible(Profil == "SECRETAIRE");
+    emit appointmentButtonShown(Profil == "SECRETAIRE");
 
     // 7-8
     if (profileName == "SECRETAIRE") {
@@ -652,14 +634,14 @@ void Tfm_Main::FormActivate() {
     // 9-14
     dxRibbon_Menu_principal->setCurrentRibbonTab("dxRibbon1Tab_Dossier");
     setWindowState(windowState() | Qt::WindowMaximized);
-    for (db::DataSet* table : {dm_Medic->IBCTable_Patient, dm_Medic->IBCTable_Medecin})
+    for (db::DataSet* table : {dm_->IBCTable_Patient, dm_->IBCTable_Medecin})
         if (!table->open())
             ui::showError(this, table->lastError());
     loadTreatingDoctors(true);
-    if (pages.identityEnabled && pages.identityEnabled() && pages.focusName)
-        pages.focusName();
-    if (dm_Medic->IBCTable_Patient->isActive())
-        dm_Medic->IBCTable_Patient->first();
+    if (patientFile_->isIdentityEnabled())
+        patientFile_->focusName();
+    if (dm_->IBCTable_Patient->isActive())
+        dm_->IBCTable_Patient->first();
     RzPageControl_Fenetre_PatientChange();
     const int current = RzPageControl_Fenetre_Patient->currentIndex();
     cxDBNavigator_Patient->setEnabled(current == PagePatient || current == PageListePatient);
@@ -667,14 +649,12 @@ void Tfm_Main::FormActivate() {
     // 15
     if (User_name == "SECRETAIRE") {
         RzPageControl_Fenetre_Patient->setCurrentIndex(PageSalleAttente);
-        if (pages.setRdvButtonVisible)
-            pages.setRdvButtonVisible(true);
+        emit appointmentButtonShown(true);
         patientListMenuTaken_ = true;
         setPatientListContextMenu(false);
     } else if (User_name == "DOCTEUR") {
         RzPageControl_Fenetre_Patient->setCurrentIndex(PageListePatient);
-        if (pages.setRdvButtonVisible)
-            pages.setRdvButtonVisible(false);
+        emit appointmentButtonShown(false);
         setPatientListContextMenu(true);
     }
 
@@ -688,7 +668,7 @@ void Tfm_Main::FormActivate() {
 void Tfm_Main::warnOfOldBackup() {
     QDateTime last;
     QString error;
-    if (!AdminQueries::lastProvedBackup(dm_Medic->con_vireon, &last, &error)) {
+    if (!AdminQueries::lastProvedBackup(dm_->con_vireon, &last, &error)) {
         backupWarning_->setText(
             QStringLiteral("La date de la dernière sauvegarde n'a pas pu être lue : %1")
                 .arg(Text::messageOf(error)));
@@ -717,32 +697,30 @@ void Tfm_Main::warnOfOldBackup() {
 // The profile's rights: the areas it may not write are read-only on the connection.
 void Tfm_Main::readAccessRights() {
     QString error;
-    if (!dm_Medic->loadAccessRights(User_name, &error))
+    if (!dm_->loadAccessRights(User_name, &error))
         ui::showError(this, error);
 }
 
 // Within what the role rules left, what the profile may not read is not offered.
 void Tfm_Main::offerByAccessRights() {
-    const AccessRights& rights = dm_Medic->accessRights;
-    ui::applyAccess(this, [&rights](const QString& name) { return rights.refusalFor(name); });
+    ui::applyAccess(this, dm_->accessRights.refusals());
 }
 
 void Tfm_Main::attachDataModule() {
-    connect(dm_Medic, &Tdm_Medic::patientCommandsChanged, this, &Tfm_Main::applyPatientCommands,
+    connect(dm_, &Tdm_Medic::patientCommandsChanged, this, &Tfm_Main::applyPatientCommands,
             Qt::UniqueConnection);
     // An idle workstation is told when the server goes away and comes back.
-    connect(dm_Medic, &Tdm_Medic::serverCut, this, &Tfm_Main::showServerCut, Qt::UniqueConnection);
-    applyPatientCommands(dm_Medic->patientCommands());
+    connect(dm_, &Tdm_Medic::serverCut, this, &Tfm_Main::showServerCut, Qt::UniqueConnection);
+    applyPatientCommands(dm_->patientCommands());
     waitingRoom_->attachDataModule();
-    payments_->attachDataModule(dm_Medic);
+    payments_->attachDataModule(dm_);
 }
 
 bool Tfm_Main::lookUpProfileName(QString* name) {
     QString error;
     // A database that guards itself lets its users read the user list, not TB_UTILISATEURS.
-    if (dm_Medic->guarded
-            ? UserQueries::listedProfile(dm_Medic->con_vireon, User_name, name, &error)
-            : UserQueries::profileOfUser(dm_Medic->con_vireon, User_name, name, &error))
+    if (dm_->guarded ? UserQueries::listedProfile(dm_->con_vireon, User_name, name, &error)
+                     : UserQueries::profileOfUser(dm_->con_vireon, User_name, name, &error))
         return true;
     ui::showError(this, Text::withDetails(
                             QStringLiteral("Le profil de l'utilisateur %1 n'a pas pu être lu : %2."
@@ -754,23 +732,22 @@ bool Tfm_Main::lookUpProfileName(QString* name) {
 
 void Tfm_Main::setPatientListContextMenu(bool on) {
     // Once the secretary's rules took the menu away, it stays away for the session.
-    if (pages.setListContextMenu)
-        pages.setListContextMenu(on && !patientListMenuTaken_);
+    emit patientListMenuOffered(on && !patientListMenuTaken_);
 }
 
 // --- commands --------------------------------------------------------------------------
 
 void Tfm_Main::RzPageControl_Fenetre_PatientChange() {
     const int current = RzPageControl_Fenetre_Patient->currentIndex();
-    if (current == PageSalleAttente && pages.dayStart)
-        pages.dayStart();
-    if (current == PageListePatient && pages.focusSearch)
-        pages.focusSearch();
-    if (current == PageReglement && pages.loadPayments)
-        pages.loadPayments();
+    if (current == PageSalleAttente)
+        emit waitingRoomOpened();
+    if (current == PageListePatient)
+        patientList_->focusSearch();
+    if (current == PageReglement)
+        payments_->load();
     const bool patientPage = current == PagePatient || current == PageListePatient;
     if (patientPage) {
-        const bool writable = !dm_Medic || !dm_Medic->IBCTable_Patient->isReadOnly();
+        const bool writable = !dm_ || !dm_->IBCTable_Patient->isReadOnly();
         for (const char* name : {"Add_Patient", "Del_Patient", "Update_Patient"})
             action(name)->setEnabled(writable);
         RzStatusBar_Haut->setEnabled(true);
@@ -781,8 +758,7 @@ void Tfm_Main::RzPageControl_Fenetre_PatientChange() {
     if (User_name == "SECRETAIRE") {
         setPatientListContextMenu(false);
     } else if (User_name == "DOCTEUR") {
-        if (pages.setRdvButtonVisible)
-            pages.setRdvButtonVisible(false);
+        emit appointmentButtonShown(false);
         setPatientListContextMenu(true);
     }
 }
@@ -804,8 +780,8 @@ void Tfm_Main::closeEvent(QCloseEvent* event) {
 // The end of the program once it is decided: the connection closes first.
 void Tfm_Main::quitProgram() {
     closing_ = true;
-    if (dm_Medic)
-        dm_Medic->con_vireon->close();
+    if (dm_)
+        dm_->con_vireon->close();
     hide();
     if (modalLoop_)
         modalLoop_->quit();
@@ -817,9 +793,9 @@ void Tfm_Main::dxBarLargeButton_MDPClick() {
     QString password;
     if (!ui::askNewPassword(this, &password))
         return;
-    if (dm_Medic->guarded) {
+    if (dm_->guarded) {
         // The session is the user's own account: the server keeps the password.
-        db::Connection* connection = dm_Medic->con_vireon;
+        db::Connection* connection = dm_->con_vireon;
         QString error;
         if (!DatabaseAccounts::changeOwnPassword(connection, password, &error)) {
             ui::showError(this, error);
@@ -831,7 +807,7 @@ void Tfm_Main::dxBarLargeButton_MDPClick() {
         return;
     }
     const QString hashed = PasswordHash::hash(password);
-    db::DataSet* users = dm_Medic->IBCTable_USER;
+    db::DataSet* users = dm_->IBCTable_USER;
     if (!users->open()) {
         ui::showError(this, users->lastError());
         return;
@@ -851,16 +827,16 @@ void Tfm_Main::dxBarLargeButton_MDPClick() {
 }
 
 void Tfm_Main::dxBarLargeButton_Liste_MedicamentClick() {
-    if (!dm_Medic)
+    if (!dm_)
         return;
-    Tfm_Medicaments window(dm_Medic, this);
+    Tfm_Medicaments window(dm_, this);
     window.exec();
 }
 
 void Tfm_Main::dxBarButton2Click() {
-    if (!dm_Medic)
+    if (!dm_)
         return;
-    Tfm_Medecin window(dm_Medic, this);
+    Tfm_Medecin window(dm_, this);
     // "Fermer" on an empty list of doctors ends the program.
     window.endApplication = [this] { quitProgram(); };
     window.exec();
@@ -869,18 +845,18 @@ void Tfm_Main::dxBarButton2Click() {
 }
 
 void Tfm_Main::loadTreatingDoctors(bool ownDoctor) {
-    if (!dm_Medic || !rzcbMedecin)
+    if (!dm_ || !rzcbMedecin)
         return;
     QList<ConsultationQueries::Doctor> doctors;
     QString error;
-    if (!ConsultationQueries::doctorChoices(dm_Medic->con_vireon, &doctors, &error)) {
+    if (!ConsultationQueries::doctorChoices(dm_->con_vireon, &doctors, &error)) {
         ui::showError(this, error);
         return;
     }
     QVariant chosen = code_medecin != 0 ? QVariant(code_medecin) : QVariant();
     if (ownDoctor) {
         QVariant own;
-        if (!ConsultationQueries::doctorOfUser(dm_Medic->con_vireon, User_name, &own, &error))
+        if (!ConsultationQueries::doctorOfUser(dm_->con_vireon, User_name, &own, &error))
             ui::showError(this, error);
         else if (!own.isNull())
             chosen = own;
@@ -899,7 +875,7 @@ void Tfm_Main::loadTreatingDoctors(bool ownDoctor) {
 void Tfm_Main::rzcbMedecinChange() {
     const QVariant code = rzcbMedecin->currentData();
     code_medecin = code.isValid() ? static_cast<qint16>(code.toInt()) : 0;
-    db::DataSet* doctors = dm_Medic->IBCTable_Medecin;
+    db::DataSet* doctors = dm_->IBCTable_Medecin;
     if (code_medecin != 0 && doctors->isActive() && !doctors->locate("CODE_MEDECIN", code))
         ui::showError(this,
                       doctors->lastError().isEmpty()
@@ -908,13 +884,13 @@ void Tfm_Main::rzcbMedecinChange() {
 }
 
 void Tfm_Main::dxBarButton_ADMClick() {
-    if (!dm_Medic)
+    if (!dm_)
         return;
-    TfmUSER window(dm_Medic, this);
+    TfmUSER window(dm_, this);
     window.exec();
     if (window.rightsChanged()) {
         readAccessRights();
-        dm_Medic->announceCommands();
+        dm_->announceCommands();
         offerByAccessRights();
     }
 }
@@ -962,12 +938,12 @@ void Tfm_Main::showConnection(const QString& text) {
 
 void Tfm_Main::updatePatientPane() {
     RzDBStatusPane_Patient->setText("Fiche patient : " +
-                                    dm_Medic->IBCTable_Patient->value("NOM_PATIENT").toString());
+                                    dm_->IBCTable_Patient->value("NOM_PATIENT").toString());
 }
 
 db::DataSet* Tfm_Main::IBCQuery_PPT() {
     if (!workQuery_) {
-        workQuery_ = new db::DataSet(dm_Medic->con_vireon, this);
+        workQuery_ = new db::DataSet(dm_->con_vireon, this);
         workQuery_->setObjectName("IBCQuery_PPT");
     }
     return workQuery_;
@@ -975,7 +951,7 @@ db::DataSet* Tfm_Main::IBCQuery_PPT() {
 
 db::DataSet* Tfm_Main::IBCTable_TMP() {
     if (!tmpTable_) {
-        tmpTable_ = new db::DataSet(dm_Medic->con_vireon, this);
+        tmpTable_ = new db::DataSet(dm_->con_vireon, this);
         tmpTable_->setObjectName("IBCTable_TMP");
         tmpTable_->setTableName("TB_TMP_ATTENTE");
     }

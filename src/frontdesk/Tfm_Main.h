@@ -25,6 +25,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTranslator;
+class Tdm_Medic;
 class WaitingRoomPage;
 namespace ui {
 class AnalogClock;
@@ -37,12 +38,12 @@ class Ribbon;
 class Tfm_Main : public QMainWindow, public FrontDesk {
     Q_OBJECT
 public:
-    explicit Tfm_Main(QWidget* parent = nullptr);
+    explicit Tfm_Main(Tdm_Medic* module, QWidget* parent = nullptr);
     ~Tfm_Main() override;
 
     // Login values, read from the login at activation and never changed here.
-    QString User_name;
-    QString Profil;
+    const QString& userName() const { return User_name; }
+    const QString& profil() const { return Profil; }
     // The treating doctor's code: at login the doctor whose row names this user, otherwise
     // the first doctor; "Médecin traitant" changes it. The shared doctors table stands on him,
     // so the consultations, prescriptions and appointments written here carry his code.
@@ -76,18 +77,13 @@ public:
     // The toolkit's own texts in French; a missing file is reported and start-up goes on.
     static bool loadToolkitTranslations(QTranslator* translator, QString* error);
 
-    // What the pages add to the frame's rules, set by each page as it is built.
-    struct PageBehaviour {
-        std::function<void()> tickDayFilter;   // activation step 1
-        std::function<bool()> identityEnabled; // is the patient file being edited
-        std::function<void()> focusName;       // the patient file's name field
-        std::function<void()> dayStart;        // the waiting room's day start
-        std::function<void()> focusSearch;     // the patient list's search box
-        std::function<void()> loadPayments;    // the payments overview
-        std::function<void(bool)> setRdvButtonVisible;
-        std::function<void(bool)> setListContextMenu;
-    } pages;
     QWidget* page(Page index) const;
+
+signals:
+    // The profile's rules for the pages, which the pages apply.
+    void appointmentButtonShown(bool shown); // the patient list's "RDV" bar
+    void patientListMenuOffered(bool on);    // the patient list's context menu
+    void waitingRoomOpened();                // the waiting room page came to the front
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +92,9 @@ private:
     void FormCreate();
     void buildActions();
     void buildRibbon();
+    QWidget* buildUserBox(QWidget* parent);
+    QWidget* buildDoctorBox(QWidget* parent);
+    static QWidget* buildPrescriptionTools(QWidget* parent);
     void buildSidePanels(QSplitter* body);
     void buildWorkArea(QSplitter* body);
     void buildStatusBar();
@@ -129,6 +128,9 @@ private:
     void updatePatientPane();
     void applyPatientCommands(const PatientCommands& commands);
 
+    Tdm_Medic* dm_;
+    QString User_name;
+    QString Profil;
     QTranslator* translator_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     db::DataSet* workQuery_ = nullptr;
@@ -166,5 +168,3 @@ private:
     PatientFilePage* patientFile_ = nullptr;
     PatientListPage* patientList_ = nullptr;
 };
-
-extern Tfm_Main* fm_Main;

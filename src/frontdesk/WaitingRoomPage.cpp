@@ -222,9 +222,11 @@ void DayPicker::markToday() {
 
 // --- build -----------------------------------------------------------------------------
 
-WaitingRoomPage::WaitingRoomPage(FrontDesk* frontDesk, PatientFilePage* patientFile, QWidget* sheet)
+WaitingRoomPage::WaitingRoomPage(FrontDesk* frontDesk, Tdm_Medic* module,
+                                 PatientFilePage* patientFile, QWidget* sheet)
     : QWidget(sheet)
     , frontDesk_(frontDesk)
+    , dm_(module)
     , patientFile_(patientFile) {
     setObjectName("WaitingRoomPage");
     auto* sheetLayout = new QVBoxLayout(sheet);
@@ -244,8 +246,8 @@ WaitingRoomPage::WaitingRoomPage(FrontDesk* frontDesk, PatientFilePage* patientF
 }
 
 WaitingRoomPage::~WaitingRoomPage() {
-    if (attached_ && dm_Medic)
-        dm_Medic->setWaitingListShown(false);
+    if (attached_ && dm_)
+        dm_->setWaitingListShown(false);
 }
 
 void WaitingRoomPage::buildToolbar() {
@@ -347,10 +349,10 @@ void WaitingRoomPage::buildList() {
 bool WaitingRoomPage::attach() {
     if (attached_)
         return true;
-    if (!dm_Medic)
+    if (!dm_)
         return false;
     attached_ = true;
-    cxGrid1->setDataSource(dm_Medic->ds_SalleAttente);
+    cxGrid1->setDataSource(dm_->ds_SalleAttente);
     const auto hideColumns = [this] {
         for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
             cxGrid1->view()->setColumnHidden(i, kColumns[i].hidden);
@@ -358,10 +360,9 @@ bool WaitingRoomPage::attach() {
     connect(cxGrid1->model(), &QAbstractItemModel::modelReset, this, hideColumns);
     hideColumns();
     // Entries typed into the list are tied to their patients by name from now on.
-    dm_Medic->setWaitingListShown(true);
-    connect(dm_Medic, &Tdm_Medic::waitingRoomCommandsChanged, this,
-            &WaitingRoomPage::applyCommands);
-    applyCommands(dm_Medic->waitingRoomCommands());
+    dm_->setWaitingListShown(true);
+    connect(dm_, &Tdm_Medic::waitingRoomCommandsChanged, this, &WaitingRoomPage::applyCommands);
+    applyCommands(dm_->waitingRoomCommands());
     return true;
 }
 
@@ -380,7 +381,7 @@ void WaitingRoomPage::applyCommands(const WaitingRoomCommands& commands) {
 }
 
 db::DataSet* WaitingRoomPage::table() const {
-    return dm_Medic->IBCTable_SalleAttente;
+    return dm_->IBCTable_SalleAttente;
 }
 
 QString WaitingRoomPage::cellText(const QString& field) const {
@@ -517,7 +518,7 @@ void WaitingRoomPage::dayStart() {
         rzDate_RDV->setDate(today);
     }
 
-    db::DataSet* appointments = dm_Medic->IBCTable_RDV;
+    db::DataSet* appointments = dm_->IBCTable_RDV;
     if ((!appointments->isActive() && !appointments->open()) || !appointments->first()) {
         ui::showError(this, appointments->lastError());
         return;
@@ -525,7 +526,7 @@ void WaitingRoomPage::dayStart() {
 
     // Today's appointments whose patient has a file and is not yet in today's list.
     QString error;
-    if (!WaitingRoomQueries::copyAppointments(dm_Medic->con_vireon, today, Clock::time(), &error))
+    if (!WaitingRoomQueries::copyAppointments(dm_->con_vireon, today, Clock::time(), &error))
         ui::showError(this, error);
 
     // The day filter, and the list read once with what was just copied.
@@ -642,7 +643,7 @@ void WaitingRoomPage::RzToolButton_CreatePatientFileMouseMove() {
 bool WaitingRoomPage::findPatientByPrefix(const QString& nom, const QString& prenom,
                                           QVariant* code) {
     *code = QVariant();
-    db::DataSet* patients = dm_Medic->IBCTable_Patient;
+    db::DataSet* patients = dm_->IBCTable_Patient;
     if (!patients->isActive()) {
         ui::showError(this, db::DataSet::closedSetMessage());
         return false;
@@ -650,7 +651,7 @@ bool WaitingRoomPage::findPatientByPrefix(const QString& nom, const QString& pre
     // Every name begins with an empty one: an entry without a last name names nobody.
     if (nom.isEmpty())
         return true;
-    db::DataSet candidates(dm_Medic->con_vireon);
+    db::DataSet candidates(dm_->con_vireon);
     db::setStatement(&candidates,
                      PatientQueries::codesByNamePrefixes(nom, prenom, patients->orderBy()));
     if (!candidates.open()) {
@@ -740,7 +741,7 @@ void WaitingRoomPage::RzToolButton_Purger_ListeClick() {
                         ui::MessageButton::Yes | ui::MessageButton::No) != ui::MessageButton::Yes)
         return;
     QString error;
-    if (!WaitingRoomQueries::purgeUnexamined(dm_Medic->con_vireon, day, &error)) {
+    if (!WaitingRoomQueries::purgeUnexamined(dm_->con_vireon, day, &error)) {
         ui::showError(this, error);
         return;
     }
@@ -769,7 +770,7 @@ bool WaitingRoomPage::appendEntry(const QString& nom, const QString& prenom,
                         set->setValue("CODE_PATIENT", codePatient) &&
                         set->setValue("JOUR_VISITE", Clock::today()) &&
                         set->setValue("HEURE_VISITE", Clock::time());
-    const bool stored = filled && dm_Medic->postWaitingEntryFor(codePatient);
+    const bool stored = filled && dm_->postWaitingEntryFor(codePatient);
     if (!stored)
         ui::showError(this, set->lastError());
     return stored;
@@ -778,7 +779,7 @@ bool WaitingRoomPage::appendEntry(const QString& nom, const QString& prenom,
 void WaitingRoomPage::RzTB_RDVClick() {
     if (!attach())
         return;
-    db::DataSet* patients = dm_Medic->IBCTable_Patient;
+    db::DataSet* patients = dm_->IBCTable_Patient;
     // No patient, nothing to book.
     if (!patients->isActive() || patients->value("CODE_PATIENT").isNull())
         return;
@@ -798,7 +799,7 @@ void WaitingRoomPage::RzTB_RDVClick() {
     const auto alreadyEntered = [&](bool* entered) {
         int count = 0;
         QString error;
-        if (!WaitingRoomQueries::entriesOf(dm_Medic->con_vireon, code, today, &count, &error)) {
+        if (!WaitingRoomQueries::entriesOf(dm_->con_vireon, code, today, &count, &error)) {
             ui::showError(this, error);
             return false;
         }

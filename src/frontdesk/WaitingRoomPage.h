@@ -13,6 +13,7 @@ class QDateEdit;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class Tdm_Medic;
 namespace db {
 class DataSet;
 }
@@ -55,7 +56,8 @@ private:
 class WaitingRoomPage : public QWidget {
     Q_OBJECT
 public:
-    WaitingRoomPage(FrontDesk* frontDesk, PatientFilePage* patientFile, QWidget* sheet);
+    WaitingRoomPage(FrontDesk* frontDesk, Tdm_Medic* module, PatientFilePage* patientFile,
+                    QWidget* sheet);
     ~WaitingRoomPage() override;
 
     // The data module exists: the toolbar follows the waiting-room table from now on.
@@ -103,6 +105,7 @@ private:
     bool writeNextPatientMarker(const QString& fullName);
 
     FrontDesk* frontDesk_;
+    Tdm_Medic* dm_;
     PatientFilePage* patientFile_;
     bool attached_ = false;
 

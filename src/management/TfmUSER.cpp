@@ -2,6 +2,7 @@
 
 #include "common/PasswordHash.h"
 #include "data/DatabaseAccounts.h"
+#include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
@@ -36,15 +37,13 @@ const char* const kMismatch =
     "Les deux saisies du mot de passe sont différentes. Rien n'a été enregistré.";
 
 QLineEdit* passwordBox(QWidget* parent, const char* name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
+    auto* box = ui::make<QLineEdit>(name, parent);
     box->setEchoMode(QLineEdit::Password);
     return box;
 }
 
 QComboBox* userBox(QWidget* parent, const char* name) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
+    auto* box = ui::make<QComboBox>(name, parent);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     // The name acted on is the name typed: no completion turns "ADMIN" into another user.
@@ -57,17 +56,33 @@ QComboBox* userBox(QWidget* parent, const char* name) {
 // --- build -----------------------------------------------------------------------------
 
 TfmUSER::TfmUSER(Tdm_Medic* module, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : ui::Window<QDialog>(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , dm_(module) {
-    setObjectName("TfmUSER");
+    setObjectName(names::TfmUSER);
     setWindowTitle("GESTION DES UTILISATEURS");
     resize(560, 420);
+    // What the profile may not read is not offered here either.
+    setAccessRefusal(dm_->accessRights.refusals());
     // Without the right to change users, the window shows and changes nothing.
     readOnly_ = !dm_->accessRights.canWrite(DataArea::Utilisateurs);
 
-    IBCTable_USER_PROFIL = new db::DataSet(dm_->con_vireon, this);
-    IBCTable_USER_PROFIL->setObjectName("IBCTable_USER_PROFIL");
+    buildAssignments();
+    auto* layout = new QVBoxLayout(this);
+    RzPageControl_USER = ui::make<QTabWidget>("RzPageControl_USER", this);
+    layout->addWidget(RzPageControl_USER, 1);
+    buildAddPage();
+    buildDeletePage();
+    buildUpdatePage();
+    buildProfilesPage();
+    buildAttributionPage();
+    layout->addLayout(buildButtons());
+    layout->addWidget(buildStatusBar());
+    connectCommands();
+}
+
+void TfmUSER::buildAssignments() {
+    IBCTable_USER_PROFIL = ui::make<db::DataSet>("IBCTable_USER_PROFIL", dm_->con_vireon, this);
     IBCTable_USER_PROFIL->setTableName("TB_UTILISATEUR_PROFIL");
     IBCTable_USER_PROFIL->setKeyFields({"CODE_UTILISATEUR", "CODE_PROFIL"});
     IBCTable_USER_PROFIL->addLookupField(
@@ -75,85 +90,80 @@ TfmUSER::TfmUSER(Tdm_Medic* module, QWidget* parent)
     IBCTable_USER_PROFIL->addLookupField(
         {"profil", "CODE_PROFIL", "TB_PROFIL", "CODE_PROFIL", "NOM_PROFIL"});
     ds_USER_PROFIL = new db::DataSource(IBCTable_USER_PROFIL, this);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    RzPageControl_USER = new QTabWidget(this);
-    RzPageControl_USER->setObjectName("RzPageControl_USER");
-    layout->addWidget(RzPageControl_USER, 1);
-    auto page = [this](const char* name, const char* caption) {
-        auto* sheet = new QWidget(RzPageControl_USER);
-        sheet->setObjectName(name);
-        RzPageControl_USER->addTab(sheet, caption);
-        return sheet;
-    };
-
-    QWidget* add = page("TabSheet_ADD", "Ajouter");
-    auto* addForm = new QFormLayout(add);
-    Edit_USER = new QLineEdit(add);
-    Edit_USER->setObjectName("Edit_USER");
+void TfmUSER::buildAddPage() {
+    auto* form = ui::addPage<QFormLayout>(RzPageControl_USER, "TabSheet_ADD", "Ajouter");
+    QWidget* add = form->parentWidget();
+    Edit_USER = ui::make<QLineEdit>("Edit_USER", add);
     Edit_USER->setValidator(new ui::UpperCaseValidator(Edit_USER));
     Edit_PW = passwordBox(add, "Edit_PW");
     Edit_PW_CONFIRM = passwordBox(add, "Edit_PW_CONFIRM");
-    RzComboBox_PROFIL = new QComboBox(add);
-    RzComboBox_PROFIL->setObjectName("RzComboBox_PROFIL");
+    RzComboBox_PROFIL = ui::make<QComboBox>("RzComboBox_PROFIL", add);
     RzComboBox_PROFIL->setEditable(true);
     RzComboBox_PROFIL->setInsertPolicy(QComboBox::NoInsert);
     RzComboBox_PROFIL->addItems(UserQueries::profileNames());
     RzComboBox_PROFIL->setCurrentIndex(-1);
     RzComboBox_PROFIL->lineEdit()->setValidator(
         new ui::UpperCaseValidator(RzComboBox_PROFIL->lineEdit()));
-    addForm->addRow("UTILISATEUR", Edit_USER);
-    addForm->addRow("MOT DE PASSE", Edit_PW);
-    addForm->addRow("CONFIRMATION", Edit_PW_CONFIRM);
-    addForm->addRow("PROFIL", RzComboBox_PROFIL);
+    form->addRow("UTILISATEUR", Edit_USER);
+    form->addRow("MOT DE PASSE", Edit_PW);
+    form->addRow("CONFIRMATION", Edit_PW_CONFIRM);
+    form->addRow("PROFIL", RzComboBox_PROFIL);
+}
 
-    QWidget* del = page("TabSheet_DEL", "Supprimer");
-    auto* delForm = new QFormLayout(del);
-    RzComboBox_USER = userBox(del, "RzComboBox_USER");
-    delForm->addRow("UTILISATEUR A SUPPRIMER", RzComboBox_USER);
+void TfmUSER::buildDeletePage() {
+    auto* form = ui::addPage<QFormLayout>(RzPageControl_USER, "TabSheet_DEL", "Supprimer");
+    RzComboBox_USER = userBox(form->parentWidget(), "RzComboBox_USER");
+    form->addRow("UTILISATEUR A SUPPRIMER", RzComboBox_USER);
+}
 
-    QWidget* upd = page("TabSheet_UPD", "Modifier");
-    auto* updForm = new QFormLayout(upd);
+void TfmUSER::buildUpdatePage() {
+    auto* form = ui::addPage<QFormLayout>(RzPageControl_USER, "TabSheet_UPD", "Modifier");
+    QWidget* upd = form->parentWidget();
     RzComboBox_USER_UPDATE = userBox(upd, "RzComboBox_USER_UPDATE");
     Edit_PW_UPDATE = passwordBox(upd, "Edit_PW_UPDATE");
     Edit_PW_UPDATE_CONFIRM = passwordBox(upd, "Edit_PW_UPDATE_CONFIRM");
-    RzComboBox_PROFIL_UPDATE = new QComboBox(upd);
-    RzComboBox_PROFIL_UPDATE->setObjectName("RzComboBox_PROFIL_UPDATE");
+    RzComboBox_PROFIL_UPDATE = ui::make<QComboBox>("RzComboBox_PROFIL_UPDATE", upd);
     RzComboBox_PROFIL_UPDATE->addItems(UserQueries::profileNames());
     RzComboBox_PROFIL_UPDATE->setCurrentIndex(-1);
-    updForm->addRow("UTILISATEUR", RzComboBox_USER_UPDATE);
-    updForm->addRow("NOUVEAU MOT DE PASSE", Edit_PW_UPDATE);
-    updForm->addRow("CONFIRMATION", Edit_PW_UPDATE_CONFIRM);
-    updForm->addRow("NOUVEAU PROFIL", RzComboBox_PROFIL_UPDATE);
+    form->addRow("UTILISATEUR", RzComboBox_USER_UPDATE);
+    form->addRow("NOUVEAU MOT DE PASSE", Edit_PW_UPDATE);
+    form->addRow("CONFIRMATION", Edit_PW_UPDATE_CONFIRM);
+    form->addRow("NOUVEAU PROFIL", RzComboBox_PROFIL_UPDATE);
+}
 
-    QWidget* profiles = page("TabSheet_Profil", "Gestion des profils");
-    auto* profilesLayout = new QVBoxLayout(profiles);
+void TfmUSER::buildProfilesPage() {
+    auto* layout =
+        ui::addPage<QVBoxLayout>(RzPageControl_USER, "TabSheet_Profil", "Gestion des profils");
+    QWidget* profiles = layout->parentWidget();
     auto* profileRow = new QHBoxLayout;
     auto* profileCaption = new QLabel("PROFIL", profiles);
     profileRow->addWidget(profileCaption);
-    cxDBComboBox1 = new ui::DbComboBox(dm_->ds_Profil, "NOM_PROFIL", profiles);
+    cxDBComboBox1 =
+        ui::make<ui::DbComboBox>("cxDBComboBox1", dm_->ds_Profil, "NOM_PROFIL", profiles);
     profileCaption->setBuddy(cxDBComboBox1);
-    cxDBComboBox1->setObjectName("cxDBComboBox1");
     cxDBComboBox1->setValues(UserQueries::profileNames(), true);
     cxDBComboBox1->setUpperCase(true);
     profileRow->addWidget(cxDBComboBox1, 1);
-    RzDBNavigator1 = new ui::Navigator(
-        dm_->ds_Profil, ui::Navigator::moveButtons() | ui::Navigator::Edit, profiles);
-    RzDBNavigator1->setObjectName("RzDBNavigator1");
+    RzDBNavigator1 =
+        ui::make<ui::Navigator>("RzDBNavigator1", dm_->ds_Profil,
+                                ui::Navigator::moveButtons() | ui::Navigator::Edit, profiles);
     profileRow->addWidget(RzDBNavigator1);
-    profilesLayout->addLayout(profileRow);
-    RzDBGrid1 = new QTableWidget(0, 3, profiles);
-    RzDBGrid1->setObjectName("RzDBGrid1");
+    layout->addLayout(profileRow);
+    RzDBGrid1 = ui::make<QTableWidget>("RzDBGrid1", 0, 3, profiles);
     RzDBGrid1->setHorizontalHeaderLabels({"Table", "LIRE", "ECRIRE"});
     RzDBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     RzDBGrid1->verticalHeader()->hide();
     RzDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    profilesLayout->addWidget(RzDBGrid1, 1);
+    layout->addWidget(RzDBGrid1, 1);
+}
 
-    QWidget* attribution = page("TabSheet_Attribution", "Attribution");
-    auto* attributionLayout = new QVBoxLayout(attribution);
-    DBGrid_USER_PROFIL = new ui::DataGrid(ds_USER_PROFIL, attribution);
-    DBGrid_USER_PROFIL->setObjectName("DBGrid_USER_PROFIL");
+void TfmUSER::buildAttributionPage() {
+    auto* layout =
+        ui::addPage<QVBoxLayout>(RzPageControl_USER, "TabSheet_Attribution", "Attribution");
+    DBGrid_USER_PROFIL =
+        ui::make<ui::DataGrid>("DBGrid_USER_PROFIL", ds_USER_PROFIL, layout->parentWidget());
     DBGrid_USER_PROFIL->setColumns({"user", "profil"}, {"UTILISATEUR", "PROFIL"});
     // Each name is chosen among its table's names and stored as its code; Insert adds a row,
     // Ctrl+Delete deletes one after the grid's question.
@@ -166,37 +176,38 @@ TfmUSER::TfmUSER(Tdm_Medic* module, QWidget* parent)
         DBGrid_USER_PROFIL->view()->setItemDelegateForColumn(model->columnOf("profil"),
                                                              profileChoices_);
     }
-    attributionLayout->addWidget(DBGrid_USER_PROFIL);
+    layout->addWidget(DBGrid_USER_PROFIL);
+}
 
+QLayout* TfmUSER::buildButtons() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BtnOK = new QPushButton("OK", this);
-    BtnOK->setObjectName("BtnOK");
+    BtnOK = ui::make<QPushButton>("BtnOK", "OK", this);
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton("Annuler", this);
-    BtnCancel->setObjectName("BtnCancel");
-    BtnQuit = new QPushButton("Quitter", this);
-    BtnQuit->setObjectName("BtnQuit");
+    BtnCancel = ui::make<QPushButton>("BtnCancel", "Annuler", this);
+    BtnQuit = ui::make<QPushButton>("BtnQuit", "Quitter", this);
     BtnQuit->setAutoDefault(false);
     BtnCancel->setAutoDefault(false);
     for (QPushButton* button : {BtnOK, BtnCancel, BtnQuit})
         buttons->addWidget(button);
-    layout->addLayout(buttons);
     BtnOK->setEnabled(false);
     BtnCancel->setEnabled(false);
+    return buttons;
+}
 
+QWidget* TfmUSER::buildStatusBar() {
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     // The page of the profiles edits their names through the shared profiles table.
-    auto* state = new ui::DbStateStatus(status);
-    state->setObjectName("RzDBStateStatus1");
+    auto* state = ui::make<ui::DbStateStatus>("RzDBStateStatus1", status);
     state->setDataSource(dm_->ds_Profil);
     status->addWidget(state);
-    RzStatusPane_RECORDCOUNT = new QLabel(status);
-    RzStatusPane_RECORDCOUNT->setObjectName("RzStatusPane_RECORDCOUNT");
+    RzStatusPane_RECORDCOUNT = ui::make<QLabel>("RzStatusPane_RECORDCOUNT", status);
     status->addWidget(RzStatusPane_RECORDCOUNT, 1);
-    layout->addWidget(status);
+    return status;
+}
 
+void TfmUSER::connectCommands() {
     for (QLineEdit* box :
          {Edit_USER, Edit_PW, Edit_PW_CONFIRM, Edit_PW_UPDATE, Edit_PW_UPDATE_CONFIRM})
         connect(box, &QLineEdit::textChanged, this, &TfmUSER::Edit_USERChange);
@@ -214,18 +225,7 @@ TfmUSER::TfmUSER(Tdm_Medic* module, QWidget* parent)
 
 // --- activate --------------------------------------------------------------------------
 
-void TfmUSER::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
-}
-
 void TfmUSER::FormActivate() {
-    // What the profile may not read is not offered here either.
-    ui::applyAccess(this,
-                    [this](const QString& name) { return dm_->accessRights.refusalFor(name); });
     loadUsers();
     for (db::DataSet* set : {dm_->IBCTable_USER, dm_->IBCTable_Profil, IBCTable_USER_PROFIL})
         if (!set->open())

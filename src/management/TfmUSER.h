@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/Window.h"
+
 #include <QDialog>
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -24,7 +27,7 @@ class Navigator;
 // password and profile; the profiles' rights per data area and the users' assignments. A
 // practice always keeps a user of the profile ADMINISTRATEUR. Passwords are kept as hashes
 // and typed twice.
-class TfmUSER : public QDialog {
+class TfmUSER : public ui::Window<QDialog> {
     Q_OBJECT
 public:
     explicit TfmUSER(Tdm_Medic* module, QWidget* parent = nullptr);
@@ -32,16 +35,25 @@ public:
     // A right of some profile was changed: the logged-in user's may have been among them.
     bool rightsChanged() const { return rightsChanged_; }
 
-    void FormActivate();
+    void FormActivate() override;
     void Edit_USERChange();
     void BtnOKClick();
     void BtnCancelClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildAssignments();
+    void buildAddPage();
+    void buildDeletePage();
+    void buildUpdatePage();
+    void buildProfilesPage();
+    void buildAttributionPage();
+    QLayout* buildButtons();
+    QWidget* buildStatusBar();
+    void connectCommands();
+
     void loadUsers();
     bool passwordsMatch(QLineEdit* password, QLineEdit* again);
     void addUser();
@@ -52,7 +64,6 @@ private:
     void RzPageControl_USERPageChange(int index);
 
     Tdm_Medic* dm_;
-    bool activated_ = false;
     bool readOnly_ = false;
     bool rightsChanged_ = false;
     bool loadingRights_ = false;

@@ -1,6 +1,7 @@
 #include "management/Tfm_Medecin.h"
 
 #include "data/InputRules.h"
+#include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
@@ -73,29 +74,41 @@ private:
 // --- build -----------------------------------------------------------------------------
 
 Tfm_Medecin::Tfm_Medecin(Tdm_Medic* module, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : ui::Window<QDialog>(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint)
     , dm_(module) {
-    setObjectName("Tfm_Medecin");
+    setObjectName(names::Tfm_Medecin);
     setWindowTitle("Interface Médecin");
     setSizeGripEnabled(true);
     resize(900, 600);
+    // What the profile may not read is not offered here either.
+    setAccessRefusal(dm_->accessRights.refusals());
     endApplication = [] { QApplication::quit(); };
 
-    IBCTable_Medecin = new db::DataSet(dm_->con_vireon, this);
-    IBCTable_Medecin->setObjectName("IBCTable_Medecin");
+    IBCTable_Medecin = ui::make<db::DataSet>("IBCTable_Medecin", dm_->con_vireon, this);
     IBCTable_Medecin->setTableName("TB_MEDECIN");
     IBCTable_Medecin->setKeyGenerator("CODE_MEDECIN", "GEN_TB_MEDECIN_ID");
     ds_Medecin = new db::DataSource(IBCTable_Medecin, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* toolbar = new QToolBar(this);
-    toolbar->setObjectName("RzToolbar1");
+    layout->addWidget(buildToolbar());
+    RzSplitter1 = ui::make<QSplitter>("RzSplitter1", Qt::Vertical, this);
+    RzSplitter1->setChildrenCollapsible(true);
+    layout->addWidget(RzSplitter1, 1);
+    buildEditPane();
+    buildList();
+    RzSplitter1->setStretchFactor(1, 1);
+    layout->addWidget(buildStatusBar());
+    connectCommands();
+    ds_MedecinDataChange();
+}
+
+QToolBar* Tfm_Medecin::buildToolbar() {
+    auto* toolbar = ui::make<QToolBar>("RzToolbar1", this);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto tool = [this, toolbar](const char* name, const char* caption, int tag) {
-        auto* button = new QToolButton(toolbar);
-        button->setObjectName(name);
+        auto* button = ui::make<QToolButton>(name, toolbar);
         button->setText(caption);
         button->setProperty("tag", tag);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -109,18 +122,15 @@ Tfm_Medecin::Tfm_Medecin(Tdm_Medic* module, QWidget* parent)
     rztb_Validate = tool("rztb_Validate", "Valider", 3);
     rztb_Cancel = tool("rztb_Cancel", "Cancel", 4);
     rztb_Print = tool("rztb_Print", "Imprimer la liste ", 5);
-    RzDBNavigator1 = new ui::Navigator(ds_Medecin, ui::Navigator::moveButtons(), toolbar);
-    RzDBNavigator1->setObjectName("RzDBNavigator1");
+    RzDBNavigator1 = ui::make<ui::Navigator>("RzDBNavigator1", ds_Medecin,
+                                             ui::Navigator::moveButtons(), toolbar);
     toolbar->addWidget(RzDBNavigator1);
-    layout->addWidget(toolbar);
+    return toolbar;
+}
 
-    RzSplitter1 = new QSplitter(Qt::Vertical, this);
-    RzSplitter1->setObjectName("RzSplitter1");
-    RzSplitter1->setChildrenCollapsible(true);
-    layout->addWidget(RzSplitter1, 1);
-
-    RzPanel_Edition = new QWidget(RzSplitter1);
-    RzPanel_Edition->setObjectName("RzPanel_Edition");
+// A box per column, each under its caption, and the user the doctor logs in as.
+void Tfm_Medecin::buildEditPane() {
+    RzPanel_Edition = ui::make<QWidget>("RzPanel_Edition", RzSplitter1);
     auto* form = new QGridLayout(RzPanel_Edition);
     struct Box {
         const char* field;
@@ -150,8 +160,8 @@ Tfm_Medecin::Tfm_Medecin(Tdm_Medic* module, QWidget* parent)
             cxDBTextEdit_NOM = edit;
     }
     auto* userLabel = new QLabel("UTILISATEUR (connexion du médecin)", RzPanel_Edition);
-    cxDBComboBox_UTILISATEUR = new ui::DbComboBox(ds_Medecin, "NOM_UTILISATEUR", RzPanel_Edition);
-    cxDBComboBox_UTILISATEUR->setObjectName("cxDBComboBox_UTILISATEUR");
+    cxDBComboBox_UTILISATEUR = ui::make<ui::DbComboBox>("cxDBComboBox_UTILISATEUR", ds_Medecin,
+                                                        "NOM_UTILISATEUR", RzPanel_Edition);
     cxDBComboBox_UTILISATEUR->setToolTip(
         "L'utilisateur de profil MEDECIN qui se connecte en tant que ce médecin : ses "
         "consultations, ordonnances et RDV portent son nom");
@@ -160,24 +170,24 @@ Tfm_Medecin::Tfm_Medecin(Tdm_Medic* module, QWidget* parent)
     userCell->addWidget(userLabel);
     userCell->addWidget(cxDBComboBox_UTILISATEUR);
     form->addLayout(userCell, 5, 0, 1, 4);
-    RzToolButton1 = new QToolButton(RzPanel_Edition);
-    RzToolButton1->setObjectName("RzToolButton1");
+    RzToolButton1 = ui::make<QToolButton>("RzToolButton1", RzPanel_Edition);
     RzToolButton1->setText("Imprimer la liste ");
     RzToolButton1->setProperty("tag", 5);
     form->addWidget(RzToolButton1, 5, 7, Qt::AlignRight);
     RzSplitter1->addWidget(RzPanel_Edition);
+}
 
+void Tfm_Medecin::buildList() {
     auto* lower = new QWidget(RzSplitter1);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->setSpacing(0);
-    cxGrid1NewItemRow = new QPushButton("Pour ajouter un nouvel enregistrement", lower);
-    cxGrid1NewItemRow->setObjectName("cxGrid1NewItemRow");
+    cxGrid1NewItemRow =
+        ui::make<QPushButton>("cxGrid1NewItemRow", "Pour ajouter un nouvel enregistrement", lower);
     cxGrid1NewItemRow->setFlat(true);
     cxGrid1NewItemRow->setStyleSheet("text-align: left; color: gray; padding: 3px;");
     lowerLayout->addWidget(cxGrid1NewItemRow);
-    cxGrid1 = new ui::DataGrid(ds_Medecin, lower);
-    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1 = ui::make<ui::DataGrid>("cxGrid1", ds_Medecin, lower);
     cxGrid1->setColumns(
         kFields, {"NOM ", "PRENOM", "SPECIALITE", "ADRESSE", "PORTABLE", "FIXE", "E_MAIL", "SITE"});
     cxGrid1->setEditable(true);
@@ -186,15 +196,17 @@ Tfm_Medecin::Tfm_Medecin(Tdm_Medic* module, QWidget* parent)
     cxGrid1->view()->horizontalHeader()->setSectionsMovable(false);
     lowerLayout->addWidget(cxGrid1, 1);
     RzSplitter1->addWidget(lower);
-    RzSplitter1->setStretchFactor(1, 1);
+}
 
+QWidget* Tfm_Medecin::buildStatusBar() {
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    rzsp_Medecin = new QLabel(status);
-    rzsp_Medecin->setObjectName("rzsp_Medecin");
+    rzsp_Medecin = ui::make<QLabel>("rzsp_Medecin", status);
     status->addWidget(rzsp_Medecin, 1);
-    layout->addWidget(status);
+    return status;
+}
 
+void Tfm_Medecin::connectCommands() {
     connect(RzToolButton1, &QToolButton::clicked, this, [this] { rztb_AddClick(5); });
     cxGrid1NewItemRow->installEventFilter(new NewRowFilter(this, [this] {
         if (!IBCTable_Medecin->isEditing())
@@ -218,23 +230,11 @@ Tfm_Medecin::Tfm_Medecin(Tdm_Medic* module, QWidget* parent)
             }
     });
     connect(IBCTable_Medecin, &db::DataSet::countChanged, this, &Tfm_Medecin::ds_MedecinDataChange);
-    ds_MedecinDataChange();
 }
 
 // --- activate --------------------------------------------------------------------------
 
-void Tfm_Medecin::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
-}
-
 void Tfm_Medecin::FormActivate() {
-    // What the profile may not read is not offered here either.
-    ui::applyAccess(this,
-                    [this](const QString& name) { return dm_->accessRights.refusalFor(name); });
     // The blank entry links the doctor to nobody.
     QStringList users;
     QString error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Window.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -8,6 +10,7 @@ class QLabel;
 class QPrinter;
 class QPushButton;
 class QSplitter;
+class QToolBar;
 class QToolButton;
 class QWidget;
 class Tdm_Medic;
@@ -24,7 +27,7 @@ class Navigator;
 
 // The practice's doctors. The practice needs one at least: closing on an empty list asks the
 // user to enter one or to end the program. Each change is stored and committed at once.
-class Tfm_Medecin : public QDialog {
+class Tfm_Medecin : public ui::Window<QDialog> {
     Q_OBJECT
 public:
     explicit Tfm_Medecin(Tdm_Medic* module, QWidget* parent = nullptr);
@@ -34,22 +37,26 @@ public:
     // Ends the program when the user chooses to rather than enter a doctor; the opener sets it.
     std::function<void()> endApplication;
 
-    void FormActivate();
+    void FormActivate() override;
     // The toolbar's and the panel's buttons, by their tag.
     void rztb_AddClick(int tag);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
+    QToolBar* buildToolbar();
+    void buildEditPane();
+    void buildList();
+    QWidget* buildStatusBar();
+    void connectCommands();
+
     void printList();
     void renderList(QPrinter* printer);
     bool FormClose();
     void ds_MedecinDataChange();
 
     Tdm_Medic* dm_;
-    bool activated_ = false;
     bool ending_ = false;
 
     db::DataSet* IBCTable_Medecin;

@@ -1,6 +1,7 @@
 #include "management/Tfm_Medicaments.h"
 
 #include "data/MedicineQueries.h"
+#include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "ui/DataGrid.h"
@@ -19,10 +20,10 @@
 #include <QVBoxLayout>
 
 Tfm_Medicaments::Tfm_Medicaments(Tdm_Medic* module, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : ui::Window<QDialog>(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint)
     , dm_(module) {
-    setObjectName("Tfm_Medicaments");
+    setObjectName(names::Tfm_Medicaments);
     setWindowTitle("Interface Medicaments");
     setSizeGripEnabled(true);
     resize(520, 560);
@@ -98,14 +99,6 @@ Tfm_Medicaments::Tfm_Medicaments(Tdm_Medic* module, QWidget* parent)
             &Tfm_Medicaments::ds_MedicamentsDataChange);
     connect(IBCQuery_Medicaments, &db::DataSet::countChanged, this,
             &Tfm_Medicaments::ds_MedicamentsDataChange);
-}
-
-void Tfm_Medicaments::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
 }
 
 void Tfm_Medicaments::FormActivate() {

@@ -2,6 +2,7 @@
 
 #include "db/DataSet.h"
 #include "ui/Navigator.h"
+#include "ui/Window.h"
 
 #include <QDialog>
 
@@ -18,17 +19,16 @@ class DbLineEdit;
 // The medicines catalogue: a brand name and its active substance per row, found by the
 // beginning of the brand name as it is typed. Its changes join the connection's shared
 // transaction; the window commits them when it closes.
-class Tfm_Medicaments : public QDialog {
+class Tfm_Medicaments : public ui::Window<QDialog> {
     Q_OBJECT
 public:
     explicit Tfm_Medicaments(Tdm_Medic* module, QWidget* parent = nullptr);
 
     db::DataSet* medicaments() const { return IBCQuery_Medicaments; }
 
-    void FormActivate();
+    void FormActivate() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
@@ -45,7 +45,6 @@ private:
     void ds_MedicamentsDataChange();
 
     Tdm_Medic* dm_;
-    bool activated_ = false;
     // Whether the shared transaction was opened by this window's own changes, and so is
     // this window's to commit.
     bool transactionBefore_ = false;

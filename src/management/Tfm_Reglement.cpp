@@ -3,6 +3,7 @@
 #include "common/AmountText.h"
 #include "common/Clock.h"
 #include "data/BillingQueries.h"
+#include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
@@ -116,12 +117,12 @@ private:
 
 Tfm_Reglement::Tfm_Reglement(Tdm_Medic* module, const BillingContext& context,
                              const QString& profil, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : ui::Window<QDialog>(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint)
     , dm_(module)
     , context_(context)
     , profil_(profil) {
-    setObjectName("Tfm_Reglement");
+    setObjectName(names::Tfm_Reglement);
     setWindowTitle("Réglement");
 
     IBCTable_Suivi_Reg = new db::DataSet(dm_->con_vireon, this);
@@ -313,14 +314,6 @@ void Tfm_Reglement::connectHandlers() {
 }
 
 // --- activate --------------------------------------------------------------------------
-
-void Tfm_Reglement::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
-        FormActivate();
-    }
-}
 
 void Tfm_Reglement::FormActivate() {
     const bool doctor = profil_ == "MEDECIN";
@@ -782,7 +775,7 @@ void Tfm_Reglement::IBCTable_RegBeforePost() {
 void Tfm_Reglement::followStores() {
     db::DataSet* record = IBCTable_Suivi_Reg;
     db::DataSet* lines = IBCTable_Reg;
-    if (!activated_ || !isVisible() || !record->isActive())
+    if (!isActivated() || !isVisible() || !record->isActive())
         return;
     // In the middle of a store or a question: looked at again once it is over.
     const QWidget* modal = QApplication::activeModalWidget();

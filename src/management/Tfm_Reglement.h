@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Amount.h"
+#include "ui/Window.h"
 
 #include <QDialog>
 #include <QList>
@@ -41,7 +42,7 @@ struct BillingContext {
 // way out of a bill (another bill, "Fermer", the close box), figures not stored are never
 // dropped without a question. "Fermer" ends the window with Accepted, after which the opener
 // refreshes its payments list; the close box ends it with Rejected.
-class Tfm_Reglement : public QDialog {
+class Tfm_Reglement : public ui::Window<QDialog> {
     Q_OBJECT
 public:
     Tfm_Reglement(Tdm_Medic* module, const BillingContext& context, const QString& profil,
@@ -59,7 +60,7 @@ public:
     static QString settingsPath();
 
     // Once, when the window is first shown.
-    void FormActivate();
+    void FormActivate() override;
 
     void rztb_AjouterClick();
     void rztb_SupprimerClick();
@@ -77,7 +78,6 @@ public:
     static QStringList paymentModes();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
     void closeEvent(QCloseEvent* event) override;
@@ -117,7 +117,6 @@ private:
     Tdm_Medic* dm_;
     BillingContext context_;
     QString profil_;
-    bool activated_ = false;
     // REGLEMENTS may be read, not written: nothing here offers a change.
     bool readOnly_ = false;
     // A store, a move or a question is under way: a notification waits for its end.

@@ -32,8 +32,6 @@
 
 #include <algorithm>
 
-TFm_Identifiez_Vous* Fm_Identifiez_Vous = nullptr;
-
 namespace {
 
 const QString kLocale = QStringLiteral("Locale");
@@ -59,12 +57,13 @@ bool isLocalAddress(const QString& address) {
 
 } // namespace
 
-TFm_Identifiez_Vous::TFm_Identifiez_Vous(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-    Fm_Identifiez_Vous = this;
+TFm_Identifiez_Vous::TFm_Identifiez_Vous(Tdm_Medic* module, QWidget* parent)
+    : ui::Window<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint)
+    , dm_(module) {
     setObjectName("Fm_Identifiez_Vous");
     setWindowTitle("Identification");
+    activateAfterShow();
 
     auto* bienvenue = new QLabel("Bienvenue !", this);
     QFont bold = bienvenue->font();
@@ -153,10 +152,7 @@ TFm_Identifiez_Vous::TFm_Identifiez_Vous(QWidget* parent)
     LireParametres();
 }
 
-TFm_Identifiez_Vous::~TFm_Identifiez_Vous() {
-    if (Fm_Identifiez_Vous == this)
-        Fm_Identifiez_Vous = nullptr;
-}
+TFm_Identifiez_Vous::~TFm_Identifiez_Vous() = default;
 
 void TFm_Identifiez_Vous::LireParametres() {
     SettingsStore::LoginValues values;
@@ -180,23 +176,19 @@ QString TFm_Identifiez_Vous::AdresseLocale() {
 
 // --- first activation ------------------------------------------------------------------
 
-void TFm_Identifiez_Vous::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (activated_)
-        return;
-    activated_ = true;
-    // A user who knows his password types it at once, while the connection opens and the
-    // users are read: his keys go to the password field and stay there.
+// A user who knows his password types it at once, while the connection opens and the users
+// are read: his keys go to the password field and stay there.
+void TFm_Identifiez_Vous::FormShow() {
     RzEdit_MotdePasse->setFocus();
     typedEarly_ = false;
-    const QMetaObject::Connection typing =
+    typing_ =
         connect(RzEdit_MotdePasse, &QLineEdit::textEdited, this, [this] { typedEarly_ = true; });
-    // Once the window is on screen, so that the dialogs it may open come over it.
-    QTimer::singleShot(0, this, [this, typing] {
-        FormActivate();
-        disconnect(typing);
-        emit activationFinished();
-    });
+}
+
+void TFm_Identifiez_Vous::FormActivate() {
+    openAndListUsers();
+    disconnect(typing_);
+    emit activationFinished();
 }
 
 void TFm_Identifiez_Vous::askConnection() {
@@ -207,17 +199,17 @@ void TFm_Identifiez_Vous::askConnection() {
 }
 
 bool TFm_Identifiez_Vous::openConnection() {
-    return dm_Medic->con_vireon->open();
+    return dm_->con_vireon->open();
 }
 
 bool TFm_Identifiez_Vous::openLocalConnection() {
-    db::Connection* con = dm_Medic->con_vireon;
+    db::Connection* con = dm_->con_vireon;
     con->setDatabase(chemin_bd);
     return con->openLocal();
 }
 
-void TFm_Identifiez_Vous::FormActivate() {
-    db::Connection* con = dm_Medic->con_vireon;
+void TFm_Identifiez_Vous::openAndListUsers() {
+    db::Connection* con = dm_->con_vireon;
 
     mon_choix = 0;
     QString path;
@@ -315,12 +307,12 @@ void TFm_Identifiez_Vous::fillUsers() {
     QStringList names;
     if (readGuard()) {
         QString error;
-        if (!UserQueries::listedUsers(dm_Medic->con_vireon, &names, &error)) {
+        if (!UserQueries::listedUsers(dm_->con_vireon, &names, &error)) {
             ui::showError(this, error);
             return;
         }
     } else {
-        db::DataSet* users = dm_Medic->IBCTable_USER;
+        db::DataSet* users = dm_->IBCTable_USER;
         if (!users->open()) {
             ui::showError(this, users->lastError());
             return;
@@ -340,12 +332,12 @@ void TFm_Identifiez_Vous::fillUsers() {
 void TFm_Identifiez_Vous::RzComboBox_UserSelect() {
     QString nomProfil;
     // Without a connection the list step has already said why; no second error for it.
-    if (dm_Medic->con_vireon->isOpen()) {
+    if (dm_->con_vireon->isOpen()) {
         QString error;
         const QString user = RzComboBox_User->currentText();
-        if (!(dm_Medic->guarded
-                  ? UserQueries::listedProfile(dm_Medic->con_vireon, user, &nomProfil, &error)
-                  : UserQueries::profileOfUser(dm_Medic->con_vireon, user, &nomProfil, &error))) {
+        if (!(dm_->guarded
+                  ? UserQueries::listedProfile(dm_->con_vireon, user, &nomProfil, &error)
+                  : UserQueries::profileOfUser(dm_->con_vireon, user, &nomProfil, &error))) {
             ui::showError(this, error);
             return;
         }
@@ -357,7 +349,7 @@ void TFm_Identifiez_Vous::RzComboBox_UserCloseUp() {
     RzEdit_MotdePasseChange();
     RzEdit_MotdePasse->clear();
     RzEdit_MotdePasse->setFocus();
-    dm_Medic->IBCTable_USER->close();
+    dm_->IBCTable_USER->close();
 }
 
 bool TFm_Identifiez_Vous::RzComboBox_UserKeyPress(int key) {
@@ -412,8 +404,7 @@ bool TFm_Identifiez_Vous::checkPassword(const QVariant& code, const QString& sto
         return false;
     const QString hashed = PasswordHash::hash(typed);
     QString error;
-    if (hashed.isEmpty() ||
-        !UserQueries::storePasswordHash(dm_Medic->con_vireon, code, hashed, &error))
+    if (hashed.isEmpty() || !UserQueries::storePasswordHash(dm_->con_vireon, code, hashed, &error))
         // The login itself stands; the row is rewritten at a later login.
         ui::showError(this, hashed.isEmpty()
                                 ? QStringLiteral("Impossible de chiffrer le mot de passe")
@@ -426,15 +417,15 @@ bool TFm_Identifiez_Vous::checkPassword(const QVariant& code, const QString& sto
 bool TFm_Identifiez_Vous::readGuard() {
     bool guarded = false;
     QString error;
-    if (dm_Medic->con_vireon->isOpen() &&
-        !DatabaseAccounts::isGuarded(dm_Medic->con_vireon, &guarded, &error))
+    if (dm_->con_vireon->isOpen() &&
+        !DatabaseAccounts::isGuarded(dm_->con_vireon, &guarded, &error))
         ui::showError(this, error);
-    dm_Medic->guarded = guarded;
+    dm_->guarded = guarded;
     return guarded;
 }
 
 bool TFm_Identifiez_Vous::reconnectShared(QString* error) {
-    db::Connection* con = dm_Medic->con_vireon;
+    db::Connection* con = dm_->con_vireon;
     con->close();
     con->setLogin(DatabaseLogin::user(), DatabaseLogin::password());
     if (con->open())
@@ -453,7 +444,7 @@ void TFm_Identifiez_Vous::refusePassword() {
 // own account, in his profile's role. Any refusal of that account is a wrong password, as
 // long as the shared login still gets in (else the server itself is gone, and says so).
 bool TFm_Identifiez_Vous::connectAsUser(QString* profile) {
-    db::Connection* con = dm_Medic->con_vireon;
+    db::Connection* con = dm_->con_vireon;
     const QString user = RzComboBox_User->currentText();
     QString error;
     if (!UserQueries::listedProfile(con, user, profile, &error)) {
@@ -497,15 +488,14 @@ void TFm_Identifiez_Vous::BOKClick() {
     User_name = RzComboBox_User->currentText();
     QString error;
 
-    if (dm_Medic->guarded) {
+    if (dm_->guarded) {
         QString profile;
         if (!connectAsUser(&profile))
             return;
         Profil = profile;
     } else {
         UserQueries::LoginRow row;
-        if (!UserQueries::loginRow(dm_Medic->con_vireon, RzComboBox_User->currentText(), &row,
-                                   &error)) {
+        if (!UserQueries::loginRow(dm_->con_vireon, RzComboBox_User->currentText(), &row, &error)) {
             ui::showError(this, error);
             return;
         }
@@ -520,7 +510,7 @@ void TFm_Identifiez_Vous::BOKClick() {
 
         Profil.clear();
         if (!codeProfil.isNull() &&
-            !UserQueries::profileName(dm_Medic->con_vireon, codeProfil, &Profil, &error)) {
+            !UserQueries::profileName(dm_->con_vireon, codeProfil, &Profil, &error)) {
             ui::showError(this, error);
             return;
         }
@@ -540,14 +530,14 @@ void TFm_Identifiez_Vous::BOKClick() {
         ui::showError(this, error);
     QString shown = QStringLiteral("Connexion : %1").arg(mode);
     if (mode == kLocale)
-        shown += dm_Medic->con_vireon->isEmbedded() ? QStringLiteral(" (fichier)")
-                                                    : QStringLiteral(" (serveur)");
+        shown += dm_->con_vireon->isEmbedded() ? QStringLiteral(" (fichier)")
+                                               : QStringLiteral(" (serveur)");
     emit connectionShown(shown);
 
     // This connection's workstation row, found through the context its ON CONNECT trigger
     // set, takes the user's name. A plain statement: the search query object only reads.
-    if (!UserQueries::removeDeadWorkstations(dm_Medic->con_vireon, &error, dm_Medic->guarded) ||
-        !UserQueries::labelWorkstation(dm_Medic->con_vireon, User_name, &error))
+    if (!UserQueries::removeDeadWorkstations(dm_->con_vireon, &error, dm_->guarded) ||
+        !UserQueries::labelWorkstation(dm_->con_vireon, User_name, &error))
         ui::showError(this, error);
 
     RzCheckBox_MemoClick();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Window.h"
+
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -7,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class Tdm_Medic;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,10 +20,10 @@ class QPushButton;
 // successful login shows the main window over it. It stays open beneath the main window
 // until the program ends, holding the logged-in user's name and profile for other windows.
 // Closing it ends the program.
-class TFm_Identifiez_Vous : public QDialog {
+class TFm_Identifiez_Vous : public ui::Window<QDialog> {
     Q_OBJECT
 public:
-    explicit TFm_Identifiez_Vous(QWidget* parent = nullptr);
+    explicit TFm_Identifiez_Vous(Tdm_Medic* module, QWidget* parent = nullptr);
     ~TFm_Identifiez_Vous() override;
 
     // The connection in use: "Locale", "Distante" or empty; its server address; its database
@@ -31,12 +34,12 @@ public:
     // The connection dialog's answer: 0 none, 1 local, 2 remote.
     quint8 mon_choix = 0;
 
-    // From the settings store at creation. User_name and Profil become the logged-in user's
-    // from the OK command on, and the other windows read them.
+    // From the settings store at creation. The user's name and profile become the logged-in
+    // user's from the OK command on; the other windows read them, only the login writes them.
     bool Memorise = false;
-    QString User_name;
     QString MDP;
-    QString Profil;
+    const QString& userName() const { return User_name; }
+    const QString& profil() const { return Profil; }
 
     // The answer "Non" to redefining a connection that failed: the main window's closing
     // procedure, which asks whether to quit; true when the program ends. Without it the
@@ -49,7 +52,8 @@ public:
     std::function<bool(QString*)> chooseNewPassword;
 
     void LireParametres();
-    void FormActivate();
+    // Once on screen, so that the dialogs it may open come over it.
+    void FormActivate() override;
     void BOKClick();
     void RzComboBox_UserSelect();
     void RzComboBox_UserCloseUp();
@@ -66,12 +70,13 @@ signals:
     void loggedIn();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool RzComboBox_UserKeyPress(int key);
+    void openAndListUsers();
     bool openConnection();
     bool openLocalConnection();
     void askConnection();
@@ -88,10 +93,10 @@ private:
     QPushButton* BitBtn1;
     QCheckBox* RzCheckBox_Memo;
     QLabel* RzStatusPane_Profil;
-    bool activated_ = false;
+    Tdm_Medic* dm_;
+    QString User_name;
+    QString Profil;
     // The user typed into the password field before the activation was over.
     bool typedEarly_ = false;
+    QMetaObject::Connection typing_;
 };
-
-// The login dialog, alive from start-up to the end of the program.
-extern TFm_Identifiez_Vous* Fm_Identifiez_Vous;
