@@ -6,6 +6,7 @@
 #include "clinical/Tfm_Print_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
+#include "common/DataFiles.h"
 #include "data/ConsultationQueries.h"
 #include "data/InputRules.h"
 #include "data/Tdm_Medic.h"
@@ -492,7 +493,7 @@ void Tfm_Auscultation::showEvent(QShowEvent* event) {
 }
 
 QString Tfm_Auscultation::lexiconPath() {
-    return QDir::current().filePath("ExamenClinique.txt");
+    return DataFiles::lookUp("ExamenClinique.txt");
 }
 
 void Tfm_Auscultation::FormActivate() {

@@ -2,6 +2,7 @@
 
 #include "common/AmountText.h"
 #include "common/Clock.h"
+#include "common/DataFiles.h"
 #include "data/BillingQueries.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
@@ -433,7 +434,7 @@ void Tfm_Reglement::showNotStored() {
 }
 
 QString Tfm_Reglement::settingsPath() {
-    return QDir::current().filePath("Vireon.ini");
+    return DataFiles::userCopy("Vireon.ini");
 }
 
 void Tfm_Reglement::buildDesignations() {
