@@ -77,9 +77,18 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-reco
   "$vireon_deb" "$admin_deb" || fail "apt-get install"
 [ "$(command -v vireon)" = /usr/bin/vireon ] || fail "vireon is not /usr/bin/vireon"
 [ "$(command -v vireon-admin)" = /usr/bin/vireon-admin ] || fail "vireon-admin is not on the PATH"
-manual=$(MANPAGER=cat MANWIDTH=80 LC_ALL=C.UTF-8 man vireon-admin 2>/dev/null) ||
-  fail "man vireon-admin"
-grep -q "SYNOPSIS" <<<"$manual" && grep -q "sauvegarde" <<<"$manual" ||
+if grep -qs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+  # A slimmed image where dpkg installs no manual page: the packaged one is read instead.
+  echo "NOTE: dpkg leaves manual pages out on this machine; reading the packaged page"
+  dpkg-deb -x "$admin_deb" "$work/admin-tree"
+  manual=$(MANPAGER=cat MANWIDTH=80 LC_ALL=C.UTF-8 \
+    man -l "$work/admin-tree/usr/share/man/man1/vireon-admin.1.gz" 2>/dev/null) ||
+    fail "the packaged manual of vireon-admin"
+else
+  manual=$(MANPAGER=cat MANWIDTH=80 LC_ALL=C.UTF-8 man vireon-admin 2>/dev/null) ||
+    fail "man vireon-admin"
+fi
+grep -q "^NOM" <<<"$manual" && grep -q "sauvegarde" <<<"$manual" ||
   fail "man vireon-admin is not the French manual"
 
 echo "== the menu entry starts the login window"
