@@ -23,6 +23,9 @@ for package in vireon vireon-admin; do
   fi
 done
 
+# Another apt run (an unattended upgrade) may hold dpkg's lock for a while.
+apt() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=120 "$@"; }
+
 work=$(mktemp -d /tmp/vireon-package.XXXXXX)
 pids=()
 installed=0
@@ -32,8 +35,7 @@ finish() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   # Never left behind: an installed /usr/bin/vireon would stand in for the build's.
   if [ "$installed" = 1 ]; then
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q vireon vireon-admin \
-      >/dev/null 2>&1 || true
+    apt remove vireon vireon-admin >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
   exit "$status"
@@ -73,8 +75,7 @@ done
 
 echo "== install"
 installed=1
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-  "$vireon_deb" "$admin_deb" || fail "apt-get install"
+apt install --no-install-recommends "$vireon_deb" "$admin_deb" || fail "apt-get install"
 [ "$(command -v vireon)" = /usr/bin/vireon ] || fail "vireon is not /usr/bin/vireon"
 [ "$(command -v vireon-admin)" = /usr/bin/vireon-admin ] || fail "vireon-admin is not on the PATH"
 if grep -qs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
@@ -140,8 +141,7 @@ kill "$vireon_pid"
 wait "$vireon_pid" 2>/dev/null || true
 
 echo "== remove"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q vireon vireon-admin ||
-  fail "apt-get remove"
+apt remove vireon vireon-admin || fail "apt-get remove"
 installed=0
 for gone in /usr/bin/vireon /usr/bin/vireon-admin /usr/share/vireon \
   /usr/share/applications/dz.vireon.Vireon.desktop; do
