@@ -8,6 +8,8 @@ set -euo pipefail
 # qt6-charts-dev's CMake package needs Qt6OpenGL's, which Debian 12 does not pull in.
 # fonts-noto-core draws the Arabic of names, addresses and notes in every style the printouts
 # use: DejaVu, the fallback otherwise, has no Arabic in its italics.
+# The Debian packages are built by cpack (dpkg-shlibdeps finds their libraries) and checked by
+# lintian, desktop-file-validate, appstreamcli and man before the package test installs them.
 packages=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-translations-l10n
@@ -16,6 +18,7 @@ packages=(
   libsodium-dev qtkeychain-qt6-dev dbus gnome-keyring
   fonts-liberation fonts-noto-core poppler-utils
   xvfb x11-xkb-utils openbox xdotool at-spi2-core python3-pyatspi python3-pil
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the Firebird server on 127.0.0.1:3050 when it is not running (there is no
-# systemd on these machines), creates the database login VIREON and registers the
-# alias bd_Vireon for the practice database that this server serves. Idempotent.
+# Starts the Firebird server on 127.0.0.1:3050 when it is not running, creates the database
+# login VIREON and registers the alias bd_Vireon for the practice database that this server
+# serves. Idempotent. Where systemd runs, the server's own unit is enabled, so that it starts
+# again after a reboot; elsewhere fbguard is started, and this script is run after each boot.
 # The VIREON password comes from VIREON_DB_PASSWORD (default qotsu). The option
 # --vireon-password PW is kept for older scripts: every user of the machine sees it in ps.
 # Usage: [VIREON_DB_PASSWORD=PW] start-firebird.sh [--vireon-password PW]
@@ -24,8 +25,18 @@ SUDO=
 
 port_open() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
 
+with_systemd() { [ -d /run/systemd/system ] && systemctl cat firebird3.0.service >/dev/null 2>&1; }
+
+# The unit starts the server at every boot, whoever started it this time.
+if with_systemd; then
+  $SUDO systemctl enable --quiet firebird3.0.service
+fi
 if ! port_open; then
-  $SUDO su -s /bin/sh firebird -c '/usr/sbin/fbguard -daemon -forever'
+  if with_systemd; then
+    $SUDO systemctl start firebird3.0.service
+  else
+    $SUDO su -s /bin/sh firebird -c '/usr/sbin/fbguard -daemon -forever'
+  fi
   for _ in $(seq 1 50); do port_open && break; sleep 0.2; done
   port_open || { echo "Le serveur Firebird ne répond pas sur 127.0.0.1:3050" >&2; exit 1; }
 fi

@@ -408,10 +408,14 @@ void TestAuscultation::lexiconOffersItsEntries() {
         QVERIFY(lexicon.open(QIODevice::WriteOnly));
         lexicon.write("Tachycardie\nTension artérielle\nAuscultation pulmonaire normale\n");
     }
+    // No installed lexicon stands in front of the current directory's.
+    const QByteArray installed = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", folder.filePath("share").toUtf8());
     selectPatient("1/2026");
     addConsultation(1, "1/2026", kToday);
     openWindow();
     QDir::setCurrent(before);
+    qputenv("XDG_DATA_DIRS", installed);
 
     const QStringList entries{"Tachycardie", "Tension artérielle",
                               "Auscultation pulmonaire normale"};

@@ -604,6 +604,10 @@ void TestReglement::nouvelArticle() {
     QTemporaryDir folder;
     const QString before = QDir::currentPath();
     QDir::setCurrent(folder.path());
+    // A data folder of this test's own: the article written there stays with it.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", folder.filePath("data").toUtf8());
+    const QString written = folder.filePath("data/Vireon/Vireon.ini");
     QString confirmation;
     const auto newArticle = [&](const QString& typed, const QString& confirm) {
         ModalAnswerer answers;
@@ -628,12 +632,10 @@ void TestReglement::nouvelArticle() {
              (QStringList{"AUSCULTATION", "Autre", "ECHO", "RADIO", "SCANNER"}));
     newArticle("radio thorax", "Annuler");
     QCOMPARE(confirmation, QString("Le nouvel article est <RADIO THORAX>"));
-    QVERIFY(!QFile::exists(folder.filePath("Vireon.ini")));
+    QVERIFY(!QFile::exists(written));
     newArticle("radio thorax", "OK");
     QCOMPARE(confirmation, QString("Le nouvel article est <RADIO THORAX>"));
-    QCOMPARE(QSettings(folder.filePath("Vireon.ini"), QSettings::IniFormat)
-                 .value("Article/Article")
-                 .toString(),
+    QCOMPARE(QSettings(written, QSettings::IniFormat).value("Article/Article").toString(),
              QString("RADIO THORAX"));
     QVERIFY(!window_->designations().contains("RADIO THORAX")); // from the next opening on
 
@@ -647,6 +649,9 @@ void TestReglement::nouvelArticle() {
     QVERIFY(window_->designations().contains("IRM"));
     QVERIFY(!window_->designations().contains("RADIO THORAX"));
     window_.reset();
+    // The user's copy is written, never the current directory.
+    QVERIFY(!QFile::exists(folder.filePath("Vireon.ini")));
+    qputenv("XDG_DATA_HOME", dataHome);
     QDir::setCurrent(before);
 }
 

@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Vireon");
     QApplication::setApplicationName("Vireon");
+    // The desktop matches the windows to the menu entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName("dz.vireon.Vireon");
     ui::nameControlsFromHints(&app);
 
     // The data module comes first: every window is given it.

@@ -6,6 +6,7 @@
 #include "clinical/Tfm_Print_Ordonnance.h"
 #include "clinical/Tfm_RendezVous.h"
 #include "common/Clock.h"
+#include "common/DataFiles.h"
 #include "data/ConsultationQueries.h"
 #include "data/InputRules.h"
 #include "data/ObjectNames.h"
@@ -494,7 +495,7 @@ void Tfm_Auscultation::bindData() {
 // --- activation -------------------------------------------------------------------------
 
 QString Tfm_Auscultation::lexiconPath() {
-    return QDir::current().filePath("ExamenClinique.txt");
+    return DataFiles::lookUp("ExamenClinique.txt");
 }
 
 void Tfm_Auscultation::FormActivate() {

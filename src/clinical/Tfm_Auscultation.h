@@ -84,7 +84,7 @@ public:
     // latest consultation.
     void openNextPatient();
 
-    // The lexicon file, looked up in the working directory.
+    // The lexicon file, as DataFiles::lookUp finds it.
     static QString lexiconPath();
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "common/AmountText.h"
 #include "common/Clock.h"
+#include "common/DataFiles.h"
 #include "data/BillingQueries.h"
 #include "data/ObjectNames.h"
 #include "data/Tdm_Medic.h"
@@ -426,7 +427,7 @@ void Tfm_Reglement::showNotStored() {
 }
 
 QString Tfm_Reglement::settingsPath() {
-    return QDir::current().filePath("Vireon.ini");
+    return DataFiles::userCopy("Vireon.ini");
 }
 
 void Tfm_Reglement::buildDesignations() {

@@ -56,7 +56,7 @@ public:
     QStringList designations() const { return designations_; }
     QString codePatient() const { return code_patient; }
 
-    // "Vireon.ini" of the current directory: the custom article.
+    // The user's "Vireon.ini" (DataFiles::userCopy): the custom article.
     static QString settingsPath();
 
     // Once, when the window is first shown.
