@@ -9,11 +9,11 @@
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
 #include "common/Text.h"
+#include "data/AdminQueries.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
 #include "data/PracticeSchema.h"
 #include "db/FirebirdFile.h"
-#include "db/Sql.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -377,20 +377,17 @@ bool AdminTool::addUser(const QSqlDatabase& db, const QString& name, const QStri
         return false;
     }
     QVariant code;
-    return db::scalar(db, "SELECT CODE_PROFIL FROM TB_PROFIL WHERE NOM_PROFIL = :nom",
-                      {{"nom", profile}}, &code, error) &&
+    return UserQueries::profileCode(db, profile, &code, error) &&
            UserQueries::insertUser(db, name, hashed, code, error);
 }
 
 // A table's owner holds every right on it whatever is granted, and a restore keeps the
 // owners: tables that the shared login made stay open to it.
 bool AdminTool::sharedLoginOwns(db::Connection& connection, bool* owns, QString* error) {
-    QVariant owner;
-    if (!connection.scalar("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
-                           "'TB_UTILISATEURS'",
-                           {}, &owner, error))
+    QString owner;
+    if (!AdminQueries::tableOwner(&connection, "TB_UTILISATEURS", &owner, error))
         return false;
-    *owns = owner.toString().trimmed() == DatabaseLogin::user();
+    *owns = owner == DatabaseLogin::user();
     return true;
 }
 
@@ -420,19 +417,9 @@ bool AdminTool::openAsServerAdministrator(db::Connection& connection,
     }
     if (admin.user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
         return true;
-    QVariant granted;
-    if (!connection.scalar("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = "
-                           "CURRENT_USER AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M' AND "
-                           "RDB$RELATION_NAME = 'RDB$ADMIN'",
-                           {}, &granted, error) ||
-        (granted.toInt() == 0 &&
-         // Committed apart: Firebird refuses a grant at commit.
-         !connection.transact(
-             [&] {
-                 return connection.exec(
-                     "GRANT RDB$ADMIN TO USER " + db::quotedIdentifier(admin.user), {}, error);
-             },
-             error)))
+    bool granted = false;
+    if (!DatabaseAccounts::holdsAdminRole(&connection, &granted, error) ||
+        (!granted && !DatabaseAccounts::grantAdminRole(&connection, admin.user, error)))
         return false;
     connection.close();
     connection.setLogin(admin.user, admin.password, QStringLiteral("RDB$ADMIN"));
@@ -440,10 +427,10 @@ bool AdminTool::openAsServerAdministrator(db::Connection& connection,
         *error = connection.lastError();
         return false;
     }
-    QVariant role;
-    if (!connection.scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &role, error))
+    QString role;
+    if (!AdminQueries::currentRole(&connection, &role, error))
         return false;
-    if (role.toString().trimmed() != QLatin1String("RDB$ADMIN")) {
+    if (role != QLatin1String("RDB$ADMIN")) {
         *error = QStringLiteral("%1 ne peut pas gérer les comptes du serveur : il n'est ni "
                                 "SYSDBA ni le propriétaire de la base")
                      .arg(admin.user);

@@ -1,8 +1,9 @@
 #include "admin/Backup.h"
 
 #include "admin/RawAttachment.h"
+#include "data/AdminQueries.h"
+#include "data/BackupQueries.h"
 #include "db/FirebirdFile.h"
-#include "db/Sql.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,28 +88,20 @@ bool readContents(const db::ConnectionParams& params, Contents* contents, QStrin
     }
     QVariantList tables;
     QVariantList generators;
-    if (!attachment.column("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
-                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND "
-                           "RDB$EXTERNAL_FILE IS NULL",
-                           &tables, error) ||
-        !attachment.column("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE "
-                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
-                           &generators, error))
+    if (!attachment.column(BackupQueries::userTables(), &tables, error) ||
+        !attachment.column(BackupQueries::userGenerators(), &generators, error))
         return false;
     Contents read;
     QVariantList value;
     for (const QVariant& table : std::as_const(tables)) {
         value.clear();
-        if (!attachment.column("SELECT COUNT(*) FROM " + db::quotedIdentifier(table.toString()),
-                               &value, error))
+        if (!attachment.column(BackupQueries::rowCount(table.toString()), &value, error))
             return false;
         read.rows.insert(table.toString(), value.value(0).toLongLong());
     }
     for (const QVariant& generator : std::as_const(generators)) {
         value.clear();
-        if (!attachment.column("SELECT GEN_ID(" + db::quotedIdentifier(generator.toString()) +
-                                   ", 0) FROM RDB$DATABASE",
-                               &value, error))
+        if (!attachment.column(BackupQueries::generatorValue(generator.toString()), &value, error))
             return false;
         read.generators.insert(generator.toString(), value.value(0).toLongLong());
     }
@@ -164,13 +157,10 @@ bool presence(const db::ConnectionParams& params, Presence* found, QString* erro
         return fail(error, QStringLiteral("Impossible d'ouvrir %1 : %2")
                                .arg(params.database, connection.lastError()));
     }
-    QVariant others;
-    if (!db::scalar(connection.handle(),
-                    "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                    "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0",
-                    {}, &others, error))
+    int others = 0;
+    if (!AdminQueries::otherAttachments(&connection, &others, error))
         return false;
-    *found = others.toInt() > 0 ? Presence::InUse : Presence::Free;
+    *found = others > 0 ? Presence::InUse : Presence::Free;
     return true;
 }
 
@@ -290,20 +280,11 @@ bool recordProved(const db::ConnectionParams& params, const QString& file, const
     RawAttachment attachment;
     QVariantList table;
     if (!attachment.open(params, RawAttachment::Mode::Load, error) ||
-        !attachment.column("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
-                           "'TB_SAUVEGARDE'",
-                           &table, error))
+        !attachment.column(BackupQueries::journalExists(), &table, error))
         return false;
     if (table.value(0).toLongLong() == 0)
         return true;
-    // The statement takes no parameter here: the file name goes in as a quoted literal.
-    if (!attachment.execute(
-            QStringLiteral("INSERT INTO TB_SAUVEGARDE (CODE_SAUVEGARDE, DATE_SAUVEGARDE, "
-                           "FICHIER, LIGNES) VALUES (GEN_ID(GEN_TB_SAUVEGARDE_ID, 1), "
-                           "CURRENT_TIMESTAMP, %1, %2)")
-                .arg(db::quoted(file.left(1000)))
-                .arg(proved.totalRows()),
-            error) ||
+    if (!attachment.execute(BackupQueries::recordProved(file, proved.totalRows()), error) ||
         !attachment.commit(error))
         return false;
     *recorded = true;

@@ -2,6 +2,7 @@
 
 #include "admin/AdminTool.h"
 #include "admin/PatientGenerator.h"
+#include "data/DemoQueries.h"
 #include "db/Sql.h"
 
 #include <QDateTime>
@@ -222,13 +223,6 @@ private:
     }
     bool chance(double probability) { return std::bernoulli_distribution(probability)(random_); }
 
-    bool key(const char* generator, qint64* value) {
-        return db::nextGeneratorValue(db_, generator, value, error_);
-    }
-    bool exec(const QString& sql, const QVariantMap& params) {
-        return db::exec(db_, sql, params, error_);
-    }
-
     bool catalogue();
     bool doctors();
     bool patients();
@@ -250,8 +244,7 @@ private:
 
 bool Demo::catalogue() {
     for (const Medicine& m : kCatalogue) {
-        if (!exec("INSERT INTO TB_DCI (NOM_COMMERCIAL, DCI) VALUES (:nom, :dci)",
-                  {{"nom", m.brand}, {"dci", m.dci}}))
+        if (!DemoQueries::addMedicine(db_, m.brand, m.dci, error_))
             return false;
         ++summary_.medicines;
     }
@@ -259,29 +252,15 @@ bool Demo::catalogue() {
 }
 
 bool Demo::doctors() {
-    struct Doctor {
-        const char *nom, *prenom, *specialite, *adresse, *portable, *fixe, *mail;
-    };
-    const Doctor list[] = {
+    const DemoQueries::Doctor list[] = {
         {"HAMMOUDI", "KARIM", "MEDECINE GENERALE", "14 RUE DIDOUCHE MOURAD, ALGER", "0661234567",
          "023456789", "cabinet.hammoudi@gmail.com"},
         {"LEMAIRE", "CLAIRE", "PEDIATRIE", "14 RUE DIDOUCHE MOURAD, ALGER", "0550987654",
          "023456790", "dr.lemaire@gmail.com"},
     };
-    for (const Doctor& d : list) {
+    for (const DemoQueries::Doctor& d : list) {
         qint64 code = 0;
-        if (!key("GEN_TB_MEDECIN_ID", &code) ||
-            !exec("INSERT INTO TB_MEDECIN (CODE_MEDECIN, NOM_MEDECIN, PRENOM_MEDECIN, "
-                  "SPECIALITE, ADRESSE, PORTABLE, FIXE, E_MAIL) VALUES (:code, :nom, :prenom, "
-                  ":specialite, :adresse, :portable, :fixe, :mail)",
-                  {{"code", code},
-                   {"nom", d.nom},
-                   {"prenom", d.prenom},
-                   {"specialite", d.specialite},
-                   {"adresse", d.adresse},
-                   {"portable", d.portable},
-                   {"fixe", d.fixe},
-                   {"mail", d.mail}}))
+        if (!DemoQueries::addDoctor(db_, d, &code, error_))
             return false;
         doctors_.push_back(code);
         ++summary_.doctors;
@@ -290,10 +269,10 @@ bool Demo::doctors() {
 }
 
 bool Demo::patients() {
-    QVariant existing;
-    if (!db::scalar(db_, "SELECT COUNT(*) FROM TB_PATIENT", {}, &existing, error_))
+    int existing = 0;
+    if (!DemoQueries::patientCount(db_, &existing, error_))
         return false;
-    if (existing.toInt() > 0) {
+    if (existing > 0) {
         *error_ = QStringLiteral("La base contient déjà des patients : la démonstration se "
                                  "charge dans une base neuve");
         return false;
@@ -302,11 +281,9 @@ bool Demo::patients() {
     const QDate first(today_.year(), 1, 1);
     const qint64 span = std::max<qint64>(0, first.daysTo(today_) - 1);
     PatientGenerator generator(static_cast<unsigned>(today_.year()));
-    QSqlQuery insert(db_);
-    if (!insert.prepare(PatientGenerator::insertStatement())) {
-        *error_ = db::errorText(insert.lastError());
+    DemoQueries::PatientInsert insert(db_);
+    if (!insert.prepare(error_))
         return false;
-    }
     for (int i = 0; i < kPatients; ++i) {
         PatientGenerator::Patient p = generator.make(i + 1, first.addDays(span * i / kPatients));
         const int age = p.naissance.daysTo(today_) / 365;
@@ -328,9 +305,8 @@ bool Demo::patients() {
             p.antecedentsChirurgicaux = kSurgery[0];
         p.antecedentsFamiliaux =
             chance(0.4) ? kFamily[size_t(uniform(0, int(kFamily.size()) - 1))] : "";
-        PatientGenerator::bind(insert, p);
-        if (!insert.exec()) {
-            *error_ = QStringLiteral("%1 : %2").arg(p.code, db::errorText(insert.lastError()));
+        if (!insert.insert(p, error_)) {
+            *error_ = QStringLiteral("%1 : %2").arg(p.code, *error_);
             return false;
         }
         patients_.push_back(p);
@@ -402,76 +378,33 @@ bool Demo::visits() {
         const PatientGenerator::Patient& patient = patients_[size_t(v.patient)];
         const Scenario& s = *v.scenario;
         const qint64 doctor = doctors_[size_t(v.doctor)];
-        if (!key("GEN_TB_CONSULTATION_ID", &v.code) ||
-            !exec("INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
-                  "DATE_CONSULTATION, CODE_MEDECIN, DATE_PROCHAIN_RDV, MOTIFS_CONSULTATION, "
-                  "RESULTAS_EXAMEN_CLINIQUE, RESULTAS_EXAMEN_PARACLINIQUE, DIAGNOSTIC_MEDICAL, "
-                  "HEURE_VISITE) VALUES (:code, :patient, :date, :medecin, :rdv, :motifs, "
-                  ":clinique, :paraclinique, :diagnostic, :heure)",
-                  {{"code", v.code},
-                   {"patient", patient.code},
-                   {"date", v.date},
-                   {"medecin", doctor},
-                   {"rdv", v.nextAppointment.isValid() ? QVariant(v.nextAppointment) : QVariant()},
-                   {"motifs", s.motif},
-                   {"clinique", s.clinique},
-                   {"paraclinique", *s.paraclinique ? QVariant(s.paraclinique) : QVariant()},
-                   {"diagnostic", s.diagnostic},
-                   {"heure", v.time}}))
+        if (!DemoQueries::addConsultation(db_,
+                                          {patient.code, doctor, v.date, v.time, v.nextAppointment,
+                                           s.motif, s.clinique, s.paraclinique, s.diagnostic},
+                                          &v.code, error_))
             return false;
         ++summary_.consultations;
 
         if (!s.ordonnance.empty()) {
             qint64 ordonnance = 0;
-            if (!key("GEN_TB_ORDONNANCE_ID", &ordonnance) ||
-                !exec("INSERT INTO TB_ORDONNANCE (CODE_ORDONNANCE, CODE_MEDECIN, "
-                      "DATE_ORDONNANCE, CODE_CONSULTATION) VALUES (:code, :medecin, :date, "
-                      ":consultation)",
-                      {{"code", ordonnance},
-                       {"medecin", doctor},
-                       {"date", v.date},
-                       {"consultation", v.code}}))
+            if (!DemoQueries::addPrescription(db_, v.code, doctor, v.date, &ordonnance, error_))
                 return false;
-            for (const Line& line : s.ordonnance) {
-                qint64 ligne = 0;
-                if (!key("GEN_TB_LISTE_MEDICAMENT_ID", &ligne) ||
-                    !exec("INSERT INTO TB_LISTE_MEDICAMENT (CODE_LIGNE, CODE_ORDONNANCE, "
-                          "NOM_MEDICAMENT, POSOLOGIE) VALUES (:ligne, :ordonnance, :nom, "
-                          ":posologie)",
-                          {{"ligne", ligne},
-                           {"ordonnance", ordonnance},
-                           {"nom", line.medicine},
-                           {"posologie", line.posologie}}))
+            for (const Line& line : s.ordonnance)
+                if (!DemoQueries::addPrescriptionLine(db_, ordonnance, line.medicine,
+                                                      line.posologie, error_))
                     return false;
-            }
             ++summary_.prescriptions;
         }
 
         for (const char* analysis : s.analyses) {
-            qint64 code = 0;
-            if (!key("GEN_TB_ANALYSES_ID", &code) ||
-                !exec("INSERT INTO TB_ANALYSES (CODE_ANALYSE, CODE_CONSULTATION, DESIGNATION, "
-                      "DATE_ANALYSE) VALUES (:code, :consultation, :designation, :date)",
-                      {{"code", code},
-                       {"consultation", v.code},
-                       {"designation", analysis},
-                       {"date", v.date}}))
+            if (!DemoQueries::addAnalysis(db_, v.code, analysis, v.date, error_))
                 return false;
             ++summary_.analyses;
         }
 
         if (v.nextAppointment.isValid()) {
-            qint64 code = 0;
-            if (!key("GEN_TB_RDV_ID", &code) ||
-                !exec("INSERT INTO TB_RDV (CODE_RDV, CODE_PATIENT, NOTE, CODE_MEDECIN, "
-                      "CODE_CONSULTATION, DATE_RDV) VALUES (:code, :patient, :note, :medecin, "
-                      ":consultation, :date)",
-                      {{"code", code},
-                       {"patient", patient.code},
-                       {"note", s.rdv},
-                       {"medecin", doctor},
-                       {"consultation", v.code},
-                       {"date", v.nextAppointment}}))
+            if (!DemoQueries::addAppointment(db_, patient.code, doctor, v.code, v.nextAppointment,
+                                             s.rdv, error_))
                 return false;
             if (v.nextAppointment == today_)
                 ++summary_.appointmentsToday;
@@ -499,50 +432,20 @@ bool Demo::bill(const Visit& v) {
     const double versement = paying < 75 ? total : paying < 90 ? std::max(0.0, total - 1000) : 0;
 
     qint64 suivi = 0;
-    if (!key("GEN_TB_SUIVI_REG_ID", &suivi) ||
-        !exec("INSERT INTO TB_SUIVI_REG (CODE_SUIVI_REG, CODE_CONSULTATION, DATE_REGLEMENT, "
-              "CODE_PATIENT, TOTAL, VERSEMENT, SOLDE) VALUES (:code, :consultation, :date, "
-              ":patient, :total, :versement, :solde)",
-              {{"code", suivi},
-               {"consultation", v.code},
-               {"date", v.date},
-               {"patient", patient.code},
-               {"total", total},
-               {"versement", versement},
-               {"solde", versement - total}}) ||
+    if (!DemoQueries::addBill(db_, v.code, patient.code, v.date, total, versement, &suivi,
+                              error_) ||
         // The journal stamps a payment with the moment it is stored: the demo's came in at
         // the front desk a quarter of an hour after the visit.
-        !exec("UPDATE TB_VERSEMENT SET DATE_VERSEMENT = :moment, UTILISATEUR = 'SECRETAIRE' "
-              "WHERE CODE_SUIVI_REG = :code",
-              {{"moment", QDateTime(v.date, v.time).addSecs(15 * 60)}, {"code", suivi}}))
+        !DemoQueries::stampPayment(db_, suivi, QDateTime(v.date, v.time).addSecs(15 * 60),
+                                   "SECRETAIRE", error_))
         return false;
-    for (const Invoice& line : lines) {
-        qint64 code = 0;
-        if (!key("GEN_TB_REGLEMENT_ID", &code) ||
-            !exec("INSERT INTO TB_REGLEMENT (CODE_REGLEMENT, CODE_SUIVI_REG, DESIGNATION, "
-                  "CODE_PATIENT, CODE_CONSULTATION, MONTANT_REGLE) VALUES (:code, :suivi, "
-                  ":designation, :patient, :consultation, :montant)",
-                  {{"code", code},
-                   {"suivi", suivi},
-                   {"designation", line.designation},
-                   {"patient", patient.code},
-                   {"consultation", v.code},
-                   {"montant", line.amount}}))
+    for (const Invoice& line : lines)
+        if (!DemoQueries::addBillLine(db_, suivi, line.designation, patient.code, v.code,
+                                      line.amount, error_))
             return false;
-    }
-    if (versement == total) {
-        qint64 code = 0;
-        if (!key("GEN_TB_FACTURE_REGLEE_ID", &code) ||
-            !exec("INSERT INTO TB_FACTURE_REGLEE (CODE_FACTURE, CODE_PATIENT, CODE_CONSULTATION, "
-                  "DATE_FACTURE, MONTANT) VALUES (:code, :patient, :consultation, :date, "
-                  ":montant)",
-                  {{"code", code},
-                   {"patient", patient.code},
-                   {"consultation", v.code},
-                   {"date", v.date},
-                   {"montant", total}}))
-            return false;
-    }
+    if (versement == total &&
+        !DemoQueries::addPaidBill(db_, patient.code, v.code, v.date, total, error_))
+        return false;
     ++summary_.bills;
     return true;
 }
@@ -560,8 +463,7 @@ bool Demo::run(const QString& secretaryPassword, const QString& doctorPassword, 
              AdminTool::addUser(db_, "SECRETAIRE", secretaryPassword, "SECRETAIRE", error_) &&
              AdminTool::addUser(db_, "DOCTEUR", doctorPassword, "MEDECIN", error_) &&
              // DOCTEUR logs in as the practice's first doctor.
-             exec("UPDATE TB_MEDECIN SET NOM_UTILISATEUR = 'DOCTEUR' WHERE CODE_MEDECIN = :code",
-                  {{"code", doctors_.front()}});
+             DemoQueries::setDoctorUser(db_, doctors_.front(), "DOCTEUR", error_);
     }
     if (!ok) {
         db_.rollback();

@@ -3,7 +3,6 @@
 #include "db/Sql.h"
 
 #include <QMap>
-#include <QVariant>
 
 #include <algorithm>
 #include <array>
@@ -113,10 +112,6 @@ const std::array kChronic = {"HTA", "DIABETE TYPE 2", "ASTHME", "HYPOTHYROIDIE",
                              "HYPERCHOLESTEROLEMIE"};
 const std::array kAllergies = {"PENICILLINE", "ASPIRINE", "POLLENS", "IODE", "ARACHIDE"};
 const std::array kMailHosts = {"@gmail.com", "@yahoo.fr", "@hotmail.com", "@outlook.fr"};
-
-QVariant orNull(const QString& text) {
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
 
 // Letters and dots only: "JÉRÔME" gives "jerome".
 QString mailPart(const QString& name) {
@@ -244,64 +239,26 @@ PatientGenerator::Patient PatientGenerator::make(int number, const QDate& regist
     return p;
 }
 
-QString PatientGenerator::insertStatement() {
-    return QStringLiteral(
-        "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, CIVILITE, "
-        "DATE_NAISSANCE, DATE_ENREGISTREMENT, PORTABLE, NUM_SECURITE_SOCIAL, PROFESSION, "
-        "ADRESSE, EMAIL, FUMEUR, PATHOLOGIE, ANTECEDENT_MEDICAUX, ANTECEDENT_CHIRURGICAUX, "
-        "ANTECEDENT_FAMILIAUX, ALLERGIE) VALUES (:code, :nom, :prenom, :sexe, :civilite, "
-        ":naissance, :enregistrement, :portable, :secu, :profession, :adresse, :email, "
-        ":fumeur, :pathologie, :medicaux, :chirurgicaux, :familiaux, :allergie)");
-}
-
-void PatientGenerator::bind(QSqlQuery& query, const Patient& p) {
-    query.bindValue(":code", p.code);
-    query.bindValue(":nom", p.nom);
-    query.bindValue(":prenom", p.prenom);
-    query.bindValue(":sexe", p.sexe);
-    query.bindValue(":civilite", orNull(p.civilite));
-    query.bindValue(":naissance", p.naissance);
-    query.bindValue(":enregistrement",
-                    p.enregistrement.isValid() ? QVariant(p.enregistrement) : QVariant());
-    query.bindValue(":portable", orNull(p.portable));
-    query.bindValue(":secu", orNull(p.securiteSociale));
-    query.bindValue(":profession", orNull(p.profession));
-    query.bindValue(":adresse", orNull(p.adresse));
-    query.bindValue(":email", orNull(p.email));
-    query.bindValue(":fumeur", orNull(p.fumeur));
-    query.bindValue(":pathologie", orNull(p.pathologie));
-    query.bindValue(":medicaux", orNull(p.antecedentsMedicaux));
-    query.bindValue(":chirurgicaux", orNull(p.antecedentsChirurgicaux));
-    query.bindValue(":familiaux", orNull(p.antecedentsFamiliaux));
-    query.bindValue(":allergie", orNull(p.allergie));
-}
-
 bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
                                 const Progress& progress, QString* error) {
     QMap<int, YearState> years;
-    {
-        QSqlQuery existing(db);
-        if (!db::exec(existing, "SELECT CODE_PATIENT, DATE_ENREGISTREMENT FROM TB_PATIENT", {},
-                      error))
-            return false;
-        while (existing.next()) {
-            const QString code = existing.value(0).toString();
-            const int slash = code.indexOf('/');
-            bool numberOk = false;
-            bool yearOk = false;
-            const int number = code.left(slash).toInt(&numberOk);
-            const int year = code.mid(slash + 1).toInt(&yearOk);
-            // A code the patient file would not have made takes no number.
-            if (slash < 0 || !numberOk || !yearOk)
-                continue;
-            YearState& state = years[year];
-            state.lastNumber = std::max(state.lastNumber, number);
-            const QDate registered = existing.value(1).toDate();
-            if (registered.isValid() && registered.year() == year &&
-                (!state.lastRegistered.isValid() || registered > state.lastRegistered))
-                state.lastRegistered = registered;
-        }
-    }
+    auto known = [&years](const QString& code, const QDate& registered) {
+        const int slash = code.indexOf('/');
+        bool numberOk = false;
+        bool yearOk = false;
+        const int number = code.left(slash).toInt(&numberOk);
+        const int year = code.mid(slash + 1).toInt(&yearOk);
+        // A code the patient file would not have made takes no number.
+        if (slash < 0 || !numberOk || !yearOk)
+            return;
+        YearState& state = years[year];
+        state.lastNumber = std::max(state.lastNumber, number);
+        if (registered.isValid() && registered.year() == year &&
+            (!state.lastRegistered.isValid() || registered > state.lastRegistered))
+            state.lastRegistered = registered;
+    };
+    if (!DemoQueries::patientCodes(db, known, error))
+        return false;
 
     std::vector<Batch> batches;
     int planned = 0;
@@ -334,7 +291,7 @@ bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
         return false;
     };
     int inTransaction = 0;
-    std::unique_ptr<QSqlQuery> insert;
+    std::unique_ptr<DemoQueries::PatientInsert> insert;
     QString beginError;
     auto begin = [&]() {
         if (!db.transaction()) {
@@ -342,12 +299,8 @@ bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
             return false;
         }
         // The driver ties a prepared statement to the transaction it was prepared in.
-        insert = std::make_unique<QSqlQuery>(db);
-        if (!insert->prepare(insertStatement())) {
-            beginError = db::errorText(insert->lastError());
-            return false;
-        }
-        return true;
+        insert = std::make_unique<DemoQueries::PatientInsert>(db);
+        return insert->prepare(&beginError);
     };
     if (!begin())
         return fail(beginError);
@@ -357,10 +310,9 @@ bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
         for (int i = 0; i < batch.count; ++i) {
             const QDate registered = batch.from.addDays(days * i / batch.count);
             const Patient patient = make(batch.first + i, registered);
-            bind(*insert, patient);
-            if (!insert->exec())
-                return fail(QStringLiteral("%1 : %2").arg(patient.code,
-                                                          db::errorText(insert->lastError())));
+            QString why;
+            if (!insert->insert(patient, &why))
+                return fail(QStringLiteral("%1 : %2").arg(patient.code, why));
             if (++inTransaction == kBatchSize) {
                 if (!db.commit())
                     return fail(db::errorText(db.lastError()));

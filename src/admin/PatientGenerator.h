@@ -1,8 +1,9 @@
 #pragma once
 
+#include "data/DemoQueries.h"
+
 #include <QDate>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 
 #include <functional>
@@ -13,26 +14,7 @@
 // their year as the patient file numbers them.
 class PatientGenerator {
 public:
-    struct Patient {
-        QString code;
-        QString nom;
-        QString prenom;
-        QString sexe;
-        QString civilite;
-        QDate naissance;
-        QDate enregistrement;
-        QString portable;
-        QString securiteSociale;
-        QString profession;
-        QString adresse;
-        QString email;
-        QString fumeur;
-        QString pathologie;
-        QString antecedentsMedicaux;
-        QString antecedentsChirurgicaux;
-        QString antecedentsFamiliaux;
-        QString allergie;
-    };
+    using Patient = DemoQueries::Patient;
 
     // "n/yyyy" leaves four digits for n in TB_PATIENT's nine characters.
     static constexpr int kMaxNumberPerYear = 9999;
@@ -55,11 +37,6 @@ public:
                   QString* error);
 
     static QString code(int number, int year);
-
-    // The statement that stores a Patient, and its values; CODE_PATIENT_INT and AGE are the
-    // database's.
-    static QString insertStatement();
-    static void bind(QSqlQuery& query, const Patient& patient);
 
 private:
     int uniform(int low, int high);

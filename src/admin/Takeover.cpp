@@ -1,9 +1,11 @@
 #include "admin/Takeover.h"
 
 #include "admin/RawAttachment.h"
+#include "data/AdminQueries.h"
+#include "data/BackupQueries.h"
 #include "data/PracticeSchema.h"
+#include "data/TakeoverQueries.h"
 #include "db/FirebirdFile.h"
-#include "db/Sql.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,10 +35,7 @@ QStringList texts(const QVariantList& values) {
 
 bool userTables(RawAttachment& attachment, QStringList* tables, QString* error) {
     QVariantList names;
-    if (!attachment.column("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
-                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL AND "
-                           "RDB$EXTERNAL_FILE IS NULL ORDER BY RDB$RELATION_NAME",
-                           &names, error))
+    if (!attachment.column(BackupQueries::userTables(), &names, error))
         return false;
     *tables = texts(names);
     return true;
@@ -47,12 +46,7 @@ bool userTables(RawAttachment& attachment, QStringList* tables, QString* error) 
 bool inKeyOrder(RawAttachment& attachment, const QStringList& tables, QStringList* ordered,
                 QString* error) {
     QVariantList links;
-    if (!attachment.column(
-            "SELECT TRIM(C.RDB$RELATION_NAME) || '|' || TRIM(P.RDB$RELATION_NAME) "
-            "FROM RDB$RELATION_CONSTRAINTS C "
-            "JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
-            "JOIN RDB$RELATION_CONSTRAINTS P ON P.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ",
-            &links, error))
+    if (!attachment.column(TakeoverQueries::foreignKeyLinks(), &links, error))
         return false;
     QMap<QString, QSet<QString>> parents;
     for (const QString& link : texts(links)) {
@@ -88,12 +82,7 @@ bool inKeyOrder(RawAttachment& attachment, const QStringList& tables, QStringLis
 bool storedColumns(RawAttachment& attachment, const QString& table, QStringList* columns,
                    QString* error) {
     QVariantList names;
-    if (!attachment.column("SELECT RF.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS RF JOIN "
-                           "RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
-                           "RF.RDB$RELATION_NAME = " +
-                               db::quoted(table) +
-                               " AND F.RDB$COMPUTED_BLR IS NULL ORDER BY RF.RDB$FIELD_POSITION",
-                           &names, error))
+    if (!attachment.column(TakeoverQueries::storedColumns(table), &names, error))
         return false;
     *columns = texts(names);
     return true;
@@ -139,26 +128,16 @@ struct Area {
 bool copyTable(RawAttachment& from, RawAttachment& to, const QString& table,
                const QStringList& columns, const std::function<void()>& tick, QString* error) {
     const int count = static_cast<int>(columns.size());
-    QStringList quoted;
-    for (const QString& column : columns)
-        quoted << db::quotedIdentifier(column);
-    const QString list = quoted.join(", ");
-    const QString name = db::quotedIdentifier(table);
-
     Area out(count);
     Statement select(from.database());
-    if (!select.prepare(from.transaction(), "SELECT " + list + " FROM " + name, out.descriptor(),
-                        error))
+    if (!select.prepare(from.transaction(), TakeoverQueries::selectRows(table, columns),
+                        out.descriptor(), error))
         return false;
     Area in(count);
     Statement insert(to.database());
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << "?";
     ISC_STATUS_ARRAY status{};
-    if (!insert.prepare(to.transaction(),
-                        "INSERT INTO " + name + " (" + list + ") VALUES (" + marks.join(", ") + ")",
-                        nullptr, error))
+    if (!insert.prepare(to.transaction(), TakeoverQueries::insertRow(table, columns), nullptr,
+                        error))
         return false;
     if (isc_dsql_describe_bind(status, insert.handle(), SQLDA_VERSION1, in.descriptor()))
         return RawAttachment::failed(status, error);
@@ -210,24 +189,19 @@ bool copyTable(RawAttachment& from, RawAttachment& to, const QString& table,
     return true;
 }
 
-// Moves each generator of the copy to the source's value; GEN_ID works alike in every
-// version, where the statements that set a sequence do not.
+// Moves each generator of the copy to the source's value.
 bool copyGenerators(RawAttachment& from, RawAttachment& to, QString* error) {
     QVariantList names;
-    if (!from.column("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE "
-                     "COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
-                     &names, error))
+    if (!from.column(BackupQueries::userGenerators(), &names, error))
         return false;
     for (const QString& generator : texts(names)) {
-        const QString name = db::quotedIdentifier(generator);
         QVariantList wanted;
         QVariantList current;
         QVariantList moved;
-        if (!from.column("SELECT GEN_ID(" + name + ", 0) FROM RDB$DATABASE", &wanted, error) ||
-            !to.column("SELECT GEN_ID(" + name + ", 0) FROM RDB$DATABASE", &current, error) ||
-            !to.column(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
-                           .arg(name)
-                           .arg(wanted.value(0).toLongLong() - current.value(0).toLongLong()),
+        if (!from.column(BackupQueries::generatorValue(generator), &wanted, error) ||
+            !to.column(BackupQueries::generatorValue(generator), &current, error) ||
+            !to.column(BackupQueries::generatorValue(generator, wanted.value(0).toLongLong() -
+                                                                    current.value(0).toLongLong()),
                        &moved, error))
             return false;
     }
@@ -238,10 +212,7 @@ bool copyGenerators(RawAttachment& from, RawAttachment& to, QString* error) {
 // is committed on its own: Firebird applies DDL at commit.
 bool activeTableTriggers(RawAttachment& attachment, QStringList* names, QString* error) {
     QVariantList found;
-    if (!attachment.column("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE "
-                           "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME IS NOT NULL "
-                           "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0",
-                           &found, error))
+    if (!attachment.column(TakeoverQueries::activeTableTriggers(), &found, error))
         return false;
     *names = texts(found);
     return true;
@@ -250,9 +221,7 @@ bool activeTableTriggers(RawAttachment& attachment, QStringList* names, QString*
 bool switchTriggers(RawAttachment& attachment, const QStringList& names, bool active,
                     QString* error) {
     for (const QString& name : names)
-        if (!attachment.execute("ALTER TRIGGER " + db::quotedIdentifier(name) +
-                                    (active ? " ACTIVE" : " INACTIVE"),
-                                error) ||
+        if (!attachment.execute(TakeoverQueries::switchTrigger(name, active), error) ||
             !attachment.commit(error))
             return false;
     return true;
@@ -283,7 +252,7 @@ bool copyDatabase(const db::ConnectionParams& from, const db::ConnectionParams& 
         QVariantList rows;
         if (!storedColumns(target, table, &columns[table], error) ||
             !storedColumns(source, table, &sourceColumns, error) ||
-            !source.column("SELECT COUNT(*) FROM " + db::quotedIdentifier(table), &rows, error))
+            !source.column(BackupQueries::rowCount(table), &rows, error))
             return false;
         if (QSet<QString>(sourceColumns.begin(), sourceColumns.end()) !=
             QSet<QString>(columns[table].begin(), columns[table].end()))
@@ -301,7 +270,7 @@ bool copyDatabase(const db::ConnectionParams& from, const db::ConnectionParams& 
         return false;
     // The new database's own first rows (profiles, areas, versions) give way to the source's.
     for (auto it = ordered.crbegin(); it != ordered.crend(); ++it)
-        if (!target.execute("DELETE FROM " + db::quotedIdentifier(*it), error))
+        if (!target.execute(TakeoverQueries::deleteRows(*it), error))
             return false;
     qint64 done = 0;
     auto tick = [&done, total, &progress] {
@@ -337,18 +306,14 @@ bool inspect(const db::ConnectionParams& admin, QString* serverPath, QString* er
     connection.setLogin(admin.user, admin.password);
     if (!connection.open())
         return fail(error, connection.lastError());
-    QVariant path;
-    QVariant others;
-    if (!connection.scalar("SELECT MON$DATABASE_NAME FROM MON$DATABASE", {}, &path, error) ||
-        !connection.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                           "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0",
-                           {}, &others, error))
+    int others = 0;
+    if (!AdminQueries::databasePath(&connection, serverPath, error) ||
+        !AdminQueries::otherAttachments(&connection, &others, error))
         return false;
-    if (others.toInt() > 0)
+    if (others > 0)
         return fail(error, QStringLiteral("La base est ouverte par %1 autre(s) connexion(s) : "
                                           "fermez Vireon sur chaque poste avant la reprise")
-                               .arg(others.toInt()));
-    *serverPath = path.toString().trimmed();
+                               .arg(others));
     return true;
 }
 

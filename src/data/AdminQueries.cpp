@@ -17,4 +17,40 @@ bool backupOverdue(const QDateTime& last, const QDateTime& now) {
     return !last.isValid() || last.secsTo(now) > 2 * 24 * 3600;
 }
 
+bool tableOwner(db::Connection* connection, const QString& table, QString* owner, QString* error) {
+    QVariant value;
+    if (!connection->scalar("SELECT RDB$OWNER_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                            ":tableau",
+                            {{"tableau", table}}, &value, error))
+        return false;
+    *owner = value.toString().trimmed();
+    return true;
+}
+
+bool currentRole(db::Connection* connection, QString* role, QString* error) {
+    QVariant value;
+    if (!connection->scalar("SELECT CURRENT_ROLE FROM RDB$DATABASE", {}, &value, error))
+        return false;
+    *role = value.toString().trimmed();
+    return true;
+}
+
+bool otherAttachments(db::Connection* connection, int* count, QString* error) {
+    QVariant value;
+    if (!connection->scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                            "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0",
+                            {}, &value, error))
+        return false;
+    *count = value.toInt();
+    return true;
+}
+
+bool databasePath(db::Connection* connection, QString* path, QString* error) {
+    QVariant value;
+    if (!connection->scalar("SELECT MON$DATABASE_NAME FROM MON$DATABASE", {}, &value, error))
+        return false;
+    *path = value.toString().trimmed();
+    return true;
+}
+
 } // namespace AdminQueries

@@ -19,4 +19,15 @@ bool lastProvedBackup(db::Connection* connection, QDateTime* when, QString* erro
 // Whether a backup proved at `last` is too old at `now`: none at all, or more than two days.
 bool backupOverdue(const QDateTime& last, const QDateTime& now);
 
+// --- vireon-admin ---------------------------------------------------------------------
+
+// Who owns a table (its owner holds every right on it whatever is granted).
+bool tableOwner(db::Connection* connection, const QString& table, QString* owner, QString* error);
+// The role this connection works under; empty for none.
+bool currentRole(db::Connection* connection, QString* role, QString* error);
+// How many other attachments the database has, the server's own left out.
+bool otherAttachments(db::Connection* connection, int* count, QString* error);
+// The database's own path on its server.
+bool databasePath(db::Connection* connection, QString* path, QString* error);
+
 } // namespace AdminQueries

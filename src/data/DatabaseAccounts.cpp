@@ -384,6 +384,22 @@ bool dropAccount(db::Connection* connection, const QString& name, QString* error
            ddl(connection, "DROP USER " + db::quotedIdentifier(name) + " USING PLUGIN Srp", error);
 }
 
+bool holdsAdminRole(db::Connection* connection, bool* holds, QString* error) {
+    QVariant granted;
+    if (!connection->scalar("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = "
+                            "CURRENT_USER AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M' AND "
+                            "RDB$RELATION_NAME = :role",
+                            {{"role", kAdminRole}}, &granted, error))
+        return false;
+    *holds = granted.toInt() > 0;
+    return true;
+}
+
+bool grantAdminRole(db::Connection* connection, const QString& account, QString* error) {
+    return ddl(connection, "GRANT " + kAdminRole + " TO USER " + db::quotedIdentifier(account),
+               error);
+}
+
 bool changeOwnPassword(db::Connection* connection, const QString& password, QString* error) {
     return checkPassword(password, error) &&
            ddl(connection,

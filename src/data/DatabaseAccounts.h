@@ -55,6 +55,12 @@ bool setProfile(db::Connection* connection, const QString& name, const QString& 
 // The account and its roles; an account already gone is not an error.
 bool dropAccount(db::Connection* connection, const QString& name, QString* error);
 
+// Whether the logged-in user may take the server's RDB$ADMIN role in this database.
+bool holdsAdminRole(db::Connection* connection, bool* holds, QString* error);
+// Lets a server account take the RDB$ADMIN role in this database: the database's owner
+// grants it to himself to manage the server's accounts.
+bool grantAdminRole(db::Connection* connection, const QString& account, QString* error);
+
 // The logged-in user's own password, and the end of his obligation to change it.
 bool changeOwnPassword(db::Connection* connection, const QString& password, QString* error);
 

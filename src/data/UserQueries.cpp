@@ -220,13 +220,20 @@ bool userExists(db::Connection* connection, const QString& name, bool* exists, Q
     return true;
 }
 
+namespace {
+const char* const kProfileCode = "Select code_profil from tb_profil where nom_profil =:profil";
+}
+
 bool profileCode(db::Connection* connection, const QString& profile, int* code, QString* error) {
     QVariant value;
-    if (!connection->scalar("Select code_profil from tb_profil where nom_profil =:profil",
-                            {{"profil", profile}}, &value, error))
+    if (!connection->scalar(kProfileCode, {{"profil", profile}}, &value, error))
         return false;
     *code = value.toInt();
     return true;
+}
+
+bool profileCode(const QSqlDatabase& db, const QString& profile, QVariant* code, QString* error) {
+    return db::scalar(db, kProfileCode, {{"profil", profile}}, code, error);
 }
 
 bool insertUser(const QSqlDatabase& db, const QString& name, const QString& passwordHash,

@@ -73,6 +73,8 @@ bool profileChoices(db::Connection* connection, QList<CodeName>* choices, QStrin
 bool userExists(db::Connection* connection, const QString& name, bool* exists, QString* error);
 // The code of a profile by its name; 0 when there is no such profile.
 bool profileCode(db::Connection* connection, const QString& profile, int* code, QString* error);
+// The same in the caller's transaction; a null code when there is no such profile.
+bool profileCode(const QSqlDatabase& db, const QString& profile, QVariant* code, QString* error);
 
 // The user and its assignment to the profile, in one transaction: both or neither.
 bool addUser(db::Connection* connection, const QString& name, const QString& passwordHash,
