@@ -1,7 +1,5 @@
 #include "db/DataSet.h"
 
-#include "common/Text.h"
-
 #include "db/RowCounter.h"
 #include "db/SelectBuilder.h"
 #include "db/Sql.h"
