@@ -2,21 +2,23 @@
 
 #include "db/Connection.h"
 #include "db/PageCache.h"
-#include "db/Sql.h"
+#include "db/RecordWriter.h"
+#include "db/RowLocator.h"
+#include "db/TextWidth.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
+
+class QSqlQuery;
+class QSqlRecord;
 
 namespace db {
 
@@ -43,11 +45,15 @@ struct LookupField {
 // from a counter on its own attachment, so that a million patients open and locate at once.
 // Every read is a fresh statement and so sees what other workstations committed.
 //
+// The set keeps the state and the signals; where a row is comes from its RowLocator, and the
+// record being edited, with the statements that store it, from its RecordWriter. Both are
+// plain code over what the set reads and runs for them.
+//
 // Failures return false and leave the text for the error box in lastError(); a record that
 // fails to store stays in editing.
 class RowCounter;
 
-class DataSet : public QObject {
+class DataSet : public QObject, private RowReader {
     Q_OBJECT
 public:
     using Row = std::vector<QVariant>;
@@ -78,7 +84,7 @@ public:
     QStringList keyFields() const;
     void setKeyGenerator(const QString& field, const QString& generator);
     // Columns the database fills itself (a trigger): not required before a store.
-    void setServerSupplied(const QStringList& fields) { serverSupplied_ = fields; }
+    void setServerSupplied(const QStringList& fields) { writer_.setServerSupplied(fields); }
 
     // Restricts the rows to those whose detailFields equal the master's current values, and
     // follows the master as it moves. nullptr unlinks: all rows again.
@@ -122,14 +128,14 @@ public:
     // The rows known to exist. A large result shows its first screen before it is counted:
     // until the count arrives (countChanged), this is how many rows are known so far.
     int recordCount() const;
-    bool isCountKnown() const { return countKnown_; }
+    bool isCountKnown() const { return rows_.countKnown; }
     // Whether recordCount() is only the rows read so far, more following ("1 sur 100+");
     // otherwise an unknown count is the former one, standing until the set is counted anew.
-    bool isCountPartial() const { return countPartial_; }
+    bool isCountPartial() const { return rows_.countPartial; }
     // Whether currentIndex() is the current row's place. A row located far from the start is
     // shown among its neighbours at a guessed place until its place is counted; the rows then
     // move, the current record stays.
-    bool isPositionKnown() const { return positionKnown_; }
+    bool isPositionKnown() const { return rows_.positionKnown; }
     // Counts at once what has not been counted yet, for a move that needs the end.
     bool countNow();
     // While the count is unknown, reads the next page after the known rows; false when no
@@ -139,7 +145,7 @@ public:
     // moving and without counting; invalid when the set is empty.
     bool lastValue(const QString& field, QVariant* value);
     // The row shown as current: the row being inserted while there is one.
-    int currentIndex() const { return state_ == DataSetState::Insert ? insertAt_ : current_; }
+    int currentIndex() const { return state_ == DataSetState::Insert ? insertAt_ : rows_.current; }
     bool isEmpty() const { return recordCount() == 0; }
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
@@ -225,25 +231,12 @@ private:
     void applyCount(int count);
     bool readFirstRows(const QString& select, const QVariantMap& params, int from, int rows,
                        std::vector<Row>* into, QSqlRecord* record = nullptr) const;
-    int currentPage() const;
-    const Row* rowAt(int index) const;
-    bool loadPage(int page) const;
-    bool readPage(int page, int size, std::vector<Row>* into) const;
-    bool readKeyRow(const QVariantMap& key, Row* row) const;
-    int countBefore(const QVariantList& values) const;
-    bool fillPageAround(int index, const Row& row, bool* more);
+    const Row* rowAt(int index) const { return locator_.rowAt(index); }
     void dropPages() const;
-    void loadPageAt(int index, const OrderItem& item, const QVariant& value, const QString& base,
-                    const QVariantMap& params) const;
     bool setCurrent(int index);
     bool leaveEditing();
     bool findPosition(const QVariantMap& key, int hint, int* index, const Row* found = nullptr,
                       const QVariantList& near = {});
-    QVariantList orderValues(const Row& row) const;
-    bool readBeside(const QVariantList& values, bool after, int rows, std::vector<Row>* into) const;
-    int countNear(const QVariantList& values, bool after) const;
-    int guessPosition(const QVariantList& values, int hint) const;
-    bool placeByOrder(const Row& anchor, int hint, int* index, bool learnCount);
     void requestPosition(const QVariantList& values);
     void dropPositionRequest();
     void positionArrived(quint64 ticket, int before);
@@ -251,24 +244,32 @@ private:
     bool positionNow();
     RowCounter* counter();
     QVariantMap keyOf(const Row& row) const;
-    bool rowHasKey(const Row& row, const QVariantMap& key) const;
     QStringList storedFieldNames() const;
-    QString rowCondition(const Row& row, QVariantMap* params, bool* limitOne) const;
     bool startInsert(int at);
     bool writeInsert();
     bool writeUpdate();
     bool rereadFirstPage(int inUse);
     bool resync(const QVariantMap& key, int hint, const QVariantList& near = {});
     QVariant lookupValue(const LookupField& field, const Row& row) const;
-    int columnOf(const QString& field) const;
     void setState(DataSetState state);
     QVariantList masterValues() const;
     void followMaster();
-    bool checkRequired();
-    bool checkWidths();
-    void dropControls();
     bool exec(QSqlQuery& query, const QString& sql, const QVariantMap& params) const;
     bool ensureTransaction();
+
+    // Reading the rows with statements, for the locator.
+    OrderItems orderItems() const override;
+    int columnOf(const QString& field) const override;
+    bool readRows(int from, int rows, bool reversed, std::vector<Row>* into) const override;
+    bool readBeside(const QVariantList& values, bool after, int rows,
+                    std::vector<Row>* into) const override;
+    bool readAnchored(const QVariant& value, bool before, int rows,
+                      std::vector<Row>* into) const override;
+    int countBeside(const QVariantList& values, bool after, int bound) const override;
+    bool readKeyRow(const QVariantMap& key, Row* row, bool* failed) const override;
+    bool readEnd(bool last, QVariant* value) const override;
+    bool countsAtOnce() const override;
+    bool countAll() override { return countNow(); }
 
     Connection* connection_;
     QString table_;
@@ -279,7 +280,6 @@ private:
     QStringList keyFields_;
     QString generatorField_;
     QString generator_;
-    QStringList serverSupplied_;
     DataSet* master_ = nullptr;
     QStringList masterFields_;
     QStringList detailFields_;
@@ -295,26 +295,16 @@ private:
     std::shared_ptr<const TableMetadata> metadata_;
     std::vector<Field> fields_; // the statement's columns, then the lookup fields
     int dbFieldCount_ = 0;
-    bool orderIsUnique_ = false;
-    int count_ = 0;
-    bool countKnown_ = true;
-    bool countPartial_ = false;
+    ResultRows rows_;
     quint64 countTicket_ = 0;
     QPointer<RowCounter> counter_;
-    // A row placed by its order values before its place was counted: where it was put, and
-    // what it is counted by.
-    bool positionKnown_ = true;
     quint64 positionTicket_ = 0;
-    int anchorIndex_ = -1;
-    QVariantList anchorValues_;
-    std::optional<int> deferredCount_; // a count that came before the place it depends on
-    int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;
     mutable PageCache pages_;
+    mutable RowLocator locator_{this, &pages_, &rows_};
     mutable QString readError_;
-    Row buffer_;   // the record being edited or inserted
-    Row original_; // the record as it was read, for the update's WHERE
+    RecordWriter writer_; // the record being edited or inserted
     int insertAt_ = -1;
     int beforeInsert_ = -1;
     bool postAborted_ = false;

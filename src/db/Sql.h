@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/TextWidth.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,22 +61,6 @@ bool nextGeneratorValue(const QSqlDatabase& db, const QString& generator, qint64
 
 // Characters as the database counts them in a UTF8 column (code points, not UTF-16 units).
 qsizetype characterCount(const QString& text);
-
-// How much text a CHAR or VARCHAR column holds, counted as the server checks it: characters
-// for a character set such as UTF8, bytes for NONE and OCTETS, which take the UTF-8 that the
-// connection sends as it comes.
-struct TextWidth {
-    static constexpr int kNone = 0;
-    static constexpr int kOctets = 1;
-    static constexpr int kUtf8 = 4;
-
-    int length = 0; // 0: not a text column, or nothing to check
-    int characterSet = kUtf8;
-
-    bool isLimited() const { return length > 0; }
-    qsizetype count(const QString& text) const;
-    bool fits(const QString& text) const { return !isLimited() || count(text) <= length; }
-};
 
 // A typed search text as a prefix LIKE pattern: the text followed by "%", runs of "%" folded
 // into one. Every other character takes exactly one of the value's, so a pattern needing more
