@@ -35,7 +35,7 @@ const std::vector<AccessRights::Area>& AccessRights::areas() {
         // guarded by the users window alone.
         {DataArea::Utilisateurs,
          {"TB_PROFIL", "TB_PROFIL_TABLE", "TB_UTILISATEUR_PROFIL", "TB_TABLES"},
-         {"TfmUSER", "dxBarButton_ADM"}},
+         {"TfmUSER", "dxBarButton_ADM", "Tfm_Journal_Acces", "dxBarButton_Journal"}},
     };
     return kAreas;
 }

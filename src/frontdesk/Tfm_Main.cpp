@@ -8,6 +8,7 @@
 #include "data/AdminQueries.h"
 #include "data/ConsultationQueries.h"
 #include "data/DatabaseAccounts.h"
+#include "data/JournalQueries.h"
 #include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
@@ -18,6 +19,7 @@
 #include "frontdesk/Tfm_Apropos.h"
 #include "frontdesk/WaitingRoomPage.h"
 #include "management/TfmUSER.h"
+#include "management/Tfm_Journal_Acces.h"
 #include "management/Tfm_Medecin.h"
 #include "management/Tfm_Medicaments.h"
 #include "management/Tfm_Reglement.h"
@@ -258,6 +260,8 @@ void Tfm_Main::act_ExamenCliniqueExecute() {
         billingFrom_ = nullptr;
     };
     window.setOpeners(openers);
+    JournalQueries::patientRead(dm_Medic->con_vireon, patients->value("CODE_PATIENT").toString(),
+                                "Examen clinique (F1)");
     window.exec();
 }
 
@@ -275,6 +279,8 @@ void Tfm_Main::act_DossierPatientExecute() {
         return;
     }
     Tfm_Dossier dossier(dm_Medic);
+    JournalQueries::patientRead(dm_Medic->con_vireon, patients->value("CODE_PATIENT").toString(),
+                                "Dossier patient (F2)");
     dossier.preview(this);
 }
 
@@ -382,6 +388,11 @@ void Tfm_Main::buildRibbon() {
     connection->setText("Redéfinir la connexion à la base de données");
     connect(connection, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_connexionClick);
     database->addWidget(connection);
+    auto* journal = new QToolButton(database);
+    journal->setObjectName("dxBarButton_Journal");
+    journal->setText("Journal des accès");
+    connect(journal, &QToolButton::clicked, this, &Tfm_Main::dxBarButton_JournalClick);
+    database->addWidget(journal);
     QToolBar* update = ribbon->addGroup(admin, "MAJ");
     auto* doctors = new QToolButton(update);
     doctors->setObjectName("dxBarButton2");
@@ -733,6 +744,8 @@ void Tfm_Main::attachDataModule() {
     // An idle workstation is told when the server goes away and comes back.
     connect(dm_Medic, &Tdm_Medic::serverCut, this, &Tfm_Main::showServerCut, Qt::UniqueConnection);
     applyPatientCommands(dm_Medic->patientCommands());
+    connect(dm_Medic->IBCTable_Patient, &db::DataSet::currentChanged, this,
+            &Tfm_Main::journalPatientShown, Qt::UniqueConnection);
     waitingRoom_->attachDataModule();
     payments_->attachDataModule(dm_Medic);
 }
@@ -768,6 +781,9 @@ void Tfm_Main::RzPageControl_Fenetre_PatientChange() {
         pages.focusSearch();
     if (current == PageReglement && pages.loadPayments)
         pages.loadPayments();
+    if (current == PageReglement && dm_Medic)
+        JournalQueries::paymentsShown(dm_Medic->con_vireon, "Gestion des règlements");
+    journalPatientShown();
     const bool patientPage = current == PagePatient || current == PageListePatient;
     if (patientPage) {
         const bool writable = !dm_Medic || !dm_Medic->IBCTable_Patient->isReadOnly();
@@ -917,6 +933,33 @@ void Tfm_Main::dxBarButton_ADMClick() {
         dm_Medic->announceCommands();
         offerByAccessRights();
     }
+}
+
+// The patient page shows a file: each patient shown there is a file read, once per visit.
+void Tfm_Main::journalPatientShown() {
+    const bool shown = dm_Medic && RzPageControl_Fenetre_Patient->currentIndex() == PagePatient &&
+                       dm_Medic->IBCTable_Patient->isActive() &&
+                       !dm_Medic->IBCTable_Patient->isEmpty() &&
+                       dm_Medic->IBCTable_Patient->state() != db::DataSetState::Insert;
+    const QString code =
+        shown ? dm_Medic->IBCTable_Patient->value("CODE_PATIENT").toString() : QString();
+    if (code == journalledPatient_)
+        return;
+    journalledPatient_ = code;
+    if (!code.isEmpty())
+        JournalQueries::patientRead(dm_Medic->con_vireon, code, "Fiche du patient");
+}
+
+// The administrator's, on the patient current here: "qui a consulté ce dossier ?"
+void Tfm_Main::dxBarButton_JournalClick() {
+    if (!dm_Medic)
+        return;
+    db::DataSet* patients = dm_Medic->IBCTable_Patient;
+    const bool current = patients->isActive() && !patients->isEmpty() &&
+                         patients->state() != db::DataSetState::Insert;
+    Tfm_Journal_Acces::execute(dm_Medic->con_vireon,
+                               current ? patients->value("CODE_PATIENT").toString() : QString(),
+                               this);
 }
 
 void Tfm_Main::dxBarButton_AboutClick() {

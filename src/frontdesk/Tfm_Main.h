@@ -114,6 +114,9 @@ private:
     void loadTreatingDoctors(bool ownDoctor);
     void rzcbMedecinChange();
     void warnOfOldBackup();
+    // The access journal: the patient file shown, and the administrator's window of it.
+    void journalPatientShown();
+    void dxBarButton_JournalClick();
 
     void act_ExamenCliniqueExecute();
     void act_DossierPatientExecute();
@@ -165,6 +168,8 @@ private:
 
     PatientFilePage* patientFile_ = nullptr;
     PatientListPage* patientList_ = nullptr;
+    // The patient whose file was last reported read on the patient page; empty off it.
+    QString journalledPatient_;
 };
 
 extern Tfm_Main* fm_Main;
