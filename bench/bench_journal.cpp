@@ -29,7 +29,7 @@ constexpr int kScreenRows = 40;
 constexpr int kBlock = 250000;
 
 const char* const kIndexes[] = {"IX_JOURNAL_DATE", "IX_JOURNAL_PATIENT", "IX_JOURNAL_UTILISATEUR",
-                                "IX_JOURNAL_NATURE"};
+                                "IX_JOURNAL_NATURE", "IX_JOURNAL_UTILISATEUR_NATURE"};
 
 // Five years of a busy practice, oldest first, about one event every 16 seconds: eight users,
 // 100,000 patients (9,000 a year, as their codes number them), reads far more often than
@@ -208,6 +208,8 @@ int main(int argc, char* argv[]) {
         {"patient + user", {"4242/2024", "DR_HADDAD", {}, {}, {}}},
         {"user + kind", {{}, "DR_HADDAD", "IMPRESSION", {}, {}}},
         {"user + kind + period", {{}, "DR_HADDAD", "IMPRESSION", month, monthEnd}},
+        {"user + a kind he never had", {{}, "DR_HADDAD", "ARCHIVAGE", {}, {}}},
+        {"patient + a kind never his", {"4242/2024", {}, "ARCHIVAGE", {}, {}}},
     };
     std::printf("%lld events (last code %lld), first screen of %d rows, median of %d runs\n",
                 events, total.toLongLong(), kScreenRows, kRuns);

@@ -44,6 +44,10 @@ CREATE DESCENDING INDEX IX_JOURNAL_PATIENT ON TB_JOURNAL (CODE_PATIENT, DATE_EVE
 CREATE DESCENDING INDEX IX_JOURNAL_UTILISATEUR ON TB_JOURNAL (UTILISATEUR, DATE_EVENEMENT,
                                                               CODE_JOURNAL);
 CREATE DESCENDING INDEX IX_JOURNAL_NATURE ON TB_JOURNAL (NATURE, DATE_EVENEMENT, CODE_JOURNAL);
+-- A user and a kind of event together: read through the user's index alone, a kind he never
+-- had would walk all his years of events for an empty screen.
+CREATE DESCENDING INDEX IX_JOURNAL_UTILISATEUR_NATURE ON TB_JOURNAL (UTILISATEUR, NATURE,
+                                                                     DATE_EVENEMENT, CODE_JOURNAL);
 
 CREATE EXCEPTION E_JOURNAL_PROTEGE
     'Le journal des accès ne se modifie pas : seule la base y écrit';

@@ -137,15 +137,16 @@ bool loginFailed(db::Connection* connection, const QString& user) {
 db::Statement entries(const Filter& filter) {
     db::Statement statement{kColumns, {}};
     QStringList where;
-    // The leading column of the index the order reads: the first filter given.
-    QString lead;
+    // The leading columns of the index the order reads: a patient's own (his events are
+    // few), else the user's with the kind when both are given, else the one given.
+    QStringList lead;
     auto equal = [&](const QString& column, const QString& param, const QString& value) {
         if (value.trimmed().isEmpty())
             return;
         where << column + " = :" + param;
         statement.params.insert(param, value.trimmed());
-        if (lead.isEmpty())
-            lead = column;
+        if (lead.isEmpty() || (lead == QStringList{"UTILISATEUR DESC"} && column == "NATURE"))
+            lead << column + " DESC";
     };
     equal("CODE_PATIENT", "patient", filter.patient);
     equal("UTILISATEUR", "utilisateur", filter.user);
@@ -160,8 +161,8 @@ db::Statement entries(const Filter& filter) {
     }
     if (!where.isEmpty())
         statement.sql += " WHERE " + where.join(" AND ");
-    statement.sql += " ORDER BY " + (lead.isEmpty() ? QString() : lead + " DESC, ") +
-                     "DATE_EVENEMENT DESC, CODE_JOURNAL DESC";
+    statement.sql +=
+        " ORDER BY " + (lead + QStringList{"DATE_EVENEMENT DESC", "CODE_JOURNAL DESC"}).join(", ");
     return statement;
 }
 
