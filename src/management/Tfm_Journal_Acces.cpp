@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
@@ -90,6 +91,12 @@ Tfm_Journal_Acces::Tfm_Journal_Acces(db::Connection* connection, const QString& 
     grd_Journal = new ui::DataGrid(source_, this);
     grd_Journal->setObjectName("grd_Journal");
     layout->addWidget(grd_Journal, 1);
+    txt_Detail = new QPlainTextEdit(this);
+    txt_Detail->setObjectName("txt_Detail");
+    txt_Detail->setAccessibleName("Détail de l'événement");
+    txt_Detail->setReadOnly(true);
+    txt_Detail->setMaximumHeight(fontMetrics().lineSpacing() * 5);
+    layout->addWidget(txt_Detail);
 
     auto* buttons = new QDialogButtonBox(this);
     btn_Imprimer = buttons->addButton("&Imprimer le dossier", QDialogButtonBox::ActionRole);
@@ -102,6 +109,7 @@ Tfm_Journal_Acces::Tfm_Journal_Acces(db::Connection* connection, const QString& 
     connect(btn_Afficher, &QPushButton::clicked, this, &Tfm_Journal_Acces::btn_AfficherClick);
     connect(btn_Imprimer, &QPushButton::clicked, this, &Tfm_Journal_Acces::btn_ImprimerClick);
     connect(btn_Fermer, &QPushButton::clicked, this, &QDialog::reject);
+    connect(source_, &db::DataSource::dataChange, this, &Tfm_Journal_Acces::showDetail);
     connect(edt_Patient, &QLineEdit::textChanged, this,
             [this](const QString& text) { btn_Imprimer->setEnabled(!text.trimmed().isEmpty()); });
     btn_Imprimer->setEnabled(!patient.trimmed().isEmpty());
@@ -143,10 +151,21 @@ bool Tfm_Journal_Acces::load() {
         return false;
     }
     grd_Journal->setColumns({"DATE_EVENEMENT", "EVENEMENT", "UTILISATEUR", "PROFIL", "POSTE",
-                             "CODE_PATIENT", "TABLE_NOM", "CLE", "DETAIL", "SURVENU"},
+                             "CODE_PATIENT", "TABLE_NOM", "CLE", "SURVENU", "DETAIL"},
                             {"Date", "Événement", "Utilisateur", "Profil", "Poste", "Patient",
-                             "Table", "Clé", "Détail", "Survenu le"});
+                             "Table", "Clé", "Survenu le", "Détail"});
+    // The date whole, and the room left to the detail.
+    QTableView* view = grd_Journal->view();
+    view->horizontalHeader()->setStretchLastSection(true);
+    for (int column : {0, 1, 8})
+        view->resizeColumnToContents(column);
+    showDetail();
     return true;
+}
+
+void Tfm_Journal_Acces::showDetail() {
+    const bool row = events_->isActive() && !events_->isEmpty();
+    txt_Detail->setPlainText(row ? events_->value("DETAIL").toString() : QString());
 }
 
 void Tfm_Journal_Acces::btn_AfficherClick() {

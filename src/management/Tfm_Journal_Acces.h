@@ -13,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
 class QTextDocument;
@@ -65,8 +66,12 @@ public:
     QPushButton* btn_Imprimer = nullptr;
     QPushButton* btn_Fermer = nullptr;
     ui::DataGrid* grd_Journal = nullptr;
+    // The current event's detail whole: the grid's cell shows its beginning only.
+    QPlainTextEdit* txt_Detail = nullptr;
 
 private:
+    void showDetail();
+
     db::Connection* connection_;
     db::DataSet* events_ = nullptr;
     db::DataSource* source_ = nullptr;
