@@ -10,6 +10,7 @@
 #include "db/DataSet.h"
 #include "db/Sql.h"
 #include "management/TfmUSER.h"
+#include "management/Tfm_Journal_Acces.h"
 #include "management/Tfm_Medecin.h"
 #include "management/Tfm_Medicaments.h"
 #include "management/Tfm_Reglement.h"
@@ -299,9 +300,10 @@ void TestAccessRights::everyGuardedObjectExists() {
     Tfm_Medicaments catalogue(module);
     Tfm_Medecin doctors(module);
     TfmUSER users(module);
+    Tfm_Journal_Acces journal(module->con_vireon, QString());
     const QList<QObject*> windows{desk_.window(), &consultation, &prescription, &printout,
                                   &appointment,   &analyses,     &billing,      &catalogue,
-                                  &doctors,       &users};
+                                  &doctors,       &users,        &journal};
     for (const AccessRights::Area& area : AccessRights::areas())
         for (const QString& name : area.objects) {
             const bool found = std::any_of(windows.begin(), windows.end(), [&](QObject* window) {

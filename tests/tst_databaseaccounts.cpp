@@ -44,6 +44,11 @@ private slots:
     void deadWorkstationRowsGoAtConnection();
     void rowsOfAServerThatDiedGo();
     void paymentJournalledUnderTheAccount();
+    void journalIsNobodysToRewrite_data();
+    void journalIsNobodysToRewrite();
+    void paymentChangeJournalledWithOldAndNew_data();
+    void paymentChangeJournalledWithOldAndNew();
+    void archiveByTheServerAdministratorOnly();
     void upgradeFromTheCommandLine();
     void nightlyBackupOfAGuardedDatabase();
     void takeoverOfASharedLoginsDatabase();
@@ -525,6 +530,152 @@ void TestDatabaseAccounts::paymentJournalledUnderTheAccount() {
     QVERIFY2(error.contains("journal de caisse"), qPrintable(error));
 }
 
+// Every profile reads and reports through the procedure; none changes a journal row, not
+// even the administrator, whose RDB$ADMIN holds every right the server grants.
+void TestDatabaseAccounts::journalIsNobodysToRewrite_data() {
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("allowed");
+    for (const QString who : {"SECRETAIRE", "MEDECIN", "ADMINISTRATEUR"}) {
+        const QByteArray tag = who.toLatin1();
+        QTest::newRow(tag + " inserts")
+            << who
+            << "INSERT INTO TB_JOURNAL (CODE_JOURNAL, DATE_EVENEMENT, UTILISATEUR, NATURE) "
+               "VALUES (GEN_ID(GEN_TB_JOURNAL_ID, 1), CURRENT_TIMESTAMP, 'PERSONNE', "
+               "'CONNEXION')"
+            << false;
+        QTest::newRow(tag + " changes")
+            << who << "UPDATE TB_JOURNAL SET UTILISATEUR = 'PERSONNE'" << false;
+        QTest::newRow(tag + " deletes") << who << "DELETE FROM TB_JOURNAL" << false;
+        QTest::newRow(tag + " deletes as an archive would")
+            << who
+            << "EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', "
+               "'JOURNAL_ARCHIVE_AVANT', '2100-01-01'); DELETE FROM TB_JOURNAL; END"
+            << false;
+        QTest::newRow(tag + " reports a read")
+            << who
+            << "EXECUTE PROCEDURE P_JOURNAL_LECTURE('CONSULTATION', 'TB_PATIENT', '77/2026', "
+               "'77/2026', 'Fiche du patient', NULL)"
+            << true;
+        QTest::newRow(tag + " passes a change off as a read")
+            << who
+            << "EXECUTE PROCEDURE P_JOURNAL_LECTURE('SUPPRESSION', 'TB_PATIENT', '77/2026', "
+               "'77/2026', NULL, NULL)"
+            << false;
+        if (who != "ADMINISTRATEUR")
+            QTest::newRow(tag + " writes through the triggers' procedure")
+                << who
+                << "EXECUTE PROCEDURE P_JOURNAL_ECRIRE('SUPPRESSION', 'TB_PATIENT', '77/2026', "
+                   "'77/2026', NULL, NULL)"
+                << false;
+        QTest::newRow(tag + " reads")
+            << who << "SELECT * FROM TB_JOURNAL" << (who == "ADMINISTRATEUR");
+    }
+}
+
+void TestDatabaseAccounts::journalIsNobodysToRewrite() {
+    QFETCH(QString, who);
+    QFETCH(QString, statement);
+    QFETCH(bool, allowed);
+    auto connection = login(who);
+    QVERIFY2(connection->isOpen(), qPrintable(connection->lastError()));
+    QVariant before;
+    QString error;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_JOURNAL WHERE UTILISATEUR <> "
+                                     "'PERSONNE'",
+                                     {}, &before, &error));
+    const bool ran = connection->beginTransaction() && connection->exec(statement, {}, &error) &&
+                     connection->commit();
+    if (!ran && error.isEmpty())
+        error = connection->lastError();
+    connection->rollback();
+    QVERIFY2(ran == allowed, qPrintable(error));
+    QVariant after;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_JOURNAL WHERE UTILISATEUR <> "
+                                     "'PERSONNE'",
+                                     {}, &after, &error));
+    QVERIFY(after.toLongLong() >= before.toLongLong());
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_JOURNAL WHERE UTILISATEUR = "
+                                     "'PERSONNE'",
+                                     {}, &after, &error));
+    QCOMPARE(after.toInt(), 0);
+}
+
+// A payment changed by hand, as with isql-fb, under each profile's own account: the
+// journal names him and says what the amount was and became.
+void TestDatabaseAccounts::paymentChangeJournalledWithOldAndNew_data() {
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<int>("amount");
+    QTest::newRow("secretary") << "SECRETAIRE" << 300;
+    QTest::newRow("doctor") << "MEDECIN" << 450;
+    QTest::newRow("administrator") << "ADMINISTRATEUR" << 1200;
+}
+
+void TestDatabaseAccounts::paymentChangeJournalledWithOldAndNew() {
+    QFETCH(QString, who);
+    QFETCH(int, amount);
+    QString error;
+    QVariant bill;
+    QVERIFY2(
+        adminConnection_->scalar("SELECT MAX(CODE_SUIVI_REG) FROM TB_SUIVI_REG", {}, &bill, &error),
+        qPrintable(error));
+    QVERIFY2(!bill.isNull(), "no bill to pay");
+    QVariant old;
+    QVERIFY(adminConnection_->scalar("SELECT CAST(VERSEMENT AS NUMERIC(18, 4)) FROM "
+                                     "TB_SUIVI_REG WHERE CODE_SUIVI_REG = :b",
+                                     {{"b", bill}}, &old, &error));
+    auto connection = login(who);
+    QVERIFY2(connection->isOpen(), qPrintable(connection->lastError()));
+    QVERIFY2(connection->exec("UPDATE TB_SUIVI_REG SET VERSEMENT = :v WHERE CODE_SUIVI_REG = :b",
+                              {{"v", amount}, {"b", bill}}, &error),
+             qPrintable(error));
+    QVariant row;
+    QVERIFY(adminConnection_->scalar(
+        "SELECT FIRST 1 UTILISATEUR || '|' || PROFIL || '|' || NATURE || '|' || DETAIL FROM "
+        "TB_JOURNAL WHERE TABLE_NOM = 'TB_SUIVI_REG' AND CLE = :b ORDER BY CODE_JOURNAL DESC",
+        {{"b", bill.toString()}}, &row, &error));
+    const QString account = who == "ADMINISTRATEUR" ? who : users_.at(who);
+    QCOMPARE(row.toString(),
+             account + '|' + who + "|MODIFICATION|VERSEMENT : " +
+                 (old.isNull() ? QString("(vide)") : QString::number(old.toDouble(), 'f', 4)) +
+                 " → " + QString::number(amount) + ".0000");
+}
+
+// The archive is the server's administrator's: the journal lets him, and no one else, delete
+// what is older than the date the archive names, once a proved backup holds it.
+void TestDatabaseAccounts::archiveByTheServerAdministratorOnly() {
+    QString error;
+    QVariant total;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_JOURNAL", {}, &total, &error));
+    QVERIFY(total.toLongLong() > 0);
+    QTemporaryDir backups;
+    const QString file = backups.filePath("journal.fbk");
+    qint64 moved = 0;
+    // The administrator of the practice holds RDB$ADMIN, not the server: refused.
+    db::ConnectionParams practiceAdmin = admin_;
+    practiceAdmin.user = "ADMINISTRATEUR";
+    practiceAdmin.password = "admin";
+    QVERIFY(!AdminTool::archiveJournal(practiceAdmin, true, QDate::currentDate().addDays(1), file,
+                                       &moved, &error));
+    QVariant still;
+    QVERIFY(adminConnection_->scalar("SELECT COUNT(*) FROM TB_JOURNAL", {}, &still, &error));
+    QVERIFY(still.toLongLong() >= total.toLongLong());
+
+    QVERIFY2(AdminTool::archiveJournal(admin_, true, QDate::currentDate().addDays(1), file, &moved,
+                                       &error),
+             qPrintable(error));
+    QVERIFY(moved >= total.toLongLong());
+    QVERIFY(QFileInfo(file).size() > 0);
+    QVariant left;
+    QVERIFY(adminConnection_->scalar("SELECT LIST(NATURE) FROM TB_JOURNAL", {}, &left, &error));
+    QCOMPARE(left.toString(), QString("ARCHIVAGE"));
+    QVERIFY(adminConnection_->scalar("SELECT UTILISATEUR || ' ' || DETAIL FROM TB_JOURNAL", {},
+                                     &left, &error));
+    QVERIFY2(left.toString().startsWith(admin_.user.toUpper() + ' ' + QString::number(moved)) &&
+                 left.toString().endsWith(file),
+             qPrintable(left.toString()));
+}
+
 // As the server's administrator runs it: accounts for the users that have none, their
 // temporary passwords printed once.
 void TestDatabaseAccounts::upgradeFromTheCommandLine() {
@@ -751,6 +902,11 @@ void TestDatabaseAccounts::takeoverOfASharedLoginsDatabase() {
         row = row.section('|', 0, 1) + "||" + row.section('|', 3);
     QCOMPARE(after.take("TB_UTILISATEURS"), users);
     before.remove("TB_UTILISATEUR_COMPTE");
+    // The copy keeps every event; the accounts' set-up after it adds its own.
+    const QStringList eventsBefore = before.take("TB_JOURNAL");
+    const QStringList eventsAfter = after.take("TB_JOURNAL");
+    for (const QString& event : eventsBefore)
+        QVERIFY2(eventsAfter.contains(event), qPrintable(event));
     QCOMPARE(after, before);
 
     auto shared = connectAs(DatabaseLogin::user(), DatabaseLogin::password(), {}, database);

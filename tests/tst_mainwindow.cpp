@@ -375,9 +375,15 @@ void TestMainWindow::passwordChangeOfAUserRemovedMeanwhile() {
 // before any page or command is offered.
 void TestMainWindow::activationStopsWithoutAProfile() {
     desk_.window();
-    // The user list's views name the column too.
+    // The user list's views name the column too, and so do the access journal's writer and
+    // the profiles' trigger.
     VERIFY_SQL(desk_.sql(), "DROP VIEW V_MON_COMPTE");
     VERIFY_SQL(desk_.sql(), "DROP VIEW V_UTILISATEURS");
+    VERIFY_SQL(desk_.sql(), "DROP TRIGGER TB_PROFIL_TRACE");
+    VERIFY_SQL(desk_.sql(),
+               "ALTER PROCEDURE P_JOURNAL_ECRIRE (NATURE VARCHAR(16), TABLE_NOM VARCHAR(31), "
+               "CLE VARCHAR(100), CODE_PATIENT VARCHAR(9), DETAIL VARCHAR(4000), SURVENU "
+               "TIMESTAMP) AS BEGIN END");
     VERIFY_SQL(desk_.sql(), "ALTER TABLE TB_PROFIL ALTER NOM_PROFIL TO NOM_PROFIL_ANCIEN");
     ModalAnswerer answers;
     answers.answer("OK");

@@ -42,6 +42,10 @@ const char* const kUsage =
     "      inscrite dans la base ; un FICHIER existant n'est remplacé que par une sauvegarde\n"
     "      vérifiée ; chaque sauvegarde, réussie ou non, est notée dans le journal du\n"
     "      système (vireon-backup)\n"
+    "  vireon-admin archive BASE --before AAAA-MM-JJ --to FICHIER\n"
+    "      sort du journal des accès les événements antérieurs à la date : sauvegarde\n"
+    "      vérifiée de la base dans FICHIER, puis suppression de ces événements ; l'archivage\n"
+    "      est lui-même inscrit au journal\n"
     "  vireon-admin restore FICHIER BASE [--replace]\n"
     "      refuse une base ouverte par quelqu'un ; ne remplace une base existante qu'avec\n"
     "      --replace\n"
@@ -99,6 +103,11 @@ const QList<Grammar>& grammars() {
         {"backup",
          {"DATABASE", "FILE"},
          {"--db-password", "--server-user", "--server-password", "--credentials"},
+         {}},
+        {"archive",
+         {"DATABASE"},
+         {"--before", "--to", "--db-password", "--server-user", "--server-password",
+          "--credentials"},
          {}},
         {"restore",
          {"FILE", "DATABASE"},
@@ -445,6 +454,62 @@ bool AdminTool::guard(db::Connection& connection, const QMap<QString, QString>& 
            DatabaseAccounts::accountsForUsers(&connection, passwords, issued, skipped, error);
 }
 
+bool AdminTool::archiveJournal(const db::ConnectionParams& login, bool asServerAdministrator,
+                               const QDate& before, const QString& file, qint64* moved,
+                               QString* error) {
+    *moved = 0;
+    db::Connection connection(QUuid::createUuid().toString());
+    const QDateTime limit = before.startOfDay();
+    QVariant count;
+    QVariant highest;
+    auto open = [&] {
+        return asServerAdministrator ? openAsServerAdministrator(connection, login, error)
+                                     : openPractice(connection, login, error);
+    };
+    if (!open() ||
+        !connection.scalar("SELECT COUNT(*) FROM TB_JOURNAL WHERE DATE_EVENEMENT < :avant",
+                           {{"avant", limit}}, &count, error) ||
+        !connection.scalar("SELECT MAX(CODE_JOURNAL) FROM TB_JOURNAL WHERE DATE_EVENEMENT < "
+                           ":avant",
+                           {{"avant", limit}}, &highest, error))
+        return false;
+    // The backup holds every event it is about to lose, and proves it by a trial restore. gbak
+    // cannot reach a file that this process holds embedded: the connection waits closed.
+    connection.close();
+    Backup::Contents proved;
+    if (!Backup::backup(login, file, &proved, error) || !open())
+        return false;
+    if (proved.rows.value("TB_JOURNAL") < count.toLongLong()) {
+        *error = QStringLiteral("La sauvegarde %1 ne contient pas les événements à archiver : "
+                                "rien n'est supprimé")
+                     .arg(file);
+        return false;
+    }
+    const QString detail = QStringLiteral("%1 événement(s) antérieur(s) au %2 archivé(s) dans %3")
+                               .arg(count.toLongLong())
+                               .arg(before.toString("dd/MM/yyyy"), file);
+    QVariant ignored;
+    // The journal's own trigger lets this transaction, and no other, delete rows older than
+    // the date it names; a row added meanwhile is newer than the backup and stays.
+    const bool done = connection.transact(
+        [&] {
+            return connection.scalar("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', "
+                                     "'JOURNAL_ARCHIVE_AVANT', :avant) FROM RDB$DATABASE",
+                                     {{"avant", limit.toString("yyyy-MM-dd HH:mm:ss")}}, &ignored,
+                                     error) &&
+                   connection.exec("DELETE FROM TB_JOURNAL WHERE DATE_EVENEMENT < :avant AND "
+                                   "CODE_JOURNAL <= :dernier",
+                                   {{"avant", limit}, {"dernier", highest.toLongLong()}}, error) &&
+                   connection.exec("EXECUTE PROCEDURE P_JOURNAL_ECRIRE('ARCHIVAGE', "
+                                   "'TB_JOURNAL', NULL, NULL, :detail, NULL)",
+                                   {{"detail", detail}}, error);
+        },
+        error);
+    if (done)
+        *moved = count.toLongLong();
+    return done;
+}
+
 bool AdminTool::create(const db::ConnectionParams& params, const QString& adminPassword,
                        QString* error, bool guarded) {
     const bool embedded = params.server.trimmed().isEmpty();
@@ -724,6 +789,19 @@ int AdminTool::run(const QStringList& args) {
                                 .arg(recorded ? QString()
                                               : QStringLiteral(" (base antérieure, "
                                                                "non inscrite)")));
+    } else if (command == "archive") {
+        const QDate before = QDate::fromString(call.value("--before"), Qt::ISODate);
+        if (!before.isValid())
+            return usage(QStringLiteral("--before attend une date AAAA-MM-JJ"));
+        if (call.value("--to").isEmpty())
+            return usage(missing("--to"));
+        const QString file = QFileInfo(call.value("--to")).absoluteFilePath();
+        qint64 moved = 0;
+        ok = archiveJournal(guarded ? admin : params, guarded, before, file, &moved, &error);
+        if (ok)
+            out_ << QStringLiteral("Journal archivé : %1 événement(s) antérieur(s) au %2 dans %3\n")
+                        .arg(moved)
+                        .arg(before.toString("dd/MM/yyyy"), file);
     } else if (command == "restore") {
         Backup::Contents restored;
         // Restored by the server's administrator, the database is his.

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 
+#include <QDate>
 #include <QStringList>
 #include <QTextStream>
 
@@ -47,6 +48,13 @@ public:
                       QStringList* issued, QStringList* skipped, QString* error);
     static bool addUser(const QSqlDatabase& db, const QString& name, const QString& password,
                         const QString& profile, QString* error);
+    // Moves the access journal's events dated before `before` out of the live database: a
+    // proved backup into file first (it holds them, with the rest), then they are deleted,
+    // and the archive is itself an event. login: the database's owner or the server's
+    // administrator, the only ones the journal lets delete, and only what is that old.
+    static bool archiveJournal(const db::ConnectionParams& login, bool asServerAdministrator,
+                               const QDate& before, const QString& file, qint64* moved,
+                               QString* error);
 
 private:
     int usage(const QString& problem);

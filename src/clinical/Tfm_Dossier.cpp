@@ -1,5 +1,6 @@
 #include "clinical/Tfm_Dossier.h"
 
+#include "data/JournalQueries.h"
 #include "data/ReportQueries.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
@@ -353,5 +354,12 @@ void Tfm_Dossier::preview(QWidget* parent, const db::DataSet* patient) {
         page(running), [&](QPrinter* printer) { render(&document, printer, running); }, parent);
     dialog.setWindowTitle("Aperçu avant impression");
     dialog.showOnlyPrinting();
+    const QString code = shared->value("CODE_PATIENT").toString();
+    connect(&dialog, &ui::PrintPreview::printRequested, [this, code] {
+        JournalQueries::patientPrinted(dm_->con_vireon, code, "Dossier patient", false);
+    });
+    connect(&dialog, &ui::PrintPreview::pdfExported, [this, code] {
+        JournalQueries::patientPrinted(dm_->con_vireon, code, "Dossier patient", true);
+    });
     dialog.exec();
 }

@@ -1,6 +1,7 @@
 #include "clinical/Tfm_Print_Ordonnance.h"
 
 #include "clinical/ConsultationContext.h"
+#include "data/JournalQueries.h"
 #include "data/ObjectNames.h"
 #include "data/ReportQueries.h"
 #include "data/Tdm_Medic.h"
@@ -208,5 +209,12 @@ void Tfm_Print_Ordonnance::preview(QWidget* parent) {
     ui::PrintPreview dialog(
         page(), [this](QPrinter* printer) { render(printer); }, parent);
     dialog.setWindowTitle("Aperçu avant impression");
+    const QString code = context_->patient()->value("CODE_PATIENT").toString();
+    connect(&dialog, &ui::PrintPreview::printRequested, [this, code] {
+        JournalQueries::patientPrinted(IBCQuery1->connection(), code, "Ordonnance", false);
+    });
+    connect(&dialog, &ui::PrintPreview::pdfExported, [this, code] {
+        JournalQueries::patientPrinted(IBCQuery1->connection(), code, "Ordonnance", true);
+    });
     dialog.exec();
 }

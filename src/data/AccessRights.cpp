@@ -36,7 +36,8 @@ const std::vector<AccessRights::Area>& AccessRights::areas() {
         // guarded by the users window alone.
         {DataArea::Utilisateurs,
          {"TB_PROFIL", "TB_PROFIL_TABLE", "TB_UTILISATEUR_PROFIL", "TB_TABLES"},
-         {names::TfmUSER, names::dxBarButton_ADM}},
+         {names::TfmUSER, names::dxBarButton_ADM, names::Tfm_Journal_Acces,
+          names::dxBarButton_Journal}},
     };
     return kAreas;
 }

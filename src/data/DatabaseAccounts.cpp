@@ -30,6 +30,9 @@ const char* const kReadByAll[] = {"TB_PROFIL",         "TB_TABLES",      "TB_PRO
 const char* const kWorkstations = "TB_INFO_PC";
 const char* const kWorkstationProcedures[] = {"P_POSTE_UTILISATEUR", "P_POSTES_DISPARUS"};
 const char* const kPasswordChosen = "P_MOT_DE_PASSE_CHOISI";
+// Every profile reports what it reads to the access journal, through this procedure only:
+// the journal itself is the administrator's to read, and no role's to write.
+const char* const kJournalRead = "P_JOURNAL_LECTURE";
 // The users' table goes with the users' area for the database. The application leaves it
 // out of that area so that everyone changes his own password; here that goes through the
 // account, and the table holds no password.
@@ -156,6 +159,7 @@ std::set<Privilege> roleRights(const std::map<int, std::pair<bool, bool>>& flags
     for (const char* procedure : kWorkstationProcedures)
         rights.insert({'X', procedure});
     rights.insert({'X', kPasswordChosen});
+    rights.insert({'X', kJournalRead});
     for (const AccessRights::Area& area : AccessRights::areas()) {
         const auto found = flags.find(static_cast<int>(area.area));
         const bool read = found != flags.end() && found->second.first;

@@ -14,8 +14,9 @@ VIREON_OBJECT_NAME(TabSheet_SalleAttente);             // page "GESTION DES REND
 VIREON_OBJECT_NAME(TabSheet_Reg);                      // page "GESTION DES REGLEMENTS"
 VIREON_OBJECT_NAME(dxBarLargeButton_Liste_Patient);    // ribbon "Liste des patients"
 VIREON_OBJECT_NAME(dxBarLargeButton_Liste_Medicament); // ribbon "Liste des médicaments"
-VIREON_OBJECT_NAME(dxBarButton2);                      // ribbon "Médecins"
-VIREON_OBJECT_NAME(dxBarButton_ADM);                   // ribbon "Utilisateurs"
+VIREON_OBJECT_NAME(dxBarButton2);                      // ribbon "Gestion des médecins"
+VIREON_OBJECT_NAME(dxBarButton_ADM);                   // ribbon "Gestion des utilisateurs"
+VIREON_OBJECT_NAME(dxBarButton_Journal);               // ribbon "Journal des accès"
 VIREON_OBJECT_NAME(RzSizePanel2);                      // the side panel of the waiting list
 VIREON_OBJECT_NAME(RzTB_RDV);                          // the list page's appointment bar
 VIREON_OBJECT_NAME(act_Rechercher);                    // "Nom patient"
@@ -39,6 +40,7 @@ VIREON_OBJECT_NAME(Tfm_Reglement);        // the bill of a consultation
 VIREON_OBJECT_NAME(Tfm_Medicaments);      // the medicines catalogue
 VIREON_OBJECT_NAME(Tfm_Medecin);          // "Interface Médecin"
 VIREON_OBJECT_NAME(TfmUSER);              // "GESTION DES UTILISATEURS"
+VIREON_OBJECT_NAME(Tfm_Journal_Acces);    // "Journal des accès"
 
 } // namespace names
 

@@ -24,6 +24,7 @@ const char* const kScripts[] = {
     ":/schema/005_payment_journal.sql",
     ":/schema/006_doctor_account.sql",
     ":/schema/007_backups_and_workstations.sql",
+    ":/schema/008_access_journal.sql",
 };
 } // namespace
 

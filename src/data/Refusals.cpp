@@ -58,7 +58,7 @@ constexpr Column kTables[] = {
     {"TB_FACTURE_REGLEE", "les factures"},     {"TB_MEDECIN", "la liste des médecins"},
     {"TB_UTILISATEURS", "les utilisateurs"},   {"TB_PROFIL", "les profils"},
     {"TB_PROFIL_TABLE", "les droits d'accès"}, {"TB_UTILISATEUR_PROFIL", "les utilisateurs"},
-    {"TB_VERSEMENT", "le journal de caisse"},
+    {"TB_VERSEMENT", "le journal de caisse"},  {"TB_JOURNAL", "le journal des accès"},
 };
 
 // What a foreign key means in both directions: a row that names a missing one, and a row that

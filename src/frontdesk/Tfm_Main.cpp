@@ -8,6 +8,7 @@
 #include "data/AdminQueries.h"
 #include "data/ConsultationQueries.h"
 #include "data/DatabaseAccounts.h"
+#include "data/JournalQueries.h"
 #include "data/ObjectNames.h"
 #include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
@@ -19,6 +20,7 @@
 #include "frontdesk/Tfm_Apropos.h"
 #include "frontdesk/WaitingRoomPage.h"
 #include "management/TfmUSER.h"
+#include "management/Tfm_Journal_Acces.h"
 #include "management/Tfm_Medecin.h"
 #include "management/Tfm_Medicaments.h"
 #include "management/Tfm_Reglement.h"
@@ -243,6 +245,8 @@ void Tfm_Main::act_ExamenCliniqueExecute() {
         billingFrom_ = nullptr;
     };
     window.setOpeners(openers);
+    JournalQueries::patientRead(dm_->con_vireon, patients->value("CODE_PATIENT").toString(),
+                                "Examen clinique (F1)");
     window.exec();
 }
 
@@ -260,6 +264,8 @@ void Tfm_Main::act_DossierPatientExecute() {
         return;
     }
     Tfm_Dossier dossier(dm_);
+    JournalQueries::patientRead(dm_->con_vireon, patients->value("CODE_PATIENT").toString(),
+                                "Dossier patient (F2)");
     dossier.preview(this);
 }
 
@@ -339,6 +345,8 @@ void Tfm_Main::buildRibbon() {
             {admin, "Base de données", "dxBarButton_connexion",
              "Redéfinir la connexion à la base de données", nullptr,
              [this] { dxBarButton_connexionClick(); }},
+            {admin, "Base de données", names::dxBarButton_Journal, "Journal des accès", nullptr,
+             [this] { dxBarButton_JournalClick(); }},
             {admin, "MAJ", names::dxBarButton2, "Gestion des médecins", nullptr,
              [this] { dxBarButton2Click(); }},
         });
@@ -712,6 +720,8 @@ void Tfm_Main::attachDataModule() {
     // An idle workstation is told when the server goes away and comes back.
     connect(dm_, &Tdm_Medic::serverCut, this, &Tfm_Main::showServerCut, Qt::UniqueConnection);
     applyPatientCommands(dm_->patientCommands());
+    connect(dm_->IBCTable_Patient, &db::DataSet::currentChanged, this,
+            &Tfm_Main::journalPatientShown, Qt::UniqueConnection);
     waitingRoom_->attachDataModule();
     payments_->attachDataModule(dm_);
 }
@@ -743,8 +753,11 @@ void Tfm_Main::RzPageControl_Fenetre_PatientChange() {
         emit waitingRoomOpened();
     if (current == PageListePatient)
         patientList_->focusSearch();
-    if (current == PageReglement)
+    if (current == PageReglement) {
         payments_->load();
+        JournalQueries::paymentsShown(dm_->con_vireon, "Gestion des règlements");
+    }
+    journalPatientShown();
     const bool patientPage = current == PagePatient || current == PageListePatient;
     if (patientPage) {
         const bool writable = !dm_ || !dm_->IBCTable_Patient->isReadOnly();
@@ -893,6 +906,31 @@ void Tfm_Main::dxBarButton_ADMClick() {
         dm_->announceCommands();
         offerByAccessRights();
     }
+}
+
+// The patient page shows a file: each patient shown there is a file read, once per visit.
+void Tfm_Main::journalPatientShown() {
+    const bool shown = dm_ && RzPageControl_Fenetre_Patient->currentIndex() == PagePatient &&
+                       dm_->IBCTable_Patient->isActive() && !dm_->IBCTable_Patient->isEmpty() &&
+                       dm_->IBCTable_Patient->state() != db::DataSetState::Insert;
+    const QString code =
+        shown ? dm_->IBCTable_Patient->value("CODE_PATIENT").toString() : QString();
+    if (code == journalledPatient_)
+        return;
+    journalledPatient_ = code;
+    if (!code.isEmpty())
+        JournalQueries::patientRead(dm_->con_vireon, code, "Fiche du patient");
+}
+
+// The administrator's, on the patient current here: "qui a consulté ce dossier ?"
+void Tfm_Main::dxBarButton_JournalClick() {
+    if (!dm_)
+        return;
+    db::DataSet* patients = dm_->IBCTable_Patient;
+    const bool current = patients->isActive() && !patients->isEmpty() &&
+                         patients->state() != db::DataSetState::Insert;
+    Tfm_Journal_Acces::execute(
+        dm_->con_vireon, current ? patients->value("CODE_PATIENT").toString() : QString(), this);
 }
 
 void Tfm_Main::dxBarButton_AboutClick() {

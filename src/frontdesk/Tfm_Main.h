@@ -113,6 +113,9 @@ private:
     void loadTreatingDoctors(bool ownDoctor);
     void rzcbMedecinChange();
     void warnOfOldBackup();
+    // The access journal: the patient file shown, and the administrator's window of it.
+    void journalPatientShown();
+    void dxBarButton_JournalClick();
 
     void act_ExamenCliniqueExecute();
     void act_DossierPatientExecute();
@@ -167,4 +170,6 @@ private:
 
     PatientFilePage* patientFile_ = nullptr;
     PatientListPage* patientList_ = nullptr;
+    // The patient whose file was last reported read on the patient page; empty off it.
+    QString journalledPatient_;
 };

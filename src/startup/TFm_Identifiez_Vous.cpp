@@ -3,6 +3,7 @@
 #include "common/PasswordHash.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
+#include "data/JournalQueries.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
@@ -435,6 +436,7 @@ bool TFm_Identifiez_Vous::reconnectShared(QString* error) {
 }
 
 void TFm_Identifiez_Vous::refusePassword() {
+    JournalQueries::loginFailed(dm_->con_vireon, RzComboBox_User->currentText());
     RzEdit_MotdePasse->clear();
     ui::showMessage(this, ui::MessageKind::Error, "Mot de passe invalide !", ui::MessageButton::Ok);
     RzEdit_MotdePasse->setFocus();
@@ -539,6 +541,7 @@ void TFm_Identifiez_Vous::BOKClick() {
     if (!UserQueries::removeDeadWorkstations(dm_->con_vireon, &error, dm_->guarded) ||
         !UserQueries::labelWorkstation(dm_->con_vireon, User_name, &error))
         ui::showError(this, error);
+    JournalQueries::loggedIn(dm_->con_vireon);
 
     RzCheckBox_MemoClick();
 

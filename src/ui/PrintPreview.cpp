@@ -210,6 +210,10 @@ PrintPreview::PrintPreview(const PageSetup& page, Render render, QWidget* parent
     exportAction_->setToolTip("Exporter en PDF");
     connect(exportAction_, &QAction::triggered, this, &PrintPreview::exportPdfExecute);
     if (auto* bar = findChild<QToolBar*>()) {
+        // Printing is the dialog's last command.
+        if (!bar->actions().isEmpty())
+            connect(bar->actions().last(), &QAction::triggered, this,
+                    &PrintPreview::printRequested);
         bar->addAction(exportAction_);
         // The dialog's own two fields carry no name: the zoom, and the page shown "1 / 2".
         for (auto* zoom : bar->findChildren<QComboBox*>())
@@ -312,7 +316,10 @@ void PrintPreview::exportPdfExecute() {
 }
 
 bool PrintPreview::exportPdfTo(const QString& path, QString* error) {
-    return exportPdf(printer_->pageLayout(), documentName_, render_, path, error);
+    if (!exportPdf(printer_->pageLayout(), documentName_, render_, path, error))
+        return false;
+    emit pdfExported(path);
+    return true;
 }
 
 } // namespace ui

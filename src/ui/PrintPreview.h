@@ -78,6 +78,12 @@ public:
     // Leaves printing and its export as the tool bar's only commands, with the page shown.
     void showOnlyPrinting();
 
+signals:
+    // The user asked for the printer, or a PDF file was written: a printout of a patient's
+    // data leaves a trace in the access journal.
+    void printRequested();
+    void pdfExported(const QString& path);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
