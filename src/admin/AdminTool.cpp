@@ -12,6 +12,7 @@
 #include "data/AdminQueries.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
+#include "data/JournalQueries.h"
 #include "data/PracticeSchema.h"
 #include "db/FirebirdFile.h"
 
@@ -460,18 +461,13 @@ bool AdminTool::archiveJournal(const db::ConnectionParams& login, bool asServerA
     *moved = 0;
     db::Connection connection(QUuid::createUuid().toString());
     const QDateTime limit = before.startOfDay();
-    QVariant count;
-    QVariant highest;
+    qint64 count = 0;
+    qint64 highest = 0;
     auto open = [&] {
         return asServerAdministrator ? openAsServerAdministrator(connection, login, error)
                                      : openPractice(connection, login, error);
     };
-    if (!open() ||
-        !connection.scalar("SELECT COUNT(*) FROM TB_JOURNAL WHERE DATE_EVENEMENT < :avant",
-                           {{"avant", limit}}, &count, error) ||
-        !connection.scalar("SELECT MAX(CODE_JOURNAL) FROM TB_JOURNAL WHERE DATE_EVENEMENT < "
-                           ":avant",
-                           {{"avant", limit}}, &highest, error))
+    if (!open() || !JournalQueries::eventsBefore(&connection, limit, &count, &highest, error))
         return false;
     // The backup holds every event it is about to lose, and proves it by a trial restore. gbak
     // cannot reach a file that this process holds embedded: the connection waits closed.
@@ -479,34 +475,19 @@ bool AdminTool::archiveJournal(const db::ConnectionParams& login, bool asServerA
     Backup::Contents proved;
     if (!Backup::backup(login, file, &proved, error) || !open())
         return false;
-    if (proved.rows.value("TB_JOURNAL") < count.toLongLong()) {
+    if (proved.rows.value("TB_JOURNAL") < count) {
         *error = QStringLiteral("La sauvegarde %1 ne contient pas les événements à archiver : "
                                 "rien n'est supprimé")
                      .arg(file);
         return false;
     }
     const QString detail = QStringLiteral("%1 événement(s) antérieur(s) au %2 archivé(s) dans %3")
-                               .arg(count.toLongLong())
+                               .arg(count)
                                .arg(before.toString("dd/MM/yyyy"), file);
-    QVariant ignored;
-    // The journal's own trigger lets this transaction, and no other, delete rows older than
-    // the date it names; a row added meanwhile is newer than the backup and stays.
-    const bool done = connection.transact(
-        [&] {
-            return connection.scalar("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', "
-                                     "'JOURNAL_ARCHIVE_AVANT', :avant) FROM RDB$DATABASE",
-                                     {{"avant", limit.toString("yyyy-MM-dd HH:mm:ss")}}, &ignored,
-                                     error) &&
-                   connection.exec("DELETE FROM TB_JOURNAL WHERE DATE_EVENEMENT < :avant AND "
-                                   "CODE_JOURNAL <= :dernier",
-                                   {{"avant", limit}, {"dernier", highest.toLongLong()}}, error) &&
-                   connection.exec("EXECUTE PROCEDURE P_JOURNAL_ECRIRE('ARCHIVAGE', "
-                                   "'TB_JOURNAL', NULL, NULL, :detail, NULL)",
-                                   {{"detail", detail}}, error);
-        },
-        error);
+    // A row added meanwhile is newer than the backup and stays.
+    const bool done = JournalQueries::removeArchived(&connection, limit, highest, detail, error);
     if (done)
-        *moved = count.toLongLong();
+        *moved = count;
     return done;
 }
 

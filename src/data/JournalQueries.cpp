@@ -215,4 +215,38 @@ bool userNames(db::Connection* connection, QStringList* names, QString* error) {
     return true;
 }
 
+bool eventsBefore(db::Connection* connection, const QDateTime& limit, qint64* count, qint64* last,
+                  QString* error) {
+    QVariant counted;
+    QVariant highest;
+    if (!connection->scalar("SELECT COUNT(*) FROM TB_JOURNAL WHERE DATE_EVENEMENT < :avant",
+                            {{"avant", limit}}, &counted, error) ||
+        !connection->scalar(
+            "SELECT MAX(CODE_JOURNAL) FROM TB_JOURNAL WHERE DATE_EVENEMENT < :avant",
+            {{"avant", limit}}, &highest, error))
+        return false;
+    *count = counted.toLongLong();
+    *last = highest.toLongLong();
+    return true;
+}
+
+bool removeArchived(db::Connection* connection, const QDateTime& limit, qint64 last,
+                    const QString& detail, QString* error) {
+    QVariant ignored;
+    return connection->transact(
+        [&] {
+            return connection->scalar("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', "
+                                      "'JOURNAL_ARCHIVE_AVANT', :avant) FROM RDB$DATABASE",
+                                      {{"avant", limit.toString("yyyy-MM-dd HH:mm:ss")}}, &ignored,
+                                      error) &&
+                   connection->exec("DELETE FROM TB_JOURNAL WHERE DATE_EVENEMENT < :avant AND "
+                                    "CODE_JOURNAL <= :dernier",
+                                    {{"avant", limit}, {"dernier", last}}, error) &&
+                   connection->exec("EXECUTE PROCEDURE P_JOURNAL_ECRIRE('ARCHIVAGE', "
+                                    "'TB_JOURNAL', NULL, NULL, :detail, NULL)",
+                                    {{"detail", detail}}, error);
+        },
+        error);
+}
+
 } // namespace JournalQueries

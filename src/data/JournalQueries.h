@@ -85,4 +85,13 @@ bool patientName(db::Connection* connection, const QString& patient, QString* na
 // The users the filter offers: every user the practice has.
 bool userNames(db::Connection* connection, QStringList* names, QString* error);
 
+// --- archiving -------------------------------------------------------------------------
+// How many events came before `limit`, and the last of them: what the archive must hold.
+bool eventsBefore(db::Connection* connection, const QDateTime& limit, qint64* count, qint64* last,
+                  QString* error);
+// In one transaction: the journal's trigger lets it alone delete the events before `limit`
+// (up to `last`, so that none added meanwhile goes), then the archive is itself an event.
+bool removeArchived(db::Connection* connection, const QDateTime& limit, qint64 last,
+                    const QString& detail, QString* error);
+
 } // namespace JournalQueries
