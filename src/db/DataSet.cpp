@@ -27,6 +27,17 @@ QString leftCharacters(const QString& text, qsizetype count) {
     return text.left(at);
 }
 
+// Every row the statement gives, each as its columns' values.
+void takeRows(QSqlQuery& query, std::vector<DataSet::Row>* into) {
+    const int columns = query.record().count();
+    while (query.next()) {
+        DataSet::Row row(columns);
+        for (int c = 0; c < columns; ++c)
+            row[c] = query.value(c);
+        into->push_back(std::move(row));
+    }
+}
+
 } // namespace
 
 DataSet::DataSet(Connection* connection, QObject* parent)
@@ -283,15 +294,9 @@ bool DataSet::readFirstRows(const QString& select, const QVariantMap& params, in
     if (!exec(query, select + QStringLiteral(" ROWS %1 TO %2").arg(from).arg(from + rows - 1),
               params))
         return false;
-    const int columns = query.record().count();
     if (record)
         *record = query.record();
-    while (query.next()) {
-        Row row(columns);
-        for (int c = 0; c < columns; ++c)
-            row[c] = query.value(c);
-        into->push_back(std::move(row));
-    }
+    takeRows(query, into);
     return true;
 }
 
@@ -596,13 +601,7 @@ bool DataSet::readAnchored(const QVariant& value, bool before, int rows,
     QSqlQuery query(connection_->handle());
     if (!exec(query, anchoredSelect(base, select.orderItems().front(), before, rows), params))
         return false;
-    const int columns = query.record().count();
-    while (query.next()) {
-        Row row(columns);
-        for (int c = 0; c < columns; ++c)
-            row[c] = query.value(c);
-        into->push_back(std::move(row));
-    }
+    takeRows(query, into);
     return true;
 }
 

@@ -13,8 +13,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -148,13 +146,7 @@ void Tfm_Journal_Caisse::fillDocument(QTextDocument* document) const {
                 sums(QStringLiteral("Par utilisateur"), QStringLiteral("Utilisateur"),
                      totals_.byUser, false);
     document->setHtml(html);
-    // A table's column titles open every page it runs over.
-    for (QTextFrame* frame : document->rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame)) {
-            QTextTableFormat format = table->format();
-            format.setHeaderRowCount(1);
-            table->setFormat(format);
-        }
+    ui::repeatTableHeaders(document);
 }
 
 ui::PageSetup Tfm_Journal_Caisse::page() {

@@ -20,8 +20,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 #include <QVBoxLayout>
 
 namespace {
@@ -211,12 +209,7 @@ void Tfm_Journal_Acces::fillDocument(QTextDocument* document) const {
     }
     html += QStringLiteral("<p>%1 événement(s)</p>").arg(trail_.size());
     document->setHtml(html);
-    for (QTextFrame* frame : document->rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame)) {
-            QTextTableFormat format = table->format();
-            format.setHeaderRowCount(1);
-            table->setFormat(format);
-        }
+    ui::repeatTableHeaders(document);
 }
 
 ui::PageSetup Tfm_Journal_Acces::page() {
