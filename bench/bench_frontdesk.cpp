@@ -198,7 +198,9 @@ int main(int argc, char* argv[]) {
             counted.clear();
             for (int run = 0; run <= kRuns; ++run) {
                 box->clear();
-                QTest::keyClicks(box, keystroke.text.chopped(1));
+                for (const QChar c : keystroke.text.chopped(1)) // accents too, unlike keyClicks
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.toUpper().unicode()),
+                                        QString(c), Qt::NoModifier);
                 settle(patients);
                 const QChar last = keystroke.text.back();
                 const double ms = timeMs([&] {
