@@ -9,6 +9,7 @@
 
 #include "common/Clock.h"
 #include "data/DatabaseLogin.h"
+#include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
@@ -163,19 +164,21 @@ int main(int argc, char* argv[]) {
             QString where;
             QVariantMap params;
         };
-        const auto nameWhere = [](const QString& text) {
-            return QStringList{"WHERE NOM_PATIENT STARTING WITH :t",
-                               "WHERE NOM_PATIENT STARTING WITH :t OR NOM_PATIENT STARTING WITH "
-                               "UPPER(CAST(:u AS VARCHAR(30)))"}
-                .value(text == text.toUpper() ? 0 : 1);
-        };
+        // Names are compared in their search form, accents and letter case folded.
+        const QString nameWhere = "WHERE NOM_RECHERCHE STARTING WITH :t";
+        const auto form = [](const QString& text) { return PatientQueries::searchForm(text); };
         QList<Keystroke> keystrokes;
         for (int letters : {1, 2, 4}) {
             const QString text = typed.left(letters);
             keystrokes << Keystroke{QStringLiteral("keystroke, name \"%1\"").arg(text),
-                                    "Nom patient", text, nameWhere(text),
-                                    QVariantMap{{"t", text}, {"u", text}}};
+                                    "Nom patient", text, nameWhere, QVariantMap{{"t", form(text)}}};
         }
+        // The same letters as a secretary may type them, with accents.
+        QString accented = typed.left(4);
+        accented.replace('e', u'é').replace('a', u'à').replace('o', u'ô').replace('i', u'î');
+        keystrokes << Keystroke{QStringLiteral("keystroke, name \"%1\" (accents)").arg(accented),
+                                "Nom patient", accented, nameWhere,
+                                QVariantMap{{"t", form(accented)}}};
         const QString prefix = number.toString().left(5);
         keystrokes << Keystroke{QStringLiteral("keystroke, social-security \"%1\"").arg(prefix),
                                 "Numéro de sécurité sociale", prefix,
@@ -184,10 +187,8 @@ int main(int argc, char* argv[]) {
         const QString wildcard = "%" + typed.mid(1, 3);
         keystrokes << Keystroke{
             QStringLiteral("keystroke, name \"%1\" (wildcard: a scan)").arg(wildcard),
-            "Nom patient", wildcard,
-            "WHERE NOM_PATIENT LIKE CAST(:t AS VARCHAR(100)) OR NOM_PATIENT LIKE "
-            "UPPER(CAST(:t AS VARCHAR(100)))",
-            QVariantMap{{"t", wildcard + "%"}}};
+            "Nom patient", wildcard, "WHERE NOM_RECHERCHE LIKE CAST(:t AS VARCHAR(121))",
+            QVariantMap{{"t", form(wildcard) + "%"}}};
 
         auto* mode = window.findChild<QToolButton*>("btn_Resarch");
         for (const Keystroke& keystroke : keystrokes) {
@@ -197,7 +198,9 @@ int main(int argc, char* argv[]) {
             counted.clear();
             for (int run = 0; run <= kRuns; ++run) {
                 box->clear();
-                QTest::keyClicks(box, keystroke.text.chopped(1));
+                for (const QChar c : keystroke.text.chopped(1)) // accents too, unlike keyClicks
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.toUpper().unicode()),
+                                        QString(c), Qt::NoModifier);
                 settle(patients);
                 const QChar last = keystroke.text.back();
                 const double ms = timeMs([&] {
@@ -228,13 +231,11 @@ int main(int argc, char* argv[]) {
         const QString four = typed.left(4);
         for (int run = 0; run <= kRuns; ++run) {
             const double like = timeMs([&] {
-                countedQuery(handle,
-                             "WHERE NOM_PATIENT LIKE CAST(:t AS VARCHAR(30)) || '%' OR NOM_PATIENT "
-                             "LIKE UPPER(CAST(:t AS VARCHAR(30))) || '%'",
-                             {{"t", four}});
+                countedQuery(handle, "WHERE NOM_RECHERCHE LIKE CAST(:t AS VARCHAR(60)) || '%'",
+                             {{"t", form(four)}});
             });
             const double starting = timeMs([&] {
-                countedQuery(handle, nameWhere(four), {{"t", four}, {"u", four}});
+                countedQuery(handle, nameWhere, {{"t", form(four)}});
             });
             if (run > 0) {
                 ours.push_back(like);
@@ -249,8 +250,7 @@ int main(int argc, char* argv[]) {
         for (const QString& entry : {QString("TOUT"), QString("B")}) {
             QListWidgetItem* item = letters->findItems(entry, Qt::MatchExactly).value(0);
             letters->scrollToItem(item);
-            const QString where =
-                entry == "TOUT" ? QString() : "WHERE NOM_PATIENT STARTING WITH :t";
+            const QString where = entry == "TOUT" ? QString() : "WHERE INITIALE_NOM = :t";
             ours.clear();
             bare.clear();
             counted.clear();
@@ -276,6 +276,29 @@ int main(int argc, char* argv[]) {
             report(QStringLiteral("letter list \"%1\"").arg(entry), ours, bare, counted,
                    patients->recordCount());
         }
+
+        // What the initial's index saves on a frequent letter: the first screen gathered
+        // through the name's index, as the letter list did before, beside the initial's.
+        ours.clear();
+        bare.clear();
+        counted.clear();
+        for (int run = 0; run <= kRuns; ++run) {
+            const double byName = timeMs([&] {
+                floorQuery(handle,
+                           "WHERE NOM_PATIENT STARTING WITH :t OR NOM_PATIENT STARTING WITH "
+                           "UPPER(CAST(:u AS VARCHAR(30)))",
+                           {{"t", "B"}, {"u", "B"}});
+            });
+            const double byInitial = timeMs([&] {
+                floorQuery(handle, "WHERE INITIALE_NOM = :t", {{"t", "B"}});
+            });
+            if (run > 0) {
+                ours.push_back(byName);
+                bare.push_back(byInitial);
+                counted.push_back(byInitial);
+            }
+        }
+        report("\"B\" by the name's index / by the initial's", ours, bare, counted);
 
         // --- "&Ajouter": all patients again, the last one's code ------------------------
         ours.clear();

@@ -403,7 +403,9 @@ void TestMainWindow::activationStopsOnAnotherStructure_data() {
     QTest::addColumn<QString>("says");
     const int latest = PracticeSchema::latestVersion();
     QTest::newRow("older database")
-        << QStringLiteral("DELETE FROM TB_VERSION_SCHEMA WHERE VERSION = %1").arg(latest)
+        << QStringLiteral("UPDATE TB_VERSION_SCHEMA SET VERSION = %1 WHERE VERSION = %2")
+               .arg(latest - 1)
+               .arg(latest)
         << QStringLiteral("est en version %1 ; ce programme attend la version %2")
                .arg(latest - 1)
                .arg(latest);

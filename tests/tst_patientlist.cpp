@@ -158,8 +158,10 @@ void TestPatientList::search_data() {
 
     QTest::newRow("name as typed or in capitals")
         << name << "du" << QStringList{"1/2017", "2/2017", "6/2017"};
-    QTest::newRow("name in capitals") << name << "DU" << QStringList{"1/2017", "2/2017"};
+    QTest::newRow("name in capitals") << name << "DU" << QStringList{"1/2017", "2/2017", "6/2017"};
     QTest::newRow("capitals beyond ASCII") << name << "élo" << QStringList{"7/2017"};
+    QTest::newRow("accent left out") << name << "elo" << QStringList{"7/2017"};
+    QTest::newRow("accent left out, in capitals") << name << "ELO" << QStringList{"7/2017"};
     QTest::newRow("quote") << name << "o'b" << QStringList{"4/2017"};
     QTest::newRow("trailing blank counts") << name << "DE " << QStringList{"5/2017"};
     QTest::newRow("trailing blank, no match") << name << "DU " << QStringList{};
@@ -178,7 +180,8 @@ void TestPatientList::search_data() {
     QTest::newRow("number box emptied") << number << "<erase>" << all;
     QTest::newRow("letter") << letter << "B" << QStringList{"3/2017", "8/2017"};
     QTest::newRow("letter, lower-case names too")
-        << letter << "D" << QStringList{"1/2017", "2/2017", "5/2017"};
+        << letter << "D" << QStringList{"1/2017", "2/2017", "5/2017", "6/2017"};
+    QTest::newRow("letter, accented names too") << letter << "E" << QStringList{"7/2017"};
     QTest::newRow("TOUT") << letter << "TOUT" << all;
 }
 

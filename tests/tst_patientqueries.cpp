@@ -4,7 +4,11 @@
 #include "db/Sql.h"
 
 #include "data/PatientQueries.h"
+#include "data/PracticeSchema.h"
 #include "db/DataSet.h"
+#include "db/FirebirdFile.h"
+
+#include <QTemporaryDir>
 
 using PatientQueries::SearchField;
 
@@ -15,8 +19,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void searchFormIsTheDatabases_data();
+    void searchFormIsTheDatabases();
     void search_data();
     void search();
+    void byInitial_data();
+    void byInitial();
+    void upgradeFillsTheSearchForm();
     void exactNames_data();
     void exactNames();
     void codesByNamePrefixesFollowTheOrder();
@@ -46,7 +55,9 @@ void TestPatientQueries::initTestCase() {
                              Patient{"3/2026", "Benoit", "luc", "175121299999", "1975-12-12"},
                              Patient{"4/2026", "SALHI", "AMINE", "180010100000", "1980-01-01"},
                              Patient{"5/2026", "SALHI", "AMINA", "201020200000", "2001-02-02"},
-                             Patient{"6/2026", "B_NZ", "X", "100000000000", "1960-06-06"}})
+                             Patient{"6/2026", "B_NZ", "X", "100000000000", "1960-06-06"},
+                             Patient{"7/2026", "ÉLÉONORE", "ANNE", "", "1970-07-07"},
+                             Patient{"8/2026", "ELEONORE", "MARIE", "", "1971-07-07"}})
         VERIFY_SQL(connection_->handle(),
                    "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, "
                    "NUM_SECURITE_SOCIAL, SEXE, DATE_NAISSANCE) VALUES (:c, :n, :p, :s, 'M', :d)",
@@ -74,6 +85,58 @@ QStringList TestPatientQueries::codes(const db::Statement& statement, const QStr
     return found;
 }
 
+// Each accented letter in both cases, folded by the application and by the database's
+// trigger alike: a typed name finds a stored one only if the two agree.
+void TestPatientQueries::searchFormIsTheDatabases_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form");
+
+    QTest::newRow("A") << "àâäáãå ÀÂÄÁÃÅ"
+                       << "AAAAAA AAAAAA";
+    QTest::newRow("E") << "éèêë ÉÈÊË"
+                       << "EEEE EEEE";
+    QTest::newRow("I") << "îïíì ÎÏÍÌ"
+                       << "IIII IIII";
+    QTest::newRow("O") << "ôöóòõ ÔÖÓÒÕ"
+                       << "OOOOO OOOOO";
+    QTest::newRow("U") << "ùûüú ÙÛÜÚ"
+                       << "UUUU UUUU";
+    QTest::newRow("C, N, Y") << "çñÿý ÇÑŸÝ"
+                             << "CNYY CNYY";
+    QTest::newRow("ligatures") << "Œuvre cœur Æsop"
+                               << "OEUVRE COEUR AESOP";
+    QTest::newRow("name as typed") << "Éléonore"
+                                   << "ELEONORE";
+    QTest::newRow("other signs kept") << "o'brien-d_%2"
+                                      << "O'BRIEN-D_%2";
+    QTest::newRow("widest") << QString(30, u'œ') << QString("OE").repeated(30);
+}
+
+void TestPatientQueries::searchFormIsTheDatabases() {
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    QCOMPARE(PatientQueries::searchForm(name), form);
+
+    const QSqlDatabase sql = connection_->handle();
+    VERIFY_SQL(sql,
+               "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+               "DATE_NAISSANCE) VALUES ('F/2026', :n, 'X', 'M', '1990-01-01')",
+               {"n", name});
+    const QString stored =
+        sqlValue(sql, "SELECT NOM_RECHERCHE FROM TB_PATIENT WHERE CODE_PATIENT = 'F/2026'")
+            .toString();
+    const QString initial =
+        sqlValue(sql, "SELECT INITIALE_NOM FROM TB_PATIENT WHERE CODE_PATIENT = 'F/2026'")
+            .toString();
+    const QString kept =
+        sqlValue(sql, "SELECT NOM_PATIENT FROM TB_PATIENT WHERE CODE_PATIENT = 'F/2026'")
+            .toString();
+    VERIFY_SQL(sql, "DELETE FROM TB_PATIENT WHERE CODE_PATIENT = 'F/2026'");
+    QCOMPARE(stored, form);
+    QCOMPARE(initial, form.left(1));
+    QCOMPARE(kept, name);
+}
+
 void TestPatientQueries::search_data() {
     QTest::addColumn<SearchField>("field");
     QTest::addColumn<QString>("text");
@@ -81,18 +144,29 @@ void TestPatientQueries::search_data() {
 
     const auto name = SearchField::Name;
     const auto number = SearchField::SocialSecurity;
-    const QStringList all{"1/2026", "2/2026", "3/2026", "4/2026", "5/2026", "6/2026"};
+    const QStringList all{"1/2026", "2/2026", "3/2026", "4/2026",
+                          "5/2026", "6/2026", "7/2026", "8/2026"};
+    const QStringList eleonore{"7/2026", "8/2026"};
     QTest::newRow("empty: everybody") << name << "" << all;
     QTest::newRow("prefix as typed") << name << "Beno" << QStringList{"3/2026"};
     QTest::newRow("prefix in capitals") << name << "bena" << QStringList{"1/2026", "2/2026"};
+    QTest::newRow("stored in small letters") << name << "BENO" << QStringList{"3/2026"};
+    QTest::newRow("no accent typed") << name << "eleo" << eleonore;
+    QTest::newRow("capitals typed") << name << "ELE" << eleonore;
+    QTest::newRow("accents typed") << name << "élé" << eleonore;
+    QTest::newRow("accents in capitals") << name << "ÉLÉO" << eleonore;
+    QTest::newRow("one accent of two") << name << "Eléonore" << eleonore;
+    QTest::newRow("accent after a wildcard") << name << "%léo" << eleonore;
     QTest::newRow("whole name") << name << "SALHI" << QStringList{"4/2026", "5/2026"};
     QTest::newRow("inner text is no prefix") << name << "ALI" << QStringList{};
     QTest::newRow("leading wildcard") << name << "%ali" << QStringList{"1/2026"};
     QTest::newRow("one-letter wildcard")
-        << name << "b_n" << QStringList{"1/2026", "2/2026", "6/2026"};
+        << name << "b_n" << QStringList{"1/2026", "2/2026", "3/2026", "6/2026"};
     QTest::newRow("wildcard after a prefix") << name << "BEN%SA" << QStringList{"2/2026"};
     QTest::newRow("quote") << name << "O'B" << QStringList{};
     QTest::newRow("longer than the column") << name << QString(31, 'B') << QStringList{};
+    QTest::newRow("longer than any search form") << name << QString(31, u'œ') << QStringList{};
+    QTest::newRow("widest pattern") << name << QString("%b").repeated(60) << QStringList{};
     QTest::newRow("pattern longer than the column") << name << QString(31, '_') << QStringList{};
     QTest::newRow("number prefix") << number << "1800101" << QStringList{"1/2026", "4/2026"};
     QTest::newRow("number longer than the column") << number << "1800101123456" << QStringList{};
@@ -108,6 +182,64 @@ void TestPatientQueries::search() {
     if (!text.isEmpty())
         QVERIFY2(!statement.sql.contains(text), "typed text is bound, never spliced");
     QCOMPARE(codes(statement), found);
+}
+
+void TestPatientQueries::byInitial_data() {
+    QTest::addColumn<QChar>("letter");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("capital") << QChar('B') << QStringList{"1/2026", "2/2026", "3/2026", "6/2026"};
+    QTest::newRow("small letter") << QChar('s') << QStringList{"4/2026", "5/2026"};
+    QTest::newRow("accented or not") << QChar('E') << QStringList{"7/2026", "8/2026"};
+    QTest::newRow("nobody") << QChar('Z') << QStringList{};
+}
+
+void TestPatientQueries::byInitial() {
+    QFETCH(QChar, letter);
+    QFETCH(QStringList, found);
+    QCOMPARE(codes(PatientQueries::byInitial(letter)), found);
+    // Read backwards, as the list's last screens are.
+    QStringList backwards = found;
+    std::reverse(backwards.begin(), backwards.end());
+    QCOMPARE(codes(PatientQueries::byInitial(letter), "CODE_PATIENT_INT DESC"), backwards);
+}
+
+// A practice's database from before the search form: the upgrade gives every patient
+// registered so far his, and the search finds them as it finds new ones.
+void TestPatientQueries::upgradeFillsTheSearchForm() {
+    QTemporaryDir dir;
+    db::ConnectionParams params = database_->params();
+    params.database = dir.filePath("ancienne.fdb");
+    QString error;
+    QVERIFY2(db::createDatabase(params, &error), qPrintable(error));
+    db::Connection old("ancienne");
+    old.setServer({});
+    old.setDatabase(params.database);
+    old.setLogin(params.user, params.password);
+    QVERIFY2(old.open(), qPrintable(old.lastError()));
+    const QSqlDatabase sql = old.handle();
+    QVERIFY2(PracticeSchema::upgrade(sql, &error, 7), qPrintable(error));
+    const QStringList names{"ÉLÉONORE", "Eleonore", "BENALI"};
+    for (int n = 0; n < names.size(); ++n)
+        VERIFY_SQL(sql,
+                   "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                   "DATE_NAISSANCE) VALUES (:c, :n, 'X', 'M', '1990-01-01')",
+                   {"c", QStringLiteral("%1/2025").arg(n + 1)}, {"n", names.at(n)});
+
+    QVERIFY2(PracticeSchema::upgrade(sql, &error), qPrintable(error));
+    int version = 0;
+    QVERIFY(PracticeSchema::currentVersion(sql, &version, &error));
+    QCOMPARE(version, PracticeSchema::latestVersion());
+    QCOMPARE(sqlValue(sql, "SELECT LIST(NOM_PATIENT || '>' || NOM_RECHERCHE || '>' || "
+                           "INITIALE_NOM, ',') FROM (SELECT * FROM TB_PATIENT ORDER BY "
+                           "CODE_PATIENT_INT)")
+                 .toString(),
+             QString("ÉLÉONORE>ELEONORE>E,Eleonore>ELEONORE>E,BENALI>BENALI>B"));
+    db::DataSet found(&old);
+    db::setStatement(&found, PatientQueries::search(SearchField::Name, "élé"));
+    found.setOrderBy("CODE_PATIENT_INT");
+    QVERIFY2(found.open(), qPrintable(found.lastError()));
+    QCOMPARE(found.recordCount(), 2);
 }
 
 void TestPatientQueries::exactNames_data() {

@@ -8,6 +8,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <string_view>
+
 namespace PatientQueries {
 
 namespace {
@@ -18,10 +21,13 @@ const char* const kNoPatient = "Select * from tb_patient p where 1 = 0";
 // Widths of TB_PATIENT's searched columns: a longer text cannot begin or equal any value,
 // and the server would refuse it as a parameter.
 constexpr int kNameWidth = 30;
+// NOM_RECHERCHE: a folded name can be twice as long (Œ -> OE).
+constexpr int kSearchFormWidth = 60;
 constexpr int kFirstNameWidth = 50;
 constexpr int kNumberWidth = 12;
-// Wide enough for any pattern that can still match (see search).
-constexpr int kPatternWidth = 100;
+// Wide enough for any pattern that can still match (see search): every letter of the widest
+// search form with a wildcard on each side.
+constexpr int kPatternWidth = 2 * kSearchFormWidth + 1;
 // A filter cell's text beyond this cannot begin any shown value.
 constexpr int kFilterWidth = 255;
 
@@ -31,53 +37,72 @@ db::Statement all() {
     return {kAllPatients, {}};
 }
 
+QString searchForm(const QString& name) {
+    // The accented capitals the trigger replaces, in its order, and only those.
+    struct Fold {
+        std::u16string_view from;
+        std::u16string_view to;
+    };
+    static constexpr Fold kFolds[] = {
+        {u"ÀÂÄÁÃÅ", u"A"}, {u"Æ", u"AE"},    {u"Ç", u"C"},  {u"ÉÈÊË", u"E"}, {u"ÎÏÍÌ", u"I"},
+        {u"Ñ", u"N"},      {u"ÔÖÓÒÕ", u"O"}, {u"Œ", u"OE"}, {u"ÙÛÜÚ", u"U"}, {u"ŸÝ", u"Y"},
+    };
+    QString folded;
+    folded.reserve(name.size());
+    for (const QChar c : name) {
+        // Letter by letter, as the server's UPPER maps them: one letter to one.
+        const char16_t upper = c.toUpper().unicode();
+        const auto fold = std::find_if(std::begin(kFolds), std::end(kFolds), [&](const Fold& f) {
+            return f.from.find(upper) != std::u16string_view::npos;
+        });
+        if (fold == std::end(kFolds))
+            folded += QChar(upper);
+        else
+            folded += QStringView(fold->to);
+    }
+    return folded;
+}
+
 db::Statement search(SearchField field, const QString& text) {
     if (text.isEmpty())
         return all();
     const bool byName = field == SearchField::Name;
-    const QString column = byName ? "p.NOM_PATIENT" : "p.NUM_SECURITE_SOCIAL";
-    const int width = byName ? kNameWidth : kNumberWidth;
+    const QString column = byName ? "p.NOM_RECHERCHE" : "p.NUM_SECURITE_SOCIAL";
+    const int width = byName ? kSearchFormWidth : kNumberWidth;
     const QString select = "Select * from tb_patient p where ";
+    const QString typed = byName ? searchForm(text) : text;
 
     static const QRegularExpression wildcards("[%_]");
-    const qsizetype wildcard = text.indexOf(wildcards);
+    const qsizetype wildcard = typed.indexOf(wildcards);
     if (wildcard < 0) {
         // Comparisons are exact, trailing blanks included, so a longer text begins nothing.
-        if (db::characterCount(text) > width)
+        if (db::characterCount(typed) > width)
             return {kNoPatient, {}};
-        if (!byName)
-            return {select + column + " starting with :t", {{"t", text}}};
-        return {select + QStringLiteral("(%1 starting with :t or %1 starting with "
-                                        "upper(cast(:tu as varchar(%2))))")
-                             .arg(column)
-                             .arg(width),
-                {{"t", text}, {"tu", text}}};
+        return {select + column + " starting with :t", {{"t", typed}}};
     }
 
     // A pattern that can still match fits kPatternWidth.
     QString pattern;
-    if (!db::prefixPattern(text, width, &pattern))
+    if (!db::prefixPattern(typed, width, &pattern))
         return {kNoPatient, {}};
-    const QString prefix = text.left(wildcard);
-    const QString like = QStringLiteral("%1 like %3(cast(:%2 as varchar(%4)))");
-    const QString starting = QStringLiteral("%1 starting with %3(cast(:%2 as varchar(%4)))");
-    const auto condition = [&](const char* upper, const char* suffix) {
-        const QString pat = QStringLiteral("pat") + suffix;
-        const QString condition = like.arg(column, pat, upper).arg(kPatternWidth);
-        if (prefix.isEmpty())
-            return condition;
-        const QString pre = QStringLiteral("pre") + suffix;
-        return '(' + starting.arg(column, pre, upper).arg(width) + " and " + condition + ')';
-    };
-    QVariantMap params{{"pat", pattern}};
-    if (!prefix.isEmpty())
-        params["pre"] = prefix;
-    if (!byName)
-        return {select + condition("", ""), params};
-    params["patu"] = pattern;
-    if (!prefix.isEmpty())
-        params["preu"] = prefix;
-    return {select + '(' + condition("", "") + " or " + condition("upper", "u") + ')', params};
+    const QString prefix = typed.left(wildcard);
+    const QString like =
+        QStringLiteral("%1 like cast(:pat as varchar(%2))").arg(column).arg(kPatternWidth);
+    if (prefix.isEmpty())
+        return {select + like, {{"pat", pattern}}};
+    return {select +
+                QStringLiteral("%1 starting with cast(:pre as varchar(%2)) and ")
+                    .arg(column)
+                    .arg(width) +
+                like,
+            {{"pat", pattern}, {"pre", prefix}}};
+}
+
+db::Statement byInitial(QChar letter) {
+    const QString initial = searchForm(QString(letter)).left(1);
+    if (initial.isEmpty())
+        return all();
+    return {"Select * from tb_patient p where p.INITIALE_NOM = :l", {{"l", initial}}};
 }
 
 db::Statement exactNames(const QString& nom, const QString& prenom) {

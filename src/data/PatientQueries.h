@@ -16,11 +16,21 @@ namespace PatientQueries {
 // Every patient.
 db::Statement all();
 
+// A name as the search compares it: capitals, accents folded (É -> E, Œ -> OE). The
+// database keeps the same form of each last name in NOM_RECHERCHE by a trigger that folds the
+// same letters; the two change together.
+QString searchForm(const QString& name);
+
 enum class SearchField { Name, SocialSecurity };
-// Patients whose last name (or number) begins with the text as typed or, for names, in
-// capitals; "%" and "_" act as wildcards. The prefix before any wildcard is matched with
-// STARTING WITH so that the column's index serves. An empty text gives every patient.
+// Patients whose last name (or number) begins with the text; a name is compared in its search
+// form, so accents and letter case do not count. "%" and "_" act as wildcards. The prefix
+// before any wildcard is matched with STARTING WITH so that the column's index serves. An
+// empty text gives every patient.
 db::Statement search(SearchField field, const QString& text);
+
+// Patients whose last name's search form begins with this letter (the letter list), read
+// through the index of (initial, registration number).
+db::Statement byInitial(QChar letter);
 
 // Patients whose names equal these exactly, blanks around them ignored. Names longer than
 // their columns match nobody (the server would refuse them as parameters).

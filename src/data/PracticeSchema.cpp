@@ -25,11 +25,18 @@ const char* const kScripts[] = {
     ":/schema/006_doctor_account.sql",
     ":/schema/007_backups_and_workstations.sql",
     ":/schema/008_access_journal.sql",
+    ":/schema/009_patient_search_form.sql",
 };
+
+// The version a script records is the number its name begins with: versions are reserved
+// by name while they are written apart, so the list may skip one.
+int versionOf(const char* script) {
+    return QString::fromLatin1(script).section('/', -1).left(3).toInt();
+}
 } // namespace
 
 int latestVersion() {
-    return static_cast<int>(std::size(kScripts));
+    return versionOf(std::end(kScripts)[-1]);
 }
 
 bool currentVersion(const QSqlDatabase& db, int* version, QString* error) {
@@ -56,8 +63,11 @@ bool upgrade(const QSqlDatabase& db, QString* error, int upTo) {
         return false;
     registerScripts();
     const int last = upTo > 0 ? std::min(upTo, latestVersion()) : latestVersion();
-    for (int next = version + 1; next <= last; ++next) {
-        QFile file(kScripts[next - 1]);
+    for (const char* script : kScripts) {
+        const int next = versionOf(script);
+        if (next <= version || next > last)
+            continue;
+        QFile file(script);
         if (!file.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("Script de version %1 introuvable").arg(next);
             return false;

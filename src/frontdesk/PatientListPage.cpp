@@ -201,9 +201,8 @@ void PatientListPage::Recherche_NSSClick(QAction* entry) {
 
 void PatientListPage::RzGroup_RechercheItems0Click(const QString& caption, int index) {
     frame_->setCurrentPage(FrontDesk::PageListePatient);
-    applyStatement(
-        index == 0 ? PatientQueries::all()
-                   : PatientQueries::search(PatientQueries::SearchField::Name, caption.left(1)));
+    applyStatement(index == 0 || caption.isEmpty() ? PatientQueries::all()
+                                                   : PatientQueries::byInitial(caption.at(0)));
 }
 
 void PatientListPage::attachLetterList(QListWidget* letters) {
