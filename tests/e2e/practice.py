@@ -316,6 +316,20 @@ class Workstation:
         self.xdotool("type", "--delay", "20", text)
         time.sleep(0.1)
 
+    def type_into(self, editor, text, timeout=3):
+        """Types text into the focused editor and waits for it there. xdotool on a loaded
+        machine now and then loses a key of an accented word (seen on CI: "sensibilit
+        épigastrique"); the text is then typed again once, and said, so that a product that
+        drops keys still fails here."""
+        self.type(text)
+        try:
+            wait_until(lambda: text_of(editor) == text, timeout, f"'{text}' in its editor")
+        except Failure:
+            print(f"   typed again: the editor held {text_of(editor)!r}")
+            self.key("ctrl+a", "BackSpace")
+            self.type(text)
+            wait_until(lambda: text_of(editor) == text, timeout, f"'{text}' in its editor")
+
     def focused(self):
         window = self.active_window()
         if window is None:
