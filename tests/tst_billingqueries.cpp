@@ -299,17 +299,11 @@ void TestBillingQueries::twoWorkstationsLoseNeitherPayment() {
 // journalled as it happens.
 void TestBillingQueries::upgradeBringsPaymentsForward() {
     QTemporaryDir dir;
-    db::ConnectionParams params = database_->params();
-    params.database = dir.filePath("ancienne.fdb");
+    const std::unique_ptr<db::Connection> old = database_->createAtVersion(dir.path(), 4);
+    if (QTest::currentTestFailed())
+        return;
+    const QSqlDatabase sql = old->handle();
     QString error;
-    QVERIFY2(db::createDatabase(params, &error), qPrintable(error));
-    db::Connection old("ancienne");
-    old.setServer({});
-    old.setDatabase(params.database);
-    old.setLogin(params.user, params.password);
-    QVERIFY2(old.open(), qPrintable(old.lastError()));
-    const QSqlDatabase sql = old.handle();
-    QVERIFY2(PracticeSchema::upgrade(sql, &error, 4), qPrintable(error));
     QVERIFY(sqlValue(sql, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
                           "'TB_VERSEMENT'")
                 .toInt() == 0);

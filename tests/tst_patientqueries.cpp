@@ -208,17 +208,11 @@ void TestPatientQueries::byInitial() {
 // registered so far his, and the search finds them as it finds new ones.
 void TestPatientQueries::upgradeFillsTheSearchForm() {
     QTemporaryDir dir;
-    db::ConnectionParams params = database_->params();
-    params.database = dir.filePath("ancienne.fdb");
+    const std::unique_ptr<db::Connection> old = database_->createAtVersion(dir.path(), 7);
+    if (QTest::currentTestFailed())
+        return;
+    const QSqlDatabase sql = old->handle();
     QString error;
-    QVERIFY2(db::createDatabase(params, &error), qPrintable(error));
-    db::Connection old("ancienne");
-    old.setServer({});
-    old.setDatabase(params.database);
-    old.setLogin(params.user, params.password);
-    QVERIFY2(old.open(), qPrintable(old.lastError()));
-    const QSqlDatabase sql = old.handle();
-    QVERIFY2(PracticeSchema::upgrade(sql, &error, 7), qPrintable(error));
     const QStringList names{"ÉLÉONORE", "Eleonore", "BENALI"};
     for (int n = 0; n < names.size(); ++n)
         VERIFY_SQL(sql,
@@ -235,7 +229,7 @@ void TestPatientQueries::upgradeFillsTheSearchForm() {
                            "CODE_PATIENT_INT)")
                  .toString(),
              QString("ÉLÉONORE>ELEONORE>E,Eleonore>ELEONORE>E,BENALI>BENALI>B"));
-    db::DataSet found(&old);
+    db::DataSet found(old.get());
     db::setStatement(&found, PatientQueries::search(SearchField::Name, "élé"));
     found.setOrderBy("CODE_PATIENT_INT");
     QVERIFY2(found.open(), qPrintable(found.lastError()));
