@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # The end-to-end tests run the program under Xvfb with a window manager and drive it through
-# the accessibility bus (pyatspi), typing with xdotool; python3-pil takes the screenshots.
+# the accessibility bus (pyatspi), typing with xdotool; xprop (x11-utils) sees the window manager
+# ready; python3-pil takes the screenshots.
 # qt6-charts-dev's CMake package needs Qt6OpenGL's, which Debian 12 does not pull in.
 # fonts-noto-core draws the Arabic of names, addresses and notes in every style the printouts
 # use: DejaVu, the fallback otherwise, has no Arabic in its italics.
@@ -17,7 +18,7 @@ packages=(
   firebird3.0-server firebird3.0-utils libfbclient2 firebird-dev
   libsodium-dev qtkeychain-qt6-dev dbus gnome-keyring
   fonts-liberation fonts-noto-core poppler-utils
-  xvfb x11-xkb-utils openbox xdotool at-spi2-core python3-pyatspi python3-pil
+  xvfb x11-xkb-utils x11-utils openbox xdotool at-spi2-core python3-pyatspi python3-pil
   dpkg-dev lintian desktop-file-utils appstream man-db
 )
 

@@ -294,9 +294,12 @@ class Workstation:
 
     def _come_forward(self):
         """On a display shared with other workstations, the keys must go to this one's window."""
-        if not self.run.shared_display:
+        if self.run.shared_display:
+            self._activate(self.active_window())
+
+    def _activate(self, window):
+        if window is None:
             return
-        window = self.active_window()
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
                                 str(self.process.pid), "--name", re.escape(window.name)],
                                env=dict(os.environ, DISPLAY=self.display), capture_output=True,
@@ -350,7 +353,10 @@ class Workstation:
                 return
         except (NotImplementedError, Failure):
             pass
-        for _ in range(limit):
+        for attempt in range(limit):
+            if attempt == limit // 2:
+                # Half the Tabs lost: the window lacks the keyboard; a person clicks its title.
+                self._activate(top_level(control))
             self.key("Tab")
             if states(control).contains(pyatspi.STATE_FOCUSED):
                 return
@@ -549,6 +555,11 @@ class Run:
         # A window manager, as on any desktop: it gives new windows and dialogs the keyboard.
         self._spawn(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display, HOME=self.dir),
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A window mapped before openbox manages the screen never gets the keyboard: keys then
+        # go to whatever lies under the pointer (seen on a loaded CI as "Tab never reached").
+        wait_until(lambda: "window id" in subprocess.run(
+            ["xprop", "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"],
+            capture_output=True, text=True).stdout, 20, f"the window manager on {display}")
         return display
 
     def workstation(self, name):
