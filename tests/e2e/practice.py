@@ -540,8 +540,11 @@ class Run:
             self.shared_display = True
             return os.environ["VIREON_E2E_DISPLAY"]
         read, write = os.pipe()
+        # -noreset: by default the server resets when its last client leaves, and setxkbmap
+        # below is one; openbox, connecting meanwhile, was cut off and quit silently, leaving
+        # the keyboard to whatever lay under the pointer ("Tab never reached" on CI).
         xvfb = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24",
-                            "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+                            "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as pipe:
             number = pipe.readline().strip()
@@ -553,10 +556,9 @@ class Run:
         # typing them needs no keymap change in the middle of a word, which can lose a letter.
         subprocess.run(["setxkbmap", "-display", display, "fr"], check=True)
         # A window manager, as on any desktop: it gives new windows and dialogs the keyboard.
+        # A window mapped before it manages the screen would never get the keyboard.
         self._spawn(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display, HOME=self.dir),
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # A window mapped before openbox manages the screen never gets the keyboard: keys then
-        # go to whatever lies under the pointer (seen on a loaded CI as "Tab never reached").
         wait_until(lambda: "window id" in subprocess.run(
             ["xprop", "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"],
             capture_output=True, text=True).stdout, 20, f"the window manager on {display}")

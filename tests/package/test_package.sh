@@ -105,7 +105,7 @@ printf '[General]\nconnexion=Locale\nChemin=%s\nMEMORISER=0\n' "$database" \
 # The user's own lexicon: it must outlive the package.
 echo "Souffle systolique" >"$data/ExamenClinique.txt"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
