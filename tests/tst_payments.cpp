@@ -11,9 +11,13 @@
 #include "ui/GroupProxyModel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTreeView>
 
 namespace {
@@ -37,6 +41,7 @@ private slots:
     void footerFollowsTheFilters_data();
     void footerFollowsTheFilters();
     void patientBalanceFollowsTheCurrentRow();
+    void aLongListIsShownPlainUntilNarrowed();
 
 private:
     // `patients` patients, each with `bills` bills; consultation n is dated n days ago.
@@ -186,6 +191,46 @@ void TestPayments::patientBalanceFollowsTheCurrentRow() {
         QCOMPARE(label->text(),
                  QStringLiteral("Solde de NOM0%1 PRENOM%1 : -1200 DA").arg(patient.left(1)));
     }
+}
+
+// Grouped, a list is read whole: years of bills are shown plain, read screen by screen, and
+// grouped again once the unpaid alone are listed. The footer sums every bill either way.
+void TestPayments::aLongListIsShownPlainUntilNarrowed() {
+    constexpr int kBills = 5003; // the grouping's limit is 5000 bills
+    addBills(1, 0);
+    // Every third bill is settled; the rest owe 500.0001 DA.
+    QSqlDatabase sql = desk_.sql();
+    QVERIFY(sql.transaction());
+    QSqlQuery block(sql);
+    QVERIFY2(block.exec(
+                 QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE k INTEGER = 0; BEGIN WHILE (k < %1) DO BEGIN "
+                     "k = k + 1; INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                     "DATE_CONSULTATION, MOTIFS_CONSULTATION) VALUES (:k, '1/2026', '2026-03-01', "
+                     "'CONTROLE'); INSERT INTO TB_SUIVI_REG (CODE_SUIVI_REG, CODE_CONSULTATION, "
+                     "CODE_PATIENT, DATE_REGLEMENT, TOTAL, VERSEMENT, SOLDE) VALUES (:k, :k, "
+                     "'1/2026', '2026-03-01', 1000.0001, IIF(MOD(:k, 3) = 0, 1000.0001, 500), "
+                     "IIF(MOD(:k, 3) = 0, 0, -500.0001)); END END")
+                     .arg(kBills)),
+             qPrintable(block.lastError().text()));
+    QVERIFY(sql.commit());
+    desk_.logIn("DOCTEUR", "MEDECIN");
+    desk_.window()->setCurrentPage(FrontDesk::PageReglement);
+    auto* grid = desk_.widget<ui::DataGrid>("cxGrid2");
+    db::DataSet* query = desk_.window()->IBCQuery_PPT();
+    QTRY_VERIFY(grid->isGroupingSuspended());
+    QVERIFY(grid->view()->isVisible());
+    QVERIFY(!grid->groupedView()->isVisible());
+    QVERIFY2(query->recordCount() < kBills, "the list is read screen by screen");
+    QCOMPARE(grid->groupBy(), QString("NOM_PATIENT"));
+    QTRY_COMPARE(grid->footerText("TOTAL"), QString("5003000.5003"));
+
+    // The unpaid alone: 3336 bills, grouped by patient again, each row read.
+    desk_.widget<QCheckBox>("chk_Impayes")->setChecked(true);
+    QTRY_VERIFY(!grid->isGroupingSuspended());
+    QVERIFY(grid->groupedView()->isVisible());
+    QCOMPARE(query->recordCount(), 3336);
+    QTRY_COMPARE(grid->footerText("SOLDE"), QString("-1668000.3336"));
 }
 
 VIREON_TEST_MAIN(TestPayments)

@@ -243,6 +243,26 @@ db::Statement payments(const PaymentFilter& filter) {
     return statement;
 }
 
+bool paymentsCountUpTo(db::Connection* connection, const PaymentFilter& filter, int limit,
+                       int* count, QString* error) {
+    QVariantMap params{{"limite", limit + 1}};
+    const QString sql = "select count(*) from (select 1 as listed" + QString(kPaymentsFrom) +
+                        paymentsWhere(filter, &params) + " rows :limite)";
+    bool lost = false;
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query, sql, params, error, &lost)) {
+        if (lost)
+            connection->markLost(*error);
+        return false;
+    }
+    if (!query.next()) {
+        *error = db::errorText(query.lastError());
+        return false;
+    }
+    *count = query.value(0).toInt();
+    return true;
+}
+
 bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, PaymentTotals* totals,
                    QString* error) {
     // The same bills as the list without its joins where the keys make them moot: a bill's

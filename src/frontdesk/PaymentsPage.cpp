@@ -45,6 +45,8 @@ const QStringList kHidden{"CODE_CONSULTATION", "NOM_PATIENT"};
 // A date typed digit by digit passes through other dates: the list is read once the typing
 // has paused.
 constexpr int kPeriodDelayMs = 400;
+// Grouped, every bill listed is read at once: up to this many, that stays within a blink.
+constexpr int kGroupedBills = 5000;
 
 } // namespace
 
@@ -69,9 +71,8 @@ PaymentsPage::PaymentsPage(FrontDesk* frame, QWidget* sheet)
     journal->setObjectName("RzToolButton_Journal_Caisse");
     journal->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     journal->setToolTip("Journal de caisse");
-    connect(journal, &QToolButton::clicked, this, [this] {
-        Tfm_Journal_Caisse::execute(frame_->IBCQuery_PPT()->connection(), this);
-    });
+    connect(journal, &QToolButton::clicked, this,
+            [this] { Tfm_Journal_Caisse::execute(frame_->IBCQuery_PPT()->connection(), this); });
     RzToolbar2->addWidget(journal);
     RzToolbar2->addSeparator();
     chk_Periode = new QCheckBox("Consultations du", RzToolbar2);
@@ -211,9 +212,22 @@ void PaymentsPage::load() {
     if (query->isActive() && query->hasField("CODE_SUIVI_REG") && !query->isEmpty())
         bill = query->value("CODE_SUIVI_REG");
     updateTotals();
+    // Grouping reads every row: a practice of years lists millions of bills, which are then
+    // shown plain, screen by screen, until a period or the unpaid narrow them.
+    int listed = 0;
+    QString error;
+    if (!BillingQueries::paymentsCountUpTo(query->connection(), filter(), kGroupedBills, &listed,
+                                           &error)) {
+        ui::showError(this, error);
+        return;
+    }
+    const bool grouped = listed <= kGroupedBills;
+    cxGrid2->setGroupingSuspended(
+        !grouped, QStringLiteral("Plus de %L1 factures listées : le regroupement reprend quand "
+                                 "une période ou les impayés en listent moins.")
+                      .arg(kGroupedBills));
     db::setStatement(query, BillingQueries::payments(filter()));
-    // Grouped, every row is shown: counted at once.
-    if (!query->open() || !query->countNow())
+    if (!query->open() || (grouped && !query->countNow()))
         ui::showError(this, query->lastError());
     else if (!bill.isNull() && !query->locate("CODE_SUIVI_REG", bill) &&
              !query->lastError().isEmpty())

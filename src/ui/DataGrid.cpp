@@ -248,7 +248,7 @@ bool DataGrid::isEmptyTextShown() const {
 }
 
 QAbstractItemView* DataGrid::activeView() const {
-    if (!groupField_.isEmpty() && tree_)
+    if (!shownGroup().isEmpty() && tree_)
         return tree_;
     return table_;
 }
@@ -476,8 +476,18 @@ void DataGrid::computeFooter() {
     }
 }
 
-void DataGrid::setGroupBy(const QString& field) {
-    groupField_ = field;
+void DataGrid::setGroupingSuspended(bool suspended, const QString& why) {
+    groupingChoice_->setEnabled(!suspended);
+    groupingChoice_->setToolTip(suspended ? why : QString());
+    if (suspended == groupingSuspended_)
+        return;
+    groupingSuspended_ = suspended;
+    setGroupBy(groupField_);
+}
+
+void DataGrid::setGroupBy(const QString& chosen) {
+    groupField_ = chosen;
+    const QString field = shownGroup();
     if (!field.isEmpty() && !tree_) {
         groups_ = new GroupProxyModel(this);
         groups_->setSourceModel(model_);
@@ -512,7 +522,7 @@ void DataGrid::setGroupBy(const QString& field) {
     if (tree_)
         tree_->setVisible(!field.isEmpty());
     if (groupingChoice_->count() > 0)
-        groupingChoice_->setCurrentIndex(qMax(0, groupingChoice_->findData(field)));
+        groupingChoice_->setCurrentIndex(qMax(0, groupingChoice_->findData(chosen)));
     attachStrips();
     updateEmptyText();
     syncViewToSet();
@@ -530,7 +540,7 @@ void DataGrid::fillGroupingPanel() {
             groupingChoice_->addItem(model_->headerData(column, Qt::Horizontal).toString(),
                                      model_->fieldAt(column));
     groupingChoice_->setCurrentIndex(qMax(0, groupingChoice_->findData(groupField_)));
-    if (groups_ && !groupField_.isEmpty())
+    if (groups_ && !shownGroup().isEmpty())
         groups_->setGroupColumn(model_ ? model_->columnOf(groupField_) : -1);
 }
 

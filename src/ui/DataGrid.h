@@ -92,6 +92,11 @@ public:
     QString groupBy() const { return groupField_; }
     // A bar above the grid for choosing the grouping column.
     void setGroupingPanelVisible(bool visible);
+    // Grouping reads every row: a window whose rows may be too many suspends it while they
+    // are, showing the plain table read screen by screen; the choice is kept for later and
+    // the panel says why in its tooltip.
+    void setGroupingSuspended(bool suspended, const QString& why = {});
+    bool isGroupingSuspended() const { return groupingSuspended_; }
 
     // Insert inserts a row; Ctrl+Delete deletes the selected rows, after "Supprimer
     // l'enregistrement ?" when confirm is on.
@@ -146,6 +151,9 @@ private:
     bool rowCommands_ = false;
     bool confirmDelete_ = true;
     QString groupField_;
+    bool groupingSuspended_ = false;
+    // The field the rows are grouped by now: none while grouping is suspended.
+    QString shownGroup() const { return groupingSuspended_ ? QString() : groupField_; }
 
     FilterHandler filterHandler_;
     QTimer filterTimer_;
