@@ -45,17 +45,25 @@ public:
     // Drops down with only the medicines of these rows, the first one highlighted.
     void offer(const QList<int>& rows) {
         auto* list = static_cast<QListView*>(view());
+        const QSet<int> shown(rows.begin(), rows.end());
         for (int row = 0; row < count(); ++row)
-            list->setRowHidden(row, !rows.contains(row));
+            list->setRowHidden(row, !shown.contains(row));
+        narrowed_ = true;
         showPopup();
         view()->setCurrentIndex(model()->index(rows.first(), 0));
     }
     void hidePopup() override {
         QComboBox::hidePopup();
+        if (!narrowed_)
+            return;
+        narrowed_ = false;
         auto* list = static_cast<QListView*>(view());
         for (int row = 0; row < count(); ++row)
             list->setRowHidden(row, false);
     }
+
+private:
+    bool narrowed_ = false;
 };
 
 // Shows "NAME   (SUBSTANCE)" in the drop-down list.
@@ -89,12 +97,14 @@ public:
         auto* list = new MedicineBox(parent);
         list->setEditable(true);
         list->setInsertPolicy(QComboBox::NoInsert);
-        for (const QString& name : editor_->medicineNames())
-            list->addItem(name, editor_->substanceOf(name));
+        // The window's one model: a line begun does not copy the catalogue again.
+        list->setModel(editor_->medicineModel());
         list->setItemDelegate(new WithSubstance(list));
         // Each medicine with its substance whole, however narrow the column.
-        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) +
-                                      list->view()->verticalScrollBar()->sizeHint().width());
+        list->view()->setMinimumWidth(editor_->medicineListWidth([list] {
+            return list->view()->sizeHintForColumn(0) +
+                   list->view()->verticalScrollBar()->sizeHint().width();
+        }));
         list->lineEdit()->setValidator(new ui::UpperCaseValidator(list));
         auto* completer = new QCompleter(list->model(), list);
         completer->setCompletionMode(QCompleter::InlineCompletion);
@@ -193,6 +203,7 @@ Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
     , context_(context)
     , dm_(module)
     , openCatalogue_(std::move(openCatalogue))
+    , medicineModel_(new QStandardItemModel(this))
     , prescriptions_(module->IBCTable_Ordonnance)
     , lines_(module->IBCTable_Elements_Ord) {
     setObjectName(names::Tfm_Ordonnance);
@@ -297,6 +308,34 @@ void Tfm_Ordonnance::loadNames() {
         names_ << medicine.name;
         substances_.insert(medicine.name, medicine.substance);
     }
+    // Brought in line row by row, never reset: a line's box open across a trip to the
+    // catalogue keeps the text the doctor typed, and offers the medicine just added.
+    const QSet<QString> kept(names_.begin(), names_.end());
+    int row = 0;
+    for (const ConsultationQueries::Medicine& medicine : medicines) {
+        while (row < medicineModel_->rowCount() &&
+               !kept.contains(medicineModel_->item(row)->text()))
+            medicineModel_->removeRow(row);
+        QStandardItem* item = medicineModel_->item(row);
+        if (!item || item->text() != medicine.name) {
+            item = new QStandardItem(medicine.name);
+            medicineModel_->insertRow(row, item);
+        }
+        item->setData(medicine.substance, Qt::UserRole);
+        ++row;
+    }
+    medicineModel_->setRowCount(row);
+    medicineListWidth_ = -1;
+}
+
+QAbstractItemModel* Tfm_Ordonnance::medicineModel() const {
+    return medicineModel_;
+}
+
+int Tfm_Ordonnance::medicineListWidth(const std::function<int()>& measure) {
+    if (medicineListWidth_ < 0)
+        medicineListWidth_ = measure();
+    return medicineListWidth_;
 }
 
 void Tfm_Ordonnance::FormActivate() {

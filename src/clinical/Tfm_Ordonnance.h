@@ -11,7 +11,9 @@
 #include <functional>
 
 class ConsultationContext;
+class QAbstractItemModel;
 class QLabel;
+class QStandardItemModel;
 class QToolButton;
 class Tdm_Medic;
 namespace db {
@@ -35,6 +37,11 @@ public:
     QStringList medicineNames() const { return names_; }
     // A medicine's substance (DCI), empty when the catalogue gives none.
     QString substanceOf(const QString& medicine) const { return substances_.value(medicine); }
+    // The pick list as every line's box shows it: each name, its substance in Qt::UserRole.
+    // Made once per window: a catalogue holds tens of thousands of medicines.
+    QAbstractItemModel* medicineModel() const;
+    // The width the drop-down list needs for its widest entry, measured once by `measure`.
+    int medicineListWidth(const std::function<int()>& measure);
 
     void FormActivate() override;
     void RzToolButton_Add_MedicClick();
@@ -58,6 +65,8 @@ private:
     std::function<void()> openCatalogue_;
     QStringList names_;
     QHash<QString, QString> substances_;
+    QStandardItemModel* medicineModel_;
+    int medicineListWidth_ = -1;
     QString allergies_;
     // The medicine of the line being written changed since it was last checked.
     bool medicineChanged_ = false;
