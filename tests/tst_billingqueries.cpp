@@ -33,12 +33,16 @@ private slots:
     void twoWorkstationsLoseNeitherPayment();
     void upgradeBringsPaymentsForward();
     void takingsAndTotalsComeFromTheJournal();
+    void keptTotalsFollowEveryChange();
+    void upgradeTotalsTheBillsThereAre();
 
 private:
     void setUp(TestDatabase::Engine engine);
     void addFollowUp(int code, int consultation, const QVariant& patient, double total);
     QStringList column(const db::Statement& statement, const QString& field);
     static QStringList journal(const QSqlDatabase& sql);
+    // The footer's figures against the same sums over the listed bills, for each filter.
+    void compareTotalsWithTheList(const QSqlDatabase& sql);
 
     std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<db::Connection> connection_;
@@ -391,6 +395,110 @@ void TestBillingQueries::takingsAndTotalsComeFromTheJournal() {
     QCOMPARE(rows.front().patient, QString("DUPONT JEAN"));
     QCOMPARE(rows.back().amount.units(), 49975 * Amount::kScale / 100);
     QCOMPARE(rows.back().user, QString("DOCTEUR"));
+}
+
+void TestBillingQueries::compareTotalsWithTheList(const QSqlDatabase& sql) {
+    const QDate from(2026, 3, 1);
+    const QDate to(2026, 3, 15);
+    const QList<std::pair<BillingQueries::PaymentFilter, QString>> filters{
+        {{}, {}},
+        {{from, to, false}, " where c.date_consultation between :du and :au"},
+        {{{}, {}, true}, " where s.solde < 0"},
+        {{from, to, true}, " where c.date_consultation between :du and :au and s.solde < 0"},
+    };
+    for (const auto& [filter, where] : filters) {
+        BillingQueries::PaymentTotals kept;
+        QString error;
+        QVERIFY2(BillingQueries::paymentTotals(connection_.get(), filter, &kept, &error),
+                 qPrintable(error));
+        QStringList listed;
+        for (const char* column : {"total", "versement", "solde"}) {
+            QVariantMap params;
+            if (where.contains(":du"))
+                params = {{"du", from}, {"au", to}};
+            listed << Amount::parse(
+                          sqlValue(sql,
+                                   QStringLiteral("select cast(coalesce(sum(cast(s.%1 as "
+                                                  "numeric(18, 4))), 0) as varchar(40)) from "
+                                                  "tb_suivi_reg s join tb_patient p on "
+                                                  "p.code_patient = s.code_patient join "
+                                                  "tb_consultation c on c.code_consultation = "
+                                                  "s.code_consultation")
+                                           .arg(QLatin1String(column)) +
+                                       where,
+                                   params)
+                              .toString()
+                              .toStdString())
+                          ->toString()
+                          .c_str();
+        }
+        QCOMPARE((QStringList{kept.total.toString().c_str(), kept.versement.toString().c_str(),
+                              kept.solde.toString().c_str()}),
+                 listed);
+    }
+}
+
+// Whatever changes a bill or its consultation's day, the kept totals are the listed bills'
+// sums to the ten-thousandth, before and after their rows are merged.
+void TestBillingQueries::keptTotalsFollowEveryChange() {
+    const QSqlDatabase sql = connection_->handle();
+    VERIFY_SQL(sql, "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                    "DATE_CONSULTATION, MOTIFS_CONSULTATION) VALUES (4, '2/2026', '2026-02-20', "
+                    "'CONTROLE')");
+    addFollowUp(1, 1, "1/2026", 1000.0001);
+    addFollowUp(2, 2, "1/2026", 0.1);
+    addFollowUp(3, 3, "2/2026", 2500);
+    addFollowUp(4, 4, "2/2026", 700.25);
+    addFollowUp(5, 3, QVariant(), 99); // no patient: not listed, not counted
+    compareTotalsWithTheList(sql);
+
+    VERIFY_SQL(sql,
+               "UPDATE TB_SUIVI_REG SET VERSEMENT = TOTAL, SOLDE = 0 WHERE CODE_SUIVI_REG = 1");
+    VERIFY_SQL(sql, "UPDATE TB_SUIVI_REG SET TOTAL = 0.3, SOLDE = -0.2, VERSEMENT = 0.1 WHERE "
+                    "CODE_SUIVI_REG = 2");
+    VERIFY_SQL(sql, "UPDATE TB_SUIVI_REG SET CODE_PATIENT = '2/2026' WHERE CODE_SUIVI_REG = 5");
+    VERIFY_SQL(sql, "UPDATE TB_SUIVI_REG SET CODE_PATIENT = NULL WHERE CODE_SUIVI_REG = 4");
+    VERIFY_SQL(sql, "UPDATE TB_CONSULTATION SET DATE_CONSULTATION = '2026-02-01' WHERE "
+                    "CODE_CONSULTATION = 3");
+    VERIFY_SQL(sql, "DELETE FROM TB_SUIVI_REG WHERE CODE_SUIVI_REG = 3");
+    compareTotalsWithTheList(sql);
+    VERIFY_SQL(sql, "UPDATE TB_CONSULTATION SET DATE_CONSULTATION = '2026-03-12' WHERE "
+                    "CODE_CONSULTATION = 3");
+    compareTotalsWithTheList(sql);
+
+    QString error;
+    QVERIFY2(BillingQueries::mergePaymentTotals(connection_.get(), &error), qPrintable(error));
+    compareTotalsWithTheList(sql);
+    // One row per day and flag that still holds a listed bill: the 10th paid and unpaid, the
+    // 12th; the days left empty (the 20th of February, the 1st) have none.
+    QCOMPARE(sqlValue(sql, "SELECT COUNT(*) FROM TB_TOTAUX_REG").toInt(), 3);
+}
+
+// A practice upgraded with years of bills starts with their totals.
+void TestBillingQueries::upgradeTotalsTheBillsThereAre() {
+    QTemporaryDir dir;
+    connection_ = database_->createAtVersion(dir.path(), 9);
+    if (QTest::currentTestFailed())
+        return;
+    const QSqlDatabase sql = connection_->handle();
+    VERIFY_SQL(sql, "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                    "DATE_NAISSANCE) VALUES ('1/2025', 'DUPONT', 'JEAN', 'MASCULIN', "
+                    "'1980-01-01')");
+    for (int code = 1; code <= 4; ++code) {
+        VERIFY_SQL(sql,
+                   "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, CODE_PATIENT, "
+                   "DATE_CONSULTATION, MOTIFS_CONSULTATION) VALUES (:c, '1/2025', :d, "
+                   "'CONTROLE')",
+                   {"c", code}, {"d", QDate(2026, 3, 4 + code)});
+        VERIFY_SQL(sql,
+                   "INSERT INTO TB_SUIVI_REG (CODE_SUIVI_REG, CODE_CONSULTATION, CODE_PATIENT, "
+                   "DATE_REGLEMENT, TOTAL, VERSEMENT, SOLDE) VALUES (:c, :c, '1/2025', :d, "
+                   "1500.0001, :v, :v - 1500.0001)",
+                   {"c", code}, {"d", QDate(2026, 3, 4 + code)}, {"v", code * 333.3333});
+    }
+    QString error;
+    QVERIFY2(PracticeSchema::upgrade(sql, &error), qPrintable(error));
+    compareTotalsWithTheList(sql);
 }
 
 VIREON_TEST_MAIN(TestBillingQueries)

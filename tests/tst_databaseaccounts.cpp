@@ -220,6 +220,18 @@ void TestDatabaseAccounts::databaseDecides_data() {
     QTest::newRow("doctor changes the cash journal")
         << "MEDECIN"
         << "UPDATE TB_VERSEMENT SET MONTANT = 0" << false;
+    QTest::newRow("secretary reads the kept totals") << "SECRETAIRE"
+                                                     << "SELECT * FROM TB_TOTAUX_REG" << true;
+    QTest::newRow("secretary merges the kept totals")
+        << "SECRETAIRE"
+        << "EXECUTE PROCEDURE P_TOTAUX_REG_TASSER" << true;
+    QTest::newRow("secretary writes the kept totals")
+        << "SECRETAIRE"
+        << "INSERT INTO TB_TOTAUX_REG (IMPAYE, NOMBRE, TOTAL, VERSEMENT, SOLDE) VALUES (0, 1, "
+           "-100, 0, 0)"
+        << false;
+    QTest::newRow("doctor deletes the kept totals") << "MEDECIN"
+                                                    << "DELETE FROM TB_TOTAUX_REG" << false;
 }
 
 void TestDatabaseAccounts::databaseDecides() {

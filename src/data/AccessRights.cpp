@@ -27,7 +27,7 @@ const std::vector<AccessRights::Area>& AccessRights::areas() {
         {DataArea::Reglements,
          {"TB_SUIVI_REG", "TB_REGLEMENT", "TB_FACTURE_REGLEE"},
          {names::Tfm_Reglement, names::TabSheet_Reg, names::act_Reglement, names::btnReglement},
-         {"TB_VERSEMENT"}},
+         {"TB_VERSEMENT", "TB_TOTAUX_REG"}},
         {DataArea::Medicaments,
          {"TB_DCI"},
          {names::Tfm_Medicaments, names::dxBarLargeButton_Liste_Medicament}},

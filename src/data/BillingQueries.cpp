@@ -265,20 +265,27 @@ bool paymentsCountUpTo(db::Connection* connection, const PaymentFilter& filter, 
 
 bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, PaymentTotals* totals,
                    QString* error) {
-    // The same bills as the list without its joins where the keys make them moot: a bill's
-    // consultation and patient, when it names one, exist by their foreign keys.
+    // The database keeps them per consultation day and unpaid flag (TB_TOTAUX_REG): a sum of
+    // a few thousand rows whatever the number of bills.
     QVariantMap params;
-    const bool period = filter.from.isValid() || filter.to.isValid();
-    QString where = paymentsWhere(filter, &params);
-    where += (where.isEmpty() ? " where " : " and ") +
-             QStringLiteral("tb_suivi_reg.code_patient is not null");
-    const QString sql =
-        "select " + exactSum("tb_suivi_reg.total") + ", " + exactSum("tb_suivi_reg.versement") +
-        ", " + exactSum("tb_suivi_reg.solde") + " from tb_suivi_reg" +
-        (period ? " inner join tb_consultation on (tb_suivi_reg.code_consultation = "
-                  "tb_consultation.code_consultation)"
-                : "") +
-        where;
+    QStringList conditions;
+    if (filter.from.isValid()) {
+        conditions << "jour >= :du";
+        params["du"] = filter.from;
+    }
+    if (filter.to.isValid()) {
+        conditions << "jour <= :au";
+        params["au"] = filter.to;
+    }
+    if (filter.unpaidOnly)
+        conditions << "impaye = 1";
+    const auto sum = [](const char* column) {
+        return QStringLiteral("cast(coalesce(sum(%1), 0) as varchar(40))")
+            .arg(QLatin1String(column));
+    };
+    const QString sql = "select " + sum("total") + ", " + sum("versement") + ", " + sum("solde") +
+                        " from tb_totaux_reg" +
+                        (conditions.isEmpty() ? QString() : " where " + conditions.join(" and "));
     QSqlQuery query(connection->handle());
     bool lost = false;
     if (!db::exec(query, sql, params, error, &lost)) {
@@ -297,6 +304,12 @@ bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, Paym
         return false;
     *totals = read;
     return true;
+}
+
+bool mergePaymentTotals(db::Connection* connection, QString* error) {
+    return connection->transact(
+        [&] { return connection->exec("execute procedure p_totaux_reg_tasser", {}, error); },
+        error);
 }
 
 bool patientBalance(db::Connection* connection, const QVariant& codePatient, Amount* balance,

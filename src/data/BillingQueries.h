@@ -78,6 +78,11 @@ bool paymentsCountUpTo(db::Connection* connection, const PaymentFilter& filter, 
 bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, PaymentTotals* totals,
                    QString* error);
 
+// Merges the rows the database added to its kept totals since the last merge, each day's
+// into one, so that the footer stays a sum of a few rows. Sums do not change; a merge run
+// by another workstation at the same moment makes this one fail, harmlessly.
+bool mergePaymentTotals(db::Connection* connection, QString* error);
+
 // What a patient owes or has in advance: the sum of SOLDE over all his listed bills,
 // whatever the page's filters.
 bool patientBalance(db::Connection* connection, const QVariant& codePatient, Amount* balance,

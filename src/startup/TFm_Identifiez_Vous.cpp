@@ -1,6 +1,7 @@
 #include "startup/TFm_Identifiez_Vous.h"
 
 #include "common/PasswordHash.h"
+#include "data/BillingQueries.h"
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
 #include "data/JournalQueries.h"
@@ -542,6 +543,10 @@ void TFm_Identifiez_Vous::BOKClick() {
         !UserQueries::labelWorkstation(dm_->con_vireon, User_name, &error))
         ui::showError(this, error);
     JournalQueries::loggedIn(dm_->con_vireon);
+    // Housekeeping that changes no figure: a merge another workstation runs at the same
+    // moment wins, and this one is dropped.
+    QString unmerged;
+    BillingQueries::mergePaymentTotals(dm_->con_vireon, &unmerged);
 
     RzCheckBox_MemoClick();
 
