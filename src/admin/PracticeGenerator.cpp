@@ -426,9 +426,9 @@ bool PracticeGenerator::generate(QSqlDatabase db, int patients, const Options& o
             ++available;
         if (available > 0 && chance(0.95)) {
             const int roll = uniform(0, 99);
-            const int wanted = std::min(available, roll < 15   ? 1
-                                                   : roll < 50 ? 2
-                                                   : roll < 82 ? 3
+            const int wanted = std::min(available, roll < 10   ? 1
+                                                   : roll < 40 ? 2
+                                                   : roll < 75 ? 3
                                                                : 4);
             std::array<int, V::kMaxScenarioSubstances> order{};
             std::copy(s.substances, s.substances + available, order.begin());

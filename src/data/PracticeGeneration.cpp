@@ -272,7 +272,8 @@ VisitWriter::VisitWriter(const QSqlDatabase& db, const QDate& firstDay)
                            "ORDER BY IIF(F.NOM_PROFIL = 'SECRETAIRE', 0, "
                            "IIF(F.NOM_PROFIL = 'ADMINISTRATEUR', 1, 2)), U.CODE_UTILISATEUR "
                            "INTO :CAISSE;\n"
-                           "RDB$SET_CONTEXT('USER_TRANSACTION', 'VIREON_CAISSE', :CAISSE);\n")) {}
+                           "RDB$SET_CONTEXT('USER_TRANSACTION', 'VIREON_CAISSE', :CAISSE);\n"))
+    , headBytes_(head_.toUtf8().size()) {}
 
 QString VisitWriter::call(const Visit& v) const {
     QString text = QStringLiteral("EXECUTE PROCEDURE V(%1,%2,%3,%4,%5,%6,%7")
@@ -298,7 +299,8 @@ QString VisitWriter::call(const Visit& v) const {
 
 bool VisitWriter::add(const Visit& visit, QString* error) {
     const QString text = call(visit);
-    if (pending_ > 0 && head_.size() + calls_.size() + text.size() + 8 > kMaxStatement &&
+    // The limit is in bytes; the calls are digits and commas.
+    if (pending_ > 0 && headBytes_ + calls_.size() + text.size() + 8 > kMaxStatement &&
         !flush(error))
         return false;
     calls_ += text;

@@ -88,6 +88,7 @@ private:
 
     QSqlDatabase db_;
     QString head_;
+    qsizetype headBytes_ = 0;
     QString calls_;
     int pending_ = 0;
     qint64 written_ = 0;
