@@ -315,7 +315,7 @@ bool PracticeGenerator::generate(QSqlDatabase db, int patients, const Options& o
         for (int i : coming) {
             const int n = (once == qint64(coming.size()) ? 1 : 0) +
                           (total > 0 ? int(std::floor(weights[size_t(i)] / total * shared)) : 0);
-            files[size_t(i)].visits = n;
+            files[size_t(i)].visits += n;
             given += n;
         }
         for (qint64 rest = left - given; rest > 0; --rest)
