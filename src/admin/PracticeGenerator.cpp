@@ -335,7 +335,16 @@ bool PracticeGenerator::generate(QSqlDatabase db, int patients, const Options& o
             continue;
         days.clear();
         const int span = p.last - p.first + 1;
-        if (p.visits * 3 <= span) {
+        if (p.heavy && p.visits * 3 <= span) {
+            // A chronic patient's follow-up comes at a fairly steady pace: one visit in each
+            // stretch of his years, on a day the practice is open.
+            for (int n = 0; n < p.visits; ++n) {
+                int day = p.first + int((qint64(n) * span + uniform(0, span - 1)) / p.visits);
+                if (weekday(day) == kFriday)
+                    day += day < p.last ? 1 : -1;
+                days.push_back(day);
+            }
+        } else if (p.visits * 3 <= span) {
             // Sparse: the day of a visit drawn freely, Fridays excepted.
             while (int(days.size()) < p.visits) {
                 const int day = uniform(p.first, p.last);
