@@ -237,6 +237,7 @@ private slots:
     void upgradeKeepsACurrentDatabase();
     void generate_data();
     void generate();
+    void generatePractice();
 };
 
 // No password of the developer's environment reaches a test.
@@ -754,6 +755,193 @@ void TestAdmin::generate() {
     verifyNothingWrong(db, kPatientsHoldTogether, today);
 }
 
+// Statements counting a generated practice's rows, each with the range it must fall in.
+struct Range {
+    const char* what;
+    QString sql;
+    qint64 low;
+    qint64 high;
+};
+
+void verifyRanges(const QSqlDatabase& db, const QList<Range>& ranges, const QDate& today) {
+    for (const Range& range : ranges) {
+        QVariantMap params;
+        if (range.sql.contains(":today"))
+            params.insert("today", today);
+        const QVariant found = value(db, range.sql, params);
+        QVERIFY2(found.isValid() && found.toLongLong() >= range.low &&
+                     found.toLongLong() <= range.high,
+                 qPrintable(QStringLiteral("%1: %2, not within %3-%4")
+                                .arg(range.what, found.toString())
+                                .arg(range.low)
+                                .arg(range.high)));
+    }
+}
+
+const Checks kPracticeHoldsTogether = {
+    {"a visit outside the two years, before its patient registered, or on a Friday",
+     "SELECT COUNT(*) FROM TB_CONSULTATION C JOIN TB_PATIENT P ON P.CODE_PATIENT = "
+     "C.CODE_PATIENT WHERE C.DATE_CONSULTATION NOT BETWEEN DATEADD(-2 YEAR TO CAST(:today AS "
+     "DATE)) AND :today OR C.DATE_CONSULTATION < P.DATE_ENREGISTREMENT OR "
+     "EXTRACT(WEEKDAY FROM C.DATE_CONSULTATION) = 5"},
+    {"a consultation of another doctor than the practice's",
+     "SELECT COUNT(*) FROM TB_CONSULTATION WHERE CODE_MEDECIN IS NULL OR CODE_MEDECIN NOT IN "
+     "(SELECT CODE_MEDECIN FROM TB_MEDECIN)"},
+    {"a prescribed medicine missing from the catalogue",
+     "SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT L WHERE NOT EXISTS (SELECT 1 FROM TB_DCI D "
+     "WHERE D.NOM_COMMERCIAL = L.NOM_MEDICAMENT)"},
+    {"a prescription without lines, or not of its consultation's day and doctor",
+     "SELECT COUNT(*) FROM TB_ORDONNANCE O JOIN TB_CONSULTATION C ON C.CODE_CONSULTATION = "
+     "O.CODE_CONSULTATION WHERE O.DATE_ORDONNANCE <> C.DATE_CONSULTATION OR O.CODE_MEDECIN <> "
+     "C.CODE_MEDECIN OR NOT EXISTS (SELECT 1 FROM TB_LISTE_MEDICAMENT L WHERE "
+     "L.CODE_ORDONNANCE = O.CODE_ORDONNANCE)"},
+    {"an appointment not after its consultation, or of another patient",
+     "SELECT COUNT(*) FROM TB_RDV R JOIN TB_CONSULTATION C ON C.CODE_CONSULTATION = "
+     "R.CODE_CONSULTATION WHERE R.DATE_RDV <= C.DATE_CONSULTATION OR R.CODE_PATIENT <> "
+     "C.CODE_PATIENT"},
+    {"an analysis not dated its consultation's day",
+     "SELECT COUNT(*) FROM TB_ANALYSES A JOIN TB_CONSULTATION C ON C.CODE_CONSULTATION = "
+     "A.CODE_CONSULTATION WHERE A.DATE_ANALYSE <> C.DATE_CONSULTATION"},
+    {"a bill not of its consultation's day and patient, or a second one",
+     "SELECT COUNT(*) FROM TB_SUIVI_REG S JOIN TB_CONSULTATION C ON C.CODE_CONSULTATION = "
+     "S.CODE_CONSULTATION WHERE S.DATE_REGLEMENT <> C.DATE_CONSULTATION OR S.CODE_PATIENT <> "
+     "C.CODE_PATIENT OR EXISTS (SELECT 1 FROM TB_SUIVI_REG T WHERE T.CODE_CONSULTATION = "
+     "S.CODE_CONSULTATION AND T.CODE_SUIVI_REG <> S.CODE_SUIVI_REG)"},
+    {"a visit left unbilled that is no check-up within a week of a billed one",
+     "SELECT COUNT(*) FROM TB_CONSULTATION C WHERE NOT EXISTS (SELECT 1 FROM TB_SUIVI_REG S "
+     "WHERE S.CODE_CONSULTATION = C.CODE_CONSULTATION) AND NOT EXISTS (SELECT 1 FROM "
+     "TB_SUIVI_REG S WHERE S.CODE_PATIENT = C.CODE_PATIENT AND S.DATE_REGLEMENT BETWEEN "
+     "C.DATE_CONSULTATION - 7 AND C.DATE_CONSULTATION AND S.CODE_CONSULTATION < "
+     "C.CODE_CONSULTATION)"},
+    {"a bill whose 1 to 3 lines do not add up to its total",
+     "SELECT COUNT(*) FROM TB_SUIVI_REG S WHERE (SELECT SUM(R.MONTANT_REGLE) FROM TB_REGLEMENT "
+     "R WHERE R.CODE_SUIVI_REG = S.CODE_SUIVI_REG) IS DISTINCT FROM S.TOTAL OR (SELECT "
+     "COUNT(*) FROM TB_REGLEMENT R WHERE R.CODE_SUIVI_REG = S.CODE_SUIVI_REG) NOT BETWEEN 1 AND "
+     "3"},
+    {"a balance other than the payment less the total, or a payment beyond the total",
+     "SELECT COUNT(*) FROM TB_SUIVI_REG WHERE SOLDE <> VERSEMENT - TOTAL OR VERSEMENT < 0 OR "
+     "VERSEMENT > TOTAL"},
+    {"a bill whose payments journal does not add up to its payment",
+     "SELECT COUNT(*) FROM TB_SUIVI_REG S WHERE COALESCE((SELECT SUM(V.MONTANT) FROM "
+     "TB_VERSEMENT V WHERE V.CODE_SUIVI_REG = S.CODE_SUIVI_REG), 0) <> CAST(S.VERSEMENT AS "
+     "NUMERIC(18, 4))"},
+    {"a payment not dated its bill's day, not taken by a user of the practice, or not by hand",
+     "SELECT COUNT(*) FROM TB_VERSEMENT V JOIN TB_SUIVI_REG S ON S.CODE_SUIVI_REG = "
+     "V.CODE_SUIVI_REG WHERE CAST(V.DATE_VERSEMENT AS DATE) <> S.DATE_REGLEMENT OR "
+     "V.DATE_VERSEMENT > DATEADD(11 HOUR TO CAST(:today AS TIMESTAMP)) OR V.UTILISATEUR NOT IN "
+     "(SELECT "
+     "NOM_UTILISATEUR FROM TB_UTILISATEURS) OR V.REPORT <> 0"},
+};
+
+// A whole practice at a small size: what the benchmarks of the doctor's and the cashier's
+// windows will read, in the shape the windows would have left it.
+void TestAdmin::generatePractice() {
+    const QDate today(2026, 6, 17);
+    Clock::set(QDateTime(today, QTime(11, 0)));
+    TestDatabase database;
+    const Outcome outcome = admin({"generate", database.path(), "--patients", "200", "--years", "2",
+                                   "--doctors", "2", "--medicines", "600"});
+    QVERIFY2(outcome.code == AdminTool::Ok, qPrintable(outcome.err));
+    QVERIFY2(outcome.err.endsWith("Consultations : 1000 / 1000\n"), qPrintable(outcome.err));
+    QVERIFY2(outcome.out.contains("1000 consultations"), qPrintable(outcome.out));
+
+    auto connection = database.connect("check");
+    const QSqlDatabase db = connection->handle();
+    verifyNothingWrong(db, kPatientsHoldTogether, today);
+    verifyNothingWrong(db, kPracticeHoldsTogether, today);
+    // Within one run: a second one writes its own years after the first's.
+    verifyNothingWrong(
+        db,
+        {{"consultation codes against the calendar",
+          "SELECT COUNT(*) FROM TB_CONSULTATION A JOIN TB_CONSULTATION B ON "
+          "B.CODE_CONSULTATION = A.CODE_CONSULTATION + 1 WHERE B.DATE_CONSULTATION < "
+          "A.DATE_CONSULTATION OR (B.DATE_CONSULTATION = A.DATE_CONSULTATION AND B.HEURE_VISITE "
+          "< A.HEURE_VISITE)"}},
+        today);
+    verifyRanges(
+        db,
+        {
+            {"patients", "SELECT COUNT(*) FROM TB_PATIENT", 200, 200},
+            {"years the patients registered in",
+             "SELECT COUNT(DISTINCT EXTRACT(YEAR FROM DATE_ENREGISTREMENT)) FROM TB_PATIENT", 3, 3},
+            {"doctors", "SELECT COUNT(*) FROM TB_MEDECIN", 2, 2},
+            {"doctors seen", "SELECT COUNT(DISTINCT CODE_MEDECIN) FROM TB_CONSULTATION", 2, 2},
+            {"medicines", "SELECT COUNT(*) FROM TB_DCI", 600, 600},
+            {"substances", "SELECT COUNT(DISTINCT DCI) FROM TB_DCI", 50, 50},
+            {"consultations", "SELECT COUNT(*) FROM TB_CONSULTATION", 1000, 1000},
+            {"patients never seen",
+             "SELECT COUNT(*) FROM TB_PATIENT P WHERE NOT EXISTS (SELECT 1 FROM TB_CONSULTATION "
+             "C WHERE C.CODE_PATIENT = P.CODE_PATIENT)",
+             5, 80},
+            // One chronic patient in ten thousand, and at least one.
+            {"patients seen 300 times or more",
+             "SELECT COUNT(*) FROM (SELECT CODE_PATIENT FROM TB_CONSULTATION GROUP BY 1 HAVING "
+             "COUNT(*) >= 300)",
+             1, 1},
+            {"patients seen 2 to 20 times",
+             "SELECT COUNT(*) FROM (SELECT CODE_PATIENT FROM TB_CONSULTATION GROUP BY 1 HAVING "
+             "COUNT(*) BETWEEN 2 AND 20)",
+             50, 199},
+            {"prescriptions", "SELECT COUNT(*) FROM TB_ORDONNANCE", 750, 980},
+            {"prescription lines", "SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT", 1300, 2600},
+            {"analyses", "SELECT COUNT(*) FROM TB_ANALYSES", 50, 800},
+            {"appointments", "SELECT COUNT(*) FROM TB_RDV", 50, 400},
+            {"appointments to come", "SELECT COUNT(*) FROM TB_RDV WHERE DATE_RDV > :today", 1, 200},
+            // The heavy patient's visits are mostly unbilled check-ups.
+            {"bills", "SELECT COUNT(*) FROM TB_SUIVI_REG", 450, 1000},
+            {"bills paid in full", "SELECT COUNT(*) FROM TB_SUIVI_REG WHERE SOLDE = 0", 300, 1000},
+            {"bills partly paid",
+             "SELECT COUNT(*) FROM TB_SUIVI_REG WHERE VERSEMENT > 0 AND SOLDE < 0", 10, 150},
+            {"bills unpaid", "SELECT COUNT(*) FROM TB_SUIVI_REG WHERE VERSEMENT = 0", 10, 150},
+            {"payments journalled", "SELECT COUNT(*) FROM TB_VERSEMENT", 400, 1000},
+            {"days with takings",
+             "SELECT COUNT(DISTINCT CAST(DATE_VERSEMENT AS DATE)) FROM TB_VERSEMENT", 250, 731},
+            {"visits today",
+             "SELECT COUNT(*) FROM TB_CONSULTATION WHERE DATE_CONSULTATION = :today", 0, 20},
+        },
+        today);
+
+    // A second run continues every key after the first's, and keeps the practice's doctors
+    // and catalogue as they are.
+    const std::pair<const char*, const char*> keys[] = {
+        {"TB_CONSULTATION", "CODE_CONSULTATION"},
+        {"TB_ORDONNANCE", "CODE_ORDONNANCE"},
+        {"TB_LISTE_MEDICAMENT", "CODE_LIGNE"},
+        {"TB_SUIVI_REG", "CODE_SUIVI_REG"},
+        {"TB_REGLEMENT", "CODE_REGLEMENT"},
+        {"TB_VERSEMENT", "CODE_VERSEMENT"},
+        {"TB_RDV", "CODE_RDV"},
+        {"TB_ANALYSES", "CODE_ANALYSE"},
+        {"TB_PATIENT", "CODE_PATIENT_INT"},
+    };
+    QVariantList highest;
+    for (const auto& [table, key] : keys)
+        highest << value(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(key, table));
+    connection.reset();
+    const Outcome again = admin({"generate", database.path(), "--patients", "30", "--years", "2",
+                                 "--doctors", "2", "--consultations", "150", "--medicines", "600"});
+    QVERIFY2(again.code == AdminTool::Ok, qPrintable(again.err));
+    connection = database.connect("again");
+    const QSqlDatabase after = connection->handle();
+    for (int k = 0; k < int(std::size(keys)); ++k) {
+        const auto [table, key] = keys[k];
+        // Whatever the second run wrote lies above the first's highest key.
+        const QVariant newer =
+            value(after, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > :k").arg(table, key),
+                  {{"k", highest.at(k)}});
+        QVERIFY2(newer.toInt() > 0, table);
+    }
+    verifyRanges(after,
+                 {
+                     {"patients", "SELECT COUNT(*) FROM TB_PATIENT", 230, 230},
+                     {"consultations", "SELECT COUNT(*) FROM TB_CONSULTATION", 1150, 1150},
+                     {"doctors", "SELECT COUNT(*) FROM TB_MEDECIN", 2, 2},
+                     {"medicines", "SELECT COUNT(*) FROM TB_DCI", 600, 600},
+                 },
+                 today);
+    verifyNothingWrong(after, kPracticeHoldsTogether, today);
+}
+
 void TestAdmin::badCommandLines_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("says");
@@ -799,6 +987,15 @@ void TestAdmin::badCommandLines_data() {
     QTest::newRow("generate's number taken from the next option")
         << QStringList{"generate", "{new}", "--patients", "--db-password", pw}
         << "--patients attend une valeur";
+    QTest::newRow("a practice's option without its years")
+        << QStringList{"generate", "{new}", "--patients", "10", "--doctors", "2"}
+        << "--doctors ne va qu'avec --years";
+    QTest::newRow("a practice of no years")
+        << QStringList{"generate", "{new}", "--patients", "10", "--years", "0"}
+        << "--years attend un nombre de 1 à 50";
+    QTest::newRow("a catalogue too small for every presentation")
+        << QStringList{"generate", "{new}", "--patients", "10", "--years", "2", "--medicines", "20"}
+        << "--medicines attend un nombre de 150 à";
     QTest::newRow("upgrade of two databases")
         << QStringList{"upgrade", "{new}", "{other}"} << "argument en trop";
     QTest::newRow("backup without its file") << QStringList{"backup", "{new}"} << "FILE";

@@ -5,6 +5,7 @@
 #include "admin/Backup.h"
 #include "admin/DemoData.h"
 #include "admin/PatientGenerator.h"
+#include "admin/PracticeGenerator.h"
 #include "admin/Takeover.h"
 #include "common/Clock.h"
 #include "common/PasswordHash.h"
@@ -14,6 +15,7 @@
 #include "data/DatabaseLogin.h"
 #include "data/JournalQueries.h"
 #include "data/PracticeSchema.h"
+#include "data/PracticeVocabulary.h"
 #include "db/FirebirdFile.h"
 
 #include <QDir>
@@ -32,8 +34,14 @@ const char* const kUsage =
     "      crée une base de cabinet ; ADMINISTRATEUR y prend le mot de passe MDP\n"
     "  vireon-admin demo BASE [--secretary-password MDP] [--doctor-password MDP]\n"
     "      charge le cabinet de démonstration, avec les utilisateurs SECRETAIRE et DOCTEUR\n"
-    "  vireon-admin generate BASE --patients N\n"
-    "      ajoute N patients fictifs (essais de charge)\n"
+    "  vireon-admin generate BASE --patients N [--years A [--doctors M] [--consultations C]\n"
+    "                                            [--medicines D]]\n"
+    "      ajoute N patients fictifs (essais de charge) ; avec --years, tout un cabinet\n"
+    "      qui aurait tourné A années jusqu'à aujourd'hui : M médecins (1 par défaut, ceux\n"
+    "      qui manquent sont ajoutés), C consultations (5 par patient par défaut) avec\n"
+    "      ordonnances, analyses, rendez-vous, factures, versements et journal de caisse\n"
+    "      à leur date, et un catalogue de D médicaments (20000 par défaut, ceux qui\n"
+    "      manquent sont ajoutés)\n"
     "  vireon-admin upgrade BASE [--backup FICHIER]\n"
     "      met à jour une base plus ancienne, après une sauvegarde vérifiée dans FICHIER ;\n"
     "      sur un serveur, les lignes d'une base créée par le compte partagé passent dans\n"
@@ -95,7 +103,8 @@ const QList<Grammar>& grammars() {
          {}},
         {"generate",
          {"DATABASE"},
-         {"--patients", "--db-password", "--server-user", "--server-password", "--credentials"},
+         {"--patients", "--years", "--doctors", "--consultations", "--medicines", "--db-password",
+          "--server-user", "--server-password", "--credentials"},
          {}},
         {"upgrade",
          {"DATABASE"},
@@ -718,21 +727,82 @@ int AdminTool::run(const QStringList& args) {
         if (!isNumber || count < 1 || count > kMaxGenerated)
             return usage(
                 QStringLiteral("--patients attend un nombre de 1 à %1").arg(kMaxGenerated));
-        db::Connection connection(QUuid::createUuid().toString());
-        bool progressShown = false;
-        auto progress = [this, &progressShown](int done, int total) {
-            err_ << "\rPatients : " << done << " / " << total;
-            err_.flush();
-            progressShown = true;
+        const bool practice = call.given.contains("--years");
+        PracticeGenerator::Options options;
+        struct Bounded {
+            const char* option;
+            int* value;
+            int low;
+            int high;
         };
-        PatientGenerator generator;
-        ok = (guarded ? openAsServerAdministrator(connection, admin, &error)
-                      : openPractice(connection, params, &error)) &&
-             generator.generate(connection.handle(), count, Clock::today(), progress, &error);
-        if (progressShown)
+        const Bounded numbers[] = {
+            {"--years", &options.years, 1, PracticeGenerator::kMaxYears},
+            {"--doctors", &options.doctors, 1, PracticeGenerator::kMaxDoctors},
+            {"--consultations", &options.consultations, 0, PracticeGenerator::kMaxConsultations},
+            // Every presentation of every substance has a brand at least.
+            {"--medicines", &options.medicines,
+             PracticeVocabulary::substanceCount() * PracticeVocabulary::kPresentationsPerSubstance,
+             PracticeVocabulary::maxMedicines()},
+        };
+        for (const Bounded& number : numbers) {
+            if (!call.given.contains(number.option))
+                continue;
+            if (!practice)
+                return usage(QStringLiteral("%1 ne va qu'avec --years").arg(number.option));
+            *number.value = call.value(number.option).toInt(&isNumber);
+            if (!isNumber || *number.value < number.low || *number.value > number.high)
+                return usage(QStringLiteral("%1 attend un nombre de %2 à %3")
+                                 .arg(number.option)
+                                 .arg(number.low)
+                                 .arg(number.high));
+        }
+        db::Connection connection(QUuid::createUuid().toString());
+        // One line per step, rewritten as its batches are committed.
+        QString shownStep;
+        auto progress = [this, &shownStep](const QString& step, qint64 done, qint64 total) {
+            if (!shownStep.isEmpty() && step != shownStep)
+                err_ << "\n";
+            shownStep = step;
+            err_ << "\r" << step << " : " << done << " / " << total;
+            err_.flush();
+        };
+        const bool opened = guarded ? openAsServerAdministrator(connection, admin, &error)
+                                    : openPractice(connection, params, &error);
+        PracticeGenerator::Summary made;
+        if (practice) {
+            PracticeGenerator generator;
+            ok = opened && generator.generate(connection.handle(), count, options, Clock::now(),
+                                              progress, &made, &error);
+        } else {
+            PatientGenerator generator;
+            ok = opened && generator.generate(
+                               connection.handle(), count, Clock::today(),
+                               [&progress](int done, int total) {
+                                   progress(QStringLiteral("Patients"), done, total);
+                               },
+                               &error);
+        }
+        if (!shownStep.isEmpty())
             err_ << "\n";
         if (ok)
             out_ << QStringLiteral("%1 patients ajoutés\n").arg(count);
+        if (ok && practice)
+            out_ << QStringLiteral("Cabinet sur %1 an(s) : %2 consultations, %3 ordonnances "
+                                   "(%4 lignes), %5 analyses, %6 rendez-vous (dont %7 à venir), "
+                                   "%8 factures (%9 lignes, %10 versements) ; %11 médecin(s) et "
+                                   "%12 médicament(s) ajoutés\n")
+                        .arg(options.years)
+                        .arg(made.consultations)
+                        .arg(made.prescriptions)
+                        .arg(made.prescriptionLines)
+                        .arg(made.analyses)
+                        .arg(made.appointments)
+                        .arg(made.futureAppointments)
+                        .arg(made.bills)
+                        .arg(made.billLines)
+                        .arg(made.payments)
+                        .arg(made.doctorsAdded)
+                        .arg(made.medicinesAdded);
     } else if (command == "upgrade") {
         ok = upgrade(params, guarded ? &admin : nullptr, call.value("--backup"), &error);
     } else if (command == "backup") {

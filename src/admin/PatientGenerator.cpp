@@ -240,7 +240,7 @@ PatientGenerator::Patient PatientGenerator::make(int number, const QDate& regist
 }
 
 bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
-                                const Progress& progress, QString* error) {
+                                const Progress& progress, QString* error, const QDate& since) {
     QMap<int, YearState> years;
     auto known = [&years](const QString& code, const QDate& registered) {
         const int slash = code.indexOf('/');
@@ -260,27 +260,50 @@ bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
     if (!DemoQueries::patientCodes(db, known, error))
         return false;
 
-    std::vector<Batch> batches;
+    // How many each year takes: first each year's share of the days since `since`, then what
+    // is left from this year backwards.
+    QMap<int, int> takes;
     int planned = 0;
+    auto room = [&years, &takes](int year) {
+        return kMaxNumberPerYear - years.value(year).lastNumber - takes.value(year);
+    };
+    if (since.isValid() && since <= today) {
+        const double days = double(since.daysTo(today) + 1);
+        for (int year = since.year(); year <= today.year(); ++year) {
+            const QDate first = std::max(since, QDate(year, 1, 1));
+            const QDate last = std::min(today, QDate(year, 12, 31));
+            const int share = int(double(count) * double(first.daysTo(last) + 1) / days);
+            const int take = std::max(0, std::min(room(year), share));
+            takes[year] += take;
+            planned += take;
+        }
+    }
     for (int year = today.year(); planned < count; --year) {
         if (year < today.year() - 150) {
             *error = QStringLiteral("Plus aucun code patient libre pour %1 patients")
                          .arg(count - planned);
             return false;
         }
-        const YearState state = years.value(year);
-        const int room = kMaxNumberPerYear - state.lastNumber;
-        if (room <= 0)
+        const int take = std::min(room(year), count - planned);
+        if (take <= 0)
             continue;
-        const int take = std::min(room, count - planned);
-        QDate from(year, 1, 1);
-        if (state.lastRegistered.isValid())
-            from = state.lastRegistered;
-        const QDate to = year == today.year() ? today : QDate(year, 12, 31);
-        batches.push_back({year, state.lastNumber + 1, take, std::min(from, to), to});
+        takes[year] += take;
         planned += take;
     }
-    std::reverse(batches.begin(), batches.end());
+    std::vector<Batch> batches;
+    for (auto at = takes.cbegin(); at != takes.cend(); ++at) {
+        const int year = at.key();
+        if (at.value() == 0)
+            continue;
+        const YearState state = years.value(year);
+        QDate from(year, 1, 1);
+        if (since.isValid() && since.year() == year)
+            from = since;
+        if (state.lastRegistered.isValid())
+            from = std::max(from, state.lastRegistered);
+        const QDate to = year == today.year() ? today : QDate(year, 12, 31);
+        batches.push_back({year, state.lastNumber + 1, at.value(), std::min(from, to), to});
+    }
 
     int done = 0;
     auto fail = [&](const QString& text) {

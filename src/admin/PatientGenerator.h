@@ -33,8 +33,10 @@ public:
     // registered that year; what does not fit into the year of `today` goes to the years
     // before it. Those are stored first, so that the last patient in CODE_PATIENT_INT order
     // stays the newest one of this year, from which the patient file takes the next code.
+    // With `since`, the patients are registered over the years from that day to today, as a
+    // practice open since then registered them; a year left full takes no more.
     bool generate(QSqlDatabase db, int count, const QDate& today, const Progress& progress,
-                  QString* error);
+                  QString* error, const QDate& since = {});
 
     static QString code(int number, int year);
 
