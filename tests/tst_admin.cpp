@@ -831,6 +831,13 @@ const Checks kPracticeHoldsTogether = {
      "V.DATE_VERSEMENT > DATEADD(11 HOUR TO CAST(:today AS TIMESTAMP)) OR V.UTILISATEUR NOT IN "
      "(SELECT "
      "NOM_UTILISATEUR FROM TB_UTILISATEURS) OR V.REPORT <> 0"},
+    {"a day of the payments' kept totals left unmerged, or totals not the bills'",
+     "SELECT (SELECT COUNT(*) FROM (SELECT JOUR FROM TB_TOTAUX_REG GROUP BY JOUR, IMPAYE "
+     "HAVING COUNT(*) > 1)) + IIF((SELECT SUM(TOTAL) FROM TB_TOTAUX_REG) = (SELECT "
+     "SUM(CAST(TOTAL AS NUMERIC(18, 4))) FROM TB_SUIVI_REG), 0, 1) FROM RDB$DATABASE"},
+    {"an index still measured as on the empty practice it was built on",
+     "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('FK_CONSULTATION_PATIENT', "
+     "'FK_ORDONNANCE_CONSULTATION', 'FK_LISTE_ORDONNANCE') AND COALESCE(RDB$STATISTICS, 0) = 0"},
 };
 
 // A whole practice at a small size: what the benchmarks of the doctor's and the cashier's

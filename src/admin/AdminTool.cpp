@@ -580,7 +580,8 @@ bool AdminTool::upgrade(const db::ConnectionParams& params, const db::Connection
                            : openPractice(connection, params, error)) ||
         !PracticeSchema::currentVersion(connection.handle(), &before, error) ||
         !PracticeSchema::upgrade(connection.handle(), error) ||
-        !PracticeSchema::currentVersion(connection.handle(), &after, error))
+        !PracticeSchema::currentVersion(connection.handle(), &after, error) ||
+        !AdminQueries::refreshIndexStatistics(connection.handle(), error))
         return false;
     connection.close();
     out_ << (before == after

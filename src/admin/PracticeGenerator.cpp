@@ -1,6 +1,7 @@
 #include "admin/PracticeGenerator.h"
 
 #include "admin/PatientGenerator.h"
+#include "data/AdminQueries.h"
 #include "data/DemoQueries.h"
 #include "data/PracticeGeneration.h"
 #include "data/PracticeVocabulary.h"
@@ -559,7 +560,10 @@ bool PracticeGenerator::generate(QSqlDatabase db, int patients, const Options& o
             progress(QStringLiteral("Consultations"), reported, total);
         }
     }
-    if (!writer.flush(error))
+    // Years of rows written at once: the indexes measured anew, or the program would plan
+    // its reads as on the empty practice the indexes were built on.
+    if (!writer.flush(error) || !writer.mergeTotals(error) ||
+        !AdminQueries::refreshIndexStatistics(db, error))
         return false;
     if (progress && total > 0)
         progress(QStringLiteral("Consultations"), writer.written(), total);

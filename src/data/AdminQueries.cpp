@@ -1,6 +1,9 @@
 #include "data/AdminQueries.h"
 
 #include "db/Connection.h"
+#include "db/Sql.h"
+
+#include <QSqlQuery>
 
 namespace AdminQueries {
 
@@ -51,6 +54,19 @@ bool databasePath(db::Connection* connection, QString* path, QString* error) {
         return false;
     *path = value.toString().trimmed();
     return true;
+}
+
+bool refreshIndexStatistics(const QSqlDatabase& db, QString* error) {
+    // Unprepared: the block's ":N" is no placeholder. Every name is the catalogue's own,
+    // quoted for the statement it goes into.
+    QSqlQuery query(db);
+    if (query.exec("EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN FOR SELECT TRIM(RDB$INDEX_NAME) "
+                   "FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                   "COALESCE(RDB$INDEX_INACTIVE, 0) = 0 INTO :N DO EXECUTE STATEMENT 'SET "
+                   "STATISTICS INDEX \"' || REPLACE(:N, '\"', '\"\"') || '\"'; END"))
+        return true;
+    *error = db::errorText(query.lastError());
+    return false;
 }
 
 } // namespace AdminQueries

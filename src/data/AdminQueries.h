@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace db {
@@ -29,5 +30,12 @@ bool currentRole(db::Connection* connection, QString* role, QString* error);
 bool otherAttachments(db::Connection* connection, int* count, QString* error);
 // The database's own path on its server.
 bool databasePath(db::Connection* connection, QString* path, QString* error);
+
+// Recomputes the selectivity of every index of the practice's tables. Firebird measures it
+// when an index is built (on the empty tables of a new practice) and on a restore only: a
+// practice grown to millions of rows is otherwise planned as if it were empty, and reads
+// whole tables where an index would find a patient's few rows. The owner's or the server
+// administrator's to run; it reads every index once.
+bool refreshIndexStatistics(const QSqlDatabase& db, QString* error);
 
 } // namespace AdminQueries

@@ -316,7 +316,13 @@ bool VisitWriter::flush(QString* error) {
     written_ += pending_;
     pending_ = 0;
     calls_.clear();
-    return true;
+    // About 45,000 bills between merges: each merge stays a fraction of a second.
+    constexpr int kBlocksPerMerge = 100;
+    return ++blocks_ % kBlocksPerMerge != 0 || mergeTotals(error);
+}
+
+bool VisitWriter::mergeTotals(QString* error) {
+    return run(db_, QStringLiteral("EXECUTE PROCEDURE P_TOTAUX_REG_TASSER"), error);
 }
 
 } // namespace PracticeGeneration

@@ -79,6 +79,9 @@ public:
     bool add(const Visit& visit, QString* error);
     // Writes the pending block.
     bool flush(QString* error);
+    // Merges the rows the bills' triggers added to the payments' kept totals: every bill
+    // adds one, and years of them unmerged would make the first login merge for minutes.
+    bool mergeTotals(QString* error);
 
     // Visits written and committed so far.
     qint64 written() const { return written_; }
@@ -92,6 +95,7 @@ private:
     QString calls_;
     int pending_ = 0;
     qint64 written_ = 0;
+    int blocks_ = 0;
 };
 
 } // namespace PracticeGeneration
