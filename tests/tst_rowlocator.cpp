@@ -36,6 +36,7 @@ public:
         return true;
     }
     bool readBeside(const QVariantList& values, bool after, int rows, Rows* into) const override {
+        ++besideReads_;
         Rows found;
         for (int i = 0; i < size(); ++i)
             if (after ? compare(rows_[i], values) > 0 : compare(rows_[i], values) < 0)
@@ -97,6 +98,7 @@ public:
         return -1;
     }
     QList<int> offsetsRead() const { return offsetsRead_; }
+    int besideReads() const { return besideReads_; }
 
 private:
     // <0 when the row comes before a row with these order values.
@@ -116,6 +118,7 @@ private:
     OrderItems order_;
     ResultRows* state_;
     mutable QList<int> offsetsRead_;
+    mutable int besideReads_ = 0;
 };
 
 // Codes 1..5000, then 20001..(20000 + rest): a gap that fools a guess by value.
@@ -167,6 +170,7 @@ private slots:
     void aKeyThatIsGoneGivesItsNeighbour();
     void anEmptySetHasNoPlace();
     void pagesAfterTheFirstAreReadBesideIt();
+    void rowsReadInTheirOrderComeManyPagesAtATime();
 };
 
 void TestRowLocator::aFarKeyIsPlacedAmongItsNeighbours_data() {
@@ -298,6 +302,20 @@ void TestRowLocator::pagesAfterTheFirstAreReadBesideIt() {
     QCOMPARE(set.reader.offsetsRead(), QList<int>{1});
     QCOMPARE(set.codeAt(999), list[999][0].toInt());
     QVERIFY(!set.locator.rowAt(1000));
+}
+
+void TestRowLocator::rowsReadInTheirOrderComeManyPagesAtATime() {
+    const Rows list = codesWithAGap(6000);
+    Opened set(list, {{"CODE", false}}, true, true);
+    // A grouped grid reads every row in order: ten pages a statement.
+    for (int index = 0; index < 2500; ++index)
+        QCOMPARE(set.codeAt(index), list[index][0].toInt());
+    QCOMPARE(set.reader.besideReads(), 3);
+    // A jump reads its own page, and the rows after it come in their order again.
+    QCOMPARE(set.codeAt(5550), list[5550][0].toInt());
+    for (int index = 5600; index < 6000; ++index)
+        QCOMPARE(set.codeAt(index), list[index][0].toInt());
+    QVERIFY(!set.locator.rowAt(6000));
 }
 
 VIREON_TEST_MAIN(TestRowLocator)

@@ -240,6 +240,7 @@ db::Statement payments(const PaymentFilter& filter) {
             QString(kPaymentsFrom),
         {}};
     statement.sql += paymentsWhere(filter, &statement.params) + " order by code_suivi_reg";
+    statement.orderIsUnique = true;
     return statement;
 }
 

@@ -185,8 +185,10 @@ SelectBuilder DataSet::selectBuilder() const {
 
 bool DataSet::loadMetadata() {
     fields_.clear();
-    if (table_.isEmpty())
+    if (table_.isEmpty()) {
+        rows_.orderIsUnique = statementOrderUnique_;
         return true;
+    }
     std::shared_ptr<const TableMetadata> meta = TableMetadata::of(connection_, table_, &readError_);
     if (!meta)
         return false;

@@ -74,6 +74,9 @@ public:
     // kept as the order. The table name, if set, still decides where changes are written.
     void setSql(const QString& sql);
     QString sql() const { return sql_; }
+    // For a statement on no table: its order ends with a key of its rows, so that no two
+    // rows tie (a table's set learns that from the table's unique indexes).
+    void setOrderUnique(bool unique) { statementOrderUnique_ = unique; }
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const { return params_.value(name); }
     void clearParams() { params_.clear(); }
@@ -276,6 +279,7 @@ private:
     QString order_;      // the order in force
     QString tableOrder_; // the order set for the table, when no statement gives one
     QString sql_;
+    bool statementOrderUnique_ = false;
     QVariantMap params_;
     QStringList keyFields_;
     QString generatorField_;

@@ -24,10 +24,36 @@ const RowLocator::Row* RowLocator::rowAt(int index) {
 bool RowLocator::loadPage(int page) {
     if (pages_->contains(page))
         return true;
-    const int start = page * pages_->pageSize();
-    const int size = std::min(pages_->pageSize(), rows_->count - start);
+    const int pageSize = pages_->pageSize();
+    const int start = page * pageSize;
+    const int size = std::min(pageSize, rows_->count - start);
     if (size <= 0)
         return false;
+    // The page after a held full one: the rows are read in order, the next pages too.
+    const PageCache::Page* before = pages_->page(page - 1);
+    if (rows_->orderIsUnique && rows_->countKnown && before &&
+        static_cast<int>(before->size()) == pageSize && size == pageSize) {
+        int ahead = 1;
+        while (ahead < std::min(kReadAheadPages, pages_->maxPages() / 2) &&
+               (page + ahead) * pageSize < rows_->count && !pages_->contains(page + ahead))
+            ++ahead;
+        const QVariantList values = orderValues(before->back());
+        if (ahead > 1 && !values.isEmpty()) {
+            std::vector<Row> rows;
+            if (!reader_->readBeside(values, true, std::min(ahead * pageSize, rows_->count - start),
+                                     &rows))
+                return false;
+            for (int p = 0; p * pageSize < static_cast<int>(rows.size()); ++p) {
+                const auto from = rows.begin() + p * pageSize;
+                const auto to = rows.begin() + std::min<qsizetype>((p + 1) * pageSize, rows.size());
+                pages_->put(
+                    page + p,
+                    std::vector<Row>(std::make_move_iterator(from), std::make_move_iterator(to)),
+                    currentPage());
+            }
+            return pages_->contains(page);
+        }
+    }
     std::vector<Row> rows;
     if (!readPage(page, size, &rows))
         return false;

@@ -76,6 +76,9 @@ public:
 
     // Below this size reading from the start is as fast as reading backwards.
     static constexpr int kReverseThreshold = 2000;
+    // Pages read in one statement when the rows are being read in their order (a grouped
+    // grid, a printout): one statement for a thousand rows instead of ten.
+    static constexpr int kReadAheadPages = 10;
     // Rows counted at once before (or after) a row found by its key; beyond them its place is
     // guessed and counted later, off the window's path.
     static constexpr int kCountedAtOnce = 2000;

@@ -8,6 +8,7 @@ void setStatement(DataSet* set, const Statement& statement) {
     set->close();
     set->clearParams();
     set->setSql(statement.sql);
+    set->setOrderUnique(statement.orderIsUnique);
     for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
         set->setParam(it.key(), it.value());
 }

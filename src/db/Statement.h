@@ -11,6 +11,9 @@ class DataSet;
 struct Statement {
     QString sql;
     QVariantMap params;
+    // The statement's ORDER BY ends with a key of its rows: no two rows tie, so a data set
+    // reads its pages by the order's values instead of counting rows from the first.
+    bool orderIsUnique = false;
 };
 
 // Replaces the statement and the parameters of a data set; the set is closed first and
