@@ -223,12 +223,16 @@ void TestPayments::aLongListIsShownPlainUntilNarrowed() {
     QVERIFY(!grid->groupedView()->isVisible());
     QVERIFY2(query->recordCount() < kBills, "the list is read screen by screen");
     QCOMPARE(grid->groupBy(), QString("NOM_PATIENT"));
+    // Plain, each row names its patient in full, and the page says why it is not grouped.
+    QVERIFY(!grid->view()->isColumnHidden(9));
+    QVERIFY(grid->findChild<QLabel*>("groupingSuspended")->isVisible());
     QTRY_COMPARE(grid->footerText("TOTAL"), QString("5003000.5003"));
 
     // The unpaid alone: 3336 bills, grouped by patient again, each row read.
     desk_.widget<QCheckBox>("chk_Impayes")->setChecked(true);
     QTRY_VERIFY(!grid->isGroupingSuspended());
     QVERIFY(grid->groupedView()->isVisible());
+    QVERIFY(!grid->findChild<QLabel*>("groupingSuspended")->isVisible());
     QCOMPARE(query->recordCount(), 3336);
     QTRY_COMPARE(grid->footerText("SOLDE"), QString("-1668000.3336"));
 }

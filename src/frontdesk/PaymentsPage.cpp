@@ -127,6 +127,8 @@ PaymentsPage::PaymentsPage(FrontDesk* frame, QWidget* sheet)
     auto* series = new QBarSeries;
     series->append(takingsSet_);
     series->setLabelsVisible(true);
+    // A month of a busy practice passes a million dinars: every digit, never "1.2e+06".
+    series->setLabelsPrecision(15);
     auto* chart = new QChart;
     chart->addSeries(series);
     chart->setTitle("Recettes (DA)");
@@ -192,6 +194,13 @@ void PaymentsPage::hideColumns() {
         cxGrid2->view()->setColumnHidden(kFields.indexOf(field), true);
         cxGrid2->groupedView()->setColumnHidden(kFields.indexOf(field), true);
     }
+    // Listed plain, a bill names its patient in full: the last name leads the row, as its
+    // group's header leads the grouped rows.
+    const int name = kFields.indexOf("NOM_PATIENT");
+    cxGrid2->view()->setColumnHidden(name, false);
+    QHeaderView* header = cxGrid2->view()->horizontalHeader();
+    if (header->visualIndex(name) > 0)
+        header->moveSection(header->visualIndex(name), 0);
 }
 
 BillingQueries::PaymentFilter PaymentsPage::filter() const {

@@ -102,6 +102,10 @@ void DataGrid::build() {
     panelLayout->addWidget(new QLabel(QStringLiteral("Grouper par :"), groupingPanel_));
     groupingChoice_ = new QComboBox(groupingPanel_);
     panelLayout->addWidget(groupingChoice_);
+    suspendedNote_ = new QLabel(groupingPanel_);
+    suspendedNote_->setObjectName(QStringLiteral("groupingSuspended"));
+    suspendedNote_->hide();
+    panelLayout->addWidget(suspendedNote_);
     panelLayout->addStretch();
     groupingPanel_->hide();
     connect(groupingChoice_, &QComboBox::activated, this,
@@ -479,6 +483,9 @@ void DataGrid::computeFooter() {
 void DataGrid::setGroupingSuspended(bool suspended, const QString& why) {
     groupingChoice_->setEnabled(!suspended);
     groupingChoice_->setToolTip(suspended ? why : QString());
+    // Said beside the list, not only on hovering: the grouping is gone, and why.
+    suspendedNote_->setText(why);
+    suspendedNote_->setVisible(suspended && !why.isEmpty());
     if (suspended == groupingSuspended_)
         return;
     groupingSuspended_ = suspended;

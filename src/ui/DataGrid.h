@@ -152,6 +152,7 @@ private:
     bool confirmDelete_ = true;
     QString groupField_;
     bool groupingSuspended_ = false;
+    QLabel* suspendedNote_ = nullptr;
     // The field the rows are grouped by now: none while grouping is suspended.
     QString shownGroup() const { return groupingSuspended_ ? QString() : groupField_; }
 
