@@ -219,6 +219,22 @@ QString exactSum(const char* column) {
         .arg(QLatin1String(column));
 }
 
+// The one row of an aggregate, on `query`; a connection found lost is marked so.
+bool readOneRow(db::Connection* connection, const QString& sql, const QVariantMap& params,
+                QSqlQuery* query, QString* error) {
+    bool lost = false;
+    if (!db::exec(*query, sql, params, error, &lost)) {
+        if (lost)
+            connection->markLost(*error);
+        return false;
+    }
+    if (!query->next()) {
+        *error = db::errorText(query->lastError());
+        return false;
+    }
+    return true;
+}
+
 bool readAmount(const QVariant& value, Amount* amount, QString* error) {
     if (const std::optional<Amount> read = Amount::parse(value.toString().toStdString())) {
         *amount = *read;
@@ -249,17 +265,9 @@ bool paymentsCountUpTo(db::Connection* connection, const PaymentFilter& filter, 
     QVariantMap params{{"limite", limit + 1}};
     const QString sql = "select count(*) from (select 1 as listed" + QString(kPaymentsFrom) +
                         paymentsWhere(filter, &params) + " rows :limite)";
-    bool lost = false;
     QSqlQuery query(connection->handle());
-    if (!db::exec(query, sql, params, error, &lost)) {
-        if (lost)
-            connection->markLost(*error);
+    if (!readOneRow(connection, sql, params, &query, error))
         return false;
-    }
-    if (!query.next()) {
-        *error = db::errorText(query.lastError());
-        return false;
-    }
     *count = query.value(0).toInt();
     return true;
 }
@@ -288,16 +296,8 @@ bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, Paym
                         " from tb_totaux_reg" +
                         (conditions.isEmpty() ? QString() : " where " + conditions.join(" and "));
     QSqlQuery query(connection->handle());
-    bool lost = false;
-    if (!db::exec(query, sql, params, error, &lost)) {
-        if (lost)
-            connection->markLost(*error);
+    if (!readOneRow(connection, sql, params, &query, error))
         return false;
-    }
-    if (!query.next()) {
-        *error = db::errorText(query.lastError());
-        return false;
-    }
     PaymentTotals read;
     if (!readAmount(query.value(0), &read.total, error) ||
         !readAmount(query.value(1), &read.versement, error) ||
