@@ -122,6 +122,11 @@ void TestRefusals::connectionFailures_data() {
     QTest::newRow("right refused") << "-551"
                                    << "no permission for SELECT access to TABLE TB_CONSULTATION"
                                    << "Votre profil n'a pas le droit de lire les consultations";
+    // The payments page's footer is the first of the payments it reads.
+    QTest::newRow("right refused on the payments' totals")
+        << "-551"
+        << "no permission for SELECT access to TABLE TB_TOTAUX_REG"
+        << "Votre profil n'a pas le droit de lire les règlements";
     QTest::newRow("another's account, not an administrator")
         << "-901"
         << "record not found for user: DOCTEUR"
