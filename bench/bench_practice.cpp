@@ -535,6 +535,8 @@ int main(int argc, char* argv[]) {
 
     if (argc > 5) { // one window, in this process: patients, window, path, heavy, typical
         const QString name = argv[2];
+        // The day the practice was generated up to: its day's journal has payments.
+        Clock::set(QDateTime(QDate(2026, 12, 12), QTime(18, 0)));
         Tdm_Medic module;
         if (!openBenchModule(module, argv[3]))
             return 1;
