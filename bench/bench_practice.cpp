@@ -505,6 +505,16 @@ const QList<std::pair<QString, Scenario>> kScenarios{
     {"payments", payments},         {"takings", takings},           {"history", history},
 };
 
+// Unwatched: counting every patient's visits takes longer than a window may wait.
+QVariant slowValue(const QSqlDatabase& handle, const QString& sql) {
+    QSqlQuery query(handle);
+    if (query.exec(sql) && query.next())
+        return query.value(0);
+    std::fprintf(stderr, "%s\n  %s\n", qPrintable(db::errorText(query.lastError())),
+                 qPrintable(sql));
+    return {};
+}
+
 // The patient with the most visits, and one with the practice's usual few.
 Patients choosePatients(const QString& path) {
     Tdm_Medic module;
@@ -512,15 +522,15 @@ Patients choosePatients(const QString& path) {
     if (!openBenchModule(module, path))
         return chosen;
     const QSqlDatabase handle = module.con_vireon->handle();
-    chosen.heavy = firstValue(handle, "SELECT FIRST 1 CODE_PATIENT FROM TB_CONSULTATION GROUP BY "
-                                      "CODE_PATIENT ORDER BY COUNT(*) DESC")
+    chosen.heavy = slowValue(handle, "SELECT FIRST 1 CODE_PATIENT FROM TB_CONSULTATION GROUP BY "
+                                     "CODE_PATIENT ORDER BY COUNT(*) DESC")
                        .toString();
     chosen.typical =
-        firstValue(handle,
-                   "SELECT FIRST 1 c.CODE_PATIENT FROM TB_CONSULTATION c JOIN TB_PATIENT p ON "
-                   "p.CODE_PATIENT = c.CODE_PATIENT WHERE p.CODE_PATIENT_INT > (SELECT "
-                   "MAX(CODE_PATIENT_INT) / 2 FROM TB_PATIENT) GROUP BY c.CODE_PATIENT HAVING "
-                   "COUNT(*) BETWEEN 4 AND 6")
+        slowValue(handle,
+                  "SELECT FIRST 1 P.CODE_PATIENT FROM TB_PATIENT P WHERE P.CODE_PATIENT_INT > "
+                  "(SELECT MAX(CODE_PATIENT_INT) / 2 FROM TB_PATIENT) AND (SELECT COUNT(*) "
+                  "FROM TB_CONSULTATION C WHERE C.CODE_PATIENT = P.CODE_PATIENT) BETWEEN 4 AND "
+                  "6 ORDER BY P.CODE_PATIENT_INT")
             .toString();
     return chosen;
 }

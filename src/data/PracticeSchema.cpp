@@ -27,6 +27,7 @@ const char* const kScripts[] = {
     ":/schema/008_access_journal.sql",
     ":/schema/009_patient_search_form.sql",
     ":/schema/010_payment_totals.sql",
+    ":/schema/011_billing_order.sql",
 };
 
 // The version a script records is the number its name begins with: versions are reserved
