@@ -11,6 +11,7 @@
 
 #include "fixture/BenchDatabase.h"
 #include "fixture/FrontDesk.h"
+#include "fixture/ModalAnswerer.h"
 
 #include "clinical/Tfm_Auscultation.h"
 #include "clinical/Tfm_Dossier.h"
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -261,7 +263,12 @@ void prescription(Tdm_Medic& module, const Patients& patients) {
                          {{"t", typed.left(i)}});
             }));
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        // The line abandoned: the first Escape may only close the list.
+        for (int i = 0; i < 3 && module.IBCTable_Elements_Ord->state() == db::DataSetState::Insert;
+             ++i)
+            if (QWidget* focused = QApplication::focusWidget())
+                QTest::keyClick(focused, Qt::Key_Escape);
+        module.IBCTable_Elements_Ord->cancel();
         window.hide();
         if (run == 0)
             continue;
@@ -505,6 +512,20 @@ const QList<std::pair<QString, Scenario>> kScenarios{
     {"payments", payments},         {"takings", takings},           {"history", history},
 };
 
+// A box that stops a window (an error, a question) would hang the run: it is printed and
+// answered, so that the figures beside it are read for what they are.
+void answerBoxes(QTimer* timer) {
+    QObject::connect(timer, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        std::fprintf(stderr, "  box answered: %s\n", qPrintable(ModalAnswerer::describe(modal)));
+        if (!ModalAnswerer::click(modal, "OK") && !ModalAnswerer::click(modal, "Annuler"))
+            modal->close();
+    });
+    timer->start(100);
+}
+
 // Unwatched: counting every patient's visits takes longer than a window may wait.
 QVariant slowValue(const QSqlDatabase& handle, const QString& sql) {
     QSqlQuery query(handle);
@@ -550,6 +571,8 @@ int main(int argc, char* argv[]) {
         Tdm_Medic module;
         if (!openBenchModule(module, argv[3]))
             return 1;
+        QTimer boxes;
+        answerBoxes(&boxes);
         for (const auto& [scenario, run] : kScenarios)
             if (scenario == name)
                 run(module, {argv[4], argv[5]});

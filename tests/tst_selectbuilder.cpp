@@ -202,17 +202,19 @@ void TestSelectBuilder::precedingCondition_data() {
     QTest::newRow("one ascending, from the end") << "CODE" << true << "(X.CODE > :ord_0)";
     QTest::newRow("one descending, from the end") << "CODE DESC" << true << "(X.CODE < :ord_0)";
     QTest::newRow("two ascending")
-        << "NOM, PRENOM" << false << "(X.NOM < :ord_0) OR (X.NOM = :ord_0 AND X.PRENOM < :ord_1)";
-    QTest::newRow("two descending") << "NOM DESC, PRENOM DESC" << false
-                                    << "(X.NOM > :ord_0) OR (X.NOM = :ord_0 AND X.PRENOM > :ord_1)";
+        << "NOM, PRENOM" << false
+        << "X.NOM <= :ord_0 AND ((X.NOM < :ord_0) OR (X.NOM = :ord_0 AND X.PRENOM < :ord_1))";
+    QTest::newRow("two descending")
+        << "NOM DESC, PRENOM DESC" << false
+        << "X.NOM >= :ord_0 AND ((X.NOM > :ord_0) OR (X.NOM = :ord_0 AND X.PRENOM > :ord_1))";
     QTest::newRow("mixed directions")
         << "JOUR DESC, HEURE, CODE DESC" << false
-        << "(X.JOUR > :ord_0) OR (X.JOUR = :ord_0 AND X.HEURE < :ord_1) OR "
-           "(X.JOUR = :ord_0 AND X.HEURE = :ord_1 AND X.CODE > :ord_2)";
+        << "X.JOUR >= :ord_0 AND ((X.JOUR > :ord_0) OR (X.JOUR = :ord_0 AND X.HEURE < :ord_1) OR "
+           "(X.JOUR = :ord_0 AND X.HEURE = :ord_1 AND X.CODE > :ord_2))";
     QTest::newRow("mixed directions, from the end")
         << "JOUR DESC, HEURE, CODE DESC" << true
-        << "(X.JOUR < :ord_0) OR (X.JOUR = :ord_0 AND X.HEURE > :ord_1) OR "
-           "(X.JOUR = :ord_0 AND X.HEURE = :ord_1 AND X.CODE < :ord_2)";
+        << "X.JOUR <= :ord_0 AND ((X.JOUR < :ord_0) OR (X.JOUR = :ord_0 AND X.HEURE > :ord_1) OR "
+           "(X.JOUR = :ord_0 AND X.HEURE = :ord_1 AND X.CODE < :ord_2))";
 }
 
 void TestSelectBuilder::precedingCondition() {

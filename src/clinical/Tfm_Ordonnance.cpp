@@ -311,8 +311,10 @@ void Tfm_Ordonnance::loadNames() {
     // Brought in line row by row, never reset: a line's box open across a trip to the
     // catalogue keeps the text the doctor typed, and offers the medicine just added.
     const QSet<QString> kept(names_.begin(), names_.end());
+    size_t key = qHash(font().key());
     int row = 0;
     for (const ConsultationQueries::Medicine& medicine : medicines) {
+        key = qHashMulti(key, medicine.name, medicine.substance);
         while (row < medicineModel_->rowCount() &&
                !kept.contains(medicineModel_->item(row)->text()))
             medicineModel_->removeRow(row);
@@ -325,7 +327,7 @@ void Tfm_Ordonnance::loadNames() {
         ++row;
     }
     medicineModel_->setRowCount(row);
-    medicineListWidth_ = -1;
+    catalogueKey_ = key;
 }
 
 QAbstractItemModel* Tfm_Ordonnance::medicineModel() const {
@@ -333,9 +335,14 @@ QAbstractItemModel* Tfm_Ordonnance::medicineModel() const {
 }
 
 int Tfm_Ordonnance::medicineListWidth(const std::function<int()>& measure) {
-    if (medicineListWidth_ < 0)
-        medicineListWidth_ = measure();
-    return medicineListWidth_;
+    // Measuring every name of a catalogue of thousands takes longer than a line may wait to
+    // begin; the doctor begins many lines, in many windows, on the same catalogue.
+    static QHash<size_t, int> measured;
+    if (const auto found = measured.constFind(catalogueKey_); found != measured.cend())
+        return *found;
+    if (measured.size() > 16)
+        measured.clear();
+    return measured[catalogueKey_] = measure();
 }
 
 void Tfm_Ordonnance::FormActivate() {

@@ -40,7 +40,8 @@ public:
     // The pick list as every line's box shows it: each name, its substance in Qt::UserRole.
     // Made once per window: a catalogue holds tens of thousands of medicines.
     QAbstractItemModel* medicineModel() const;
-    // The width the drop-down list needs for its widest entry, measured once by `measure`.
+    // The width the drop-down list needs for its widest entry, measured by `measure` once per
+    // catalogue and font in the session.
     int medicineListWidth(const std::function<int()>& measure);
 
     void FormActivate() override;
@@ -66,7 +67,9 @@ private:
     QStringList names_;
     QHash<QString, QString> substances_;
     QStandardItemModel* medicineModel_;
-    int medicineListWidth_ = -1;
+    // The catalogue's names and substances as the list shows them, hashed: its width is
+    // measured once per catalogue and font in the session.
+    size_t catalogueKey_ = 0;
     QString allergies_;
     // The medicine of the line being written changed since it was last checked.
     bool medicineChanged_ = false;

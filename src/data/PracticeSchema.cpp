@@ -28,6 +28,7 @@ const char* const kScripts[] = {
     ":/schema/009_patient_search_form.sql",
     ":/schema/010_payment_totals.sql",
     ":/schema/011_billing_order.sql",
+    ":/schema/012_descending_orders.sql",
 };
 
 // The version a script records is the number its name begins with: versions are reserved

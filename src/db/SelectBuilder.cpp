@@ -73,7 +73,13 @@ QString precedingCondition(const OrderItems& order, const QVariantList& values, 
         alternatives << '(' + terms.join(" AND ") + ')';
         (*params)[QStringLiteral("ord_%1").arg(c)] = values.value(c);
     }
-    return alternatives.join(" OR ");
+    if (alternatives.size() == 1)
+        return alternatives.front();
+    // The first column's bound, implied by the alternatives, lets the server start its walk of
+    // the order's index at the row instead of filtering the index from its end.
+    return QStringLiteral("%1%2 %3 :ord_0 AND (%4)")
+        .arg(qualifier, order[0].column,
+             (order[0].descending != reversed) ? ">=" : "<=", alternatives.join(" OR "));
 }
 
 QString anchoredSelect(const QString& base, const OrderItem& item, bool before, int rows) {

@@ -43,7 +43,8 @@ QString equalityCondition(const QStringList& fields, const QVariantList& values,
                           const QString& qualifier = {});
 
 // The rows that come before a row with these order values, one value for each item, each
-// column in its own direction: "(A < :ord_0) OR (A = :ord_0 AND B > :ord_1)". Reversed, the
+// column in its own direction: "A <= :ord_0 AND ((A < :ord_0) OR (A = :ord_0 AND B > :ord_1))",
+// the first column bounded so that the walk of an index starts at the row. Reversed, the
 // rows after it. Rows that tie with it on every item are in neither.
 QString precedingCondition(const OrderItems& order, const QVariantList& values, bool reversed,
                            QVariantMap* params, const QString& qualifier = {});
