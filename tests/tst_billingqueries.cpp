@@ -411,11 +411,24 @@ void TestBillingQueries::compareTotalsWithTheList(const QSqlDatabase& sql) {
         QString error;
         QVERIFY2(BillingQueries::paymentTotals(connection_.get(), filter, &kept, &error),
                  qPrintable(error));
+        QVariantMap params;
+        if (where.contains(":du"))
+            params = {{"du", from}, {"au", to}};
+        // The list takes its count from the same kept totals.
+        const int bills = sqlValue(sql,
+                                   "select count(*) from tb_suivi_reg s join tb_patient p on "
+                                   "p.code_patient = s.code_patient join tb_consultation c on "
+                                   "c.code_consultation = s.code_consultation" +
+                                       where,
+                                   params)
+                              .toInt();
+        QCOMPARE(kept.count, bills);
+        db::DataSet list(connection_.get());
+        db::setStatement(&list, BillingQueries::payments(filter));
+        QVERIFY2(list.open() && list.countNow(), qPrintable(list.lastError()));
+        QCOMPARE(list.recordCount(), bills);
         QStringList listed;
         for (const char* column : {"total", "versement", "solde"}) {
-            QVariantMap params;
-            if (where.contains(":du"))
-                params = {{"du", from}, {"au", to}};
             listed << Amount::parse(
                           sqlValue(sql,
                                    QStringLiteral("select cast(coalesce(sum(cast(s.%1 as "

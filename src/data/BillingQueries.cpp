@@ -245,6 +245,22 @@ bool readAmount(const QVariant& value, Amount* amount, QString* error) {
     return false;
 }
 
+// The filter over the kept totals (TB_TOTAUX_REG), with the same parameters as paymentsWhere.
+QString totalsWhere(const PaymentFilter& filter, QVariantMap* params) {
+    QStringList conditions;
+    if (filter.from.isValid()) {
+        conditions << "jour >= :du";
+        (*params)["du"] = filter.from;
+    }
+    if (filter.to.isValid()) {
+        conditions << "jour <= :au";
+        (*params)["au"] = filter.to;
+    }
+    if (filter.unpaidOnly)
+        conditions << "impaye = 1";
+    return conditions.isEmpty() ? QString() : " where " + conditions.join(" and ");
+}
+
 } // namespace
 
 db::Statement payments(const PaymentFilter& filter) {
@@ -257,19 +273,11 @@ db::Statement payments(const PaymentFilter& filter) {
         {}};
     statement.sql += paymentsWhere(filter, &statement.params) + " order by code_suivi_reg";
     statement.orderIsUnique = true;
+    // The kept totals count the listed bills exactly, as they sum them.
+    QVariantMap unused;
+    statement.countSql =
+        "select coalesce(sum(nombre), 0) from tb_totaux_reg" + totalsWhere(filter, &unused);
     return statement;
-}
-
-bool paymentsCountUpTo(db::Connection* connection, const PaymentFilter& filter, int limit,
-                       int* count, QString* error) {
-    QVariantMap params{{"limite", limit + 1}};
-    const QString sql = "select count(*) from (select 1 as listed" + QString(kPaymentsFrom) +
-                        paymentsWhere(filter, &params) + " rows :limite)";
-    QSqlQuery query(connection->handle());
-    if (!readOneRow(connection, sql, params, &query, error))
-        return false;
-    *count = query.value(0).toInt();
-    return true;
 }
 
 bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, PaymentTotals* totals,
@@ -277,24 +285,13 @@ bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, Paym
     // The database keeps them per consultation day and unpaid flag (TB_TOTAUX_REG): a sum of
     // a few thousand rows whatever the number of bills.
     QVariantMap params;
-    QStringList conditions;
-    if (filter.from.isValid()) {
-        conditions << "jour >= :du";
-        params["du"] = filter.from;
-    }
-    if (filter.to.isValid()) {
-        conditions << "jour <= :au";
-        params["au"] = filter.to;
-    }
-    if (filter.unpaidOnly)
-        conditions << "impaye = 1";
     const auto sum = [](const char* column) {
         return QStringLiteral("cast(coalesce(sum(%1), 0) as varchar(40))")
             .arg(QLatin1String(column));
     };
     const QString sql = "select " + sum("total") + ", " + sum("versement") + ", " + sum("solde") +
-                        " from tb_totaux_reg" +
-                        (conditions.isEmpty() ? QString() : " where " + conditions.join(" and "));
+                        ", coalesce(sum(nombre), 0) from tb_totaux_reg" +
+                        totalsWhere(filter, &params);
     QSqlQuery query(connection->handle());
     if (!readOneRow(connection, sql, params, &query, error))
         return false;
@@ -303,6 +300,7 @@ bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, Paym
         !readAmount(query.value(1), &read.versement, error) ||
         !readAmount(query.value(2), &read.solde, error))
         return false;
+    read.count = query.value(3).toInt();
     *totals = read;
     return true;
 }

@@ -65,16 +65,12 @@ struct PaymentTotals {
     Amount total;
     Amount versement;
     Amount solde;
+    int count = 0; // the bills listed
 };
 
-// How many bills payments(filter) lists, counting no further than `limit` + 1: enough to
-// know whether the list is small enough to be read whole, without reading a large one.
-bool paymentsCountUpTo(db::Connection* connection, const PaymentFilter& filter, int limit,
-                       int* count, QString* error);
-
-// The sums of TOTAL, VERSEMENT and SOLDE over the bills payments(filter) lists, added up by
-// the server to the ten-thousandth (an empty value counts as zero). False with the reason
-// in French on a refusal or when a sum leaves the amounts' range.
+// The sums of TOTAL, VERSEMENT and SOLDE over the bills payments(filter) lists, and their
+// count, added up by the server to the ten-thousandth (an empty value counts as zero). False with
+// the reason in French on a refusal or when a sum leaves the amounts' range.
 bool paymentTotals(db::Connection* connection, const PaymentFilter& filter, PaymentTotals* totals,
                    QString* error);
 

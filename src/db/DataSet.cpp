@@ -205,11 +205,18 @@ bool DataSet::loadMetadata() {
     return true;
 }
 
+QString DataSet::countStatement(QVariantMap* params) const {
+    const QString base = selectBuilder().base(params);
+    return countSql_.isEmpty() || sql_.trimmed().isEmpty()
+               ? "SELECT COUNT(*) FROM (" + base + ") COUNTED"
+               : countSql_;
+}
+
 bool DataSet::countRows() {
     QVariantMap params;
-    const QString base = selectBuilder().base(&params);
+    const QString count = countStatement(&params);
     QSqlQuery query(connection_->handle());
-    if (!exec(query, "SELECT COUNT(*) FROM (" + base + ") COUNTED", params))
+    if (!exec(query, count, params))
         return fail(readError_);
     rows_.count = query.next() ? query.value(0).toInt() : 0;
     return true;
@@ -224,8 +231,8 @@ void DataSet::requestCount() {
         return;
     }
     QVariantMap params;
-    const QString base = selectBuilder().base(&params);
-    countTicket_ = counter()->request(this, base, params);
+    const QString count = countStatement(&params);
+    countTicket_ = counter()->request(this, count, params);
 }
 
 RowCounter* DataSet::counter() {
@@ -731,10 +738,11 @@ void DataSet::requestPosition(const QVariantList& values) {
     QVariantMap params;
     const QString base = select.base(&params);
     const QString condition = precedingCondition(select.orderItems(), values, false, &params, "X.");
-    positionTicket_ = counter()->request(&positionTicket_,
-                                         "SELECT X." + select.orderItems().front().column +
-                                             " FROM (" + base + ") X WHERE " + condition,
-                                         params);
+    positionTicket_ =
+        counter()->request(&positionTicket_,
+                           "SELECT COUNT(*) FROM (SELECT X." + select.orderItems().front().column +
+                               " FROM (" + base + ") X WHERE " + condition + ") COUNTED",
+                           params);
 }
 
 bool DataSet::locate(const QStringList& fields, const QVariantList& values) {

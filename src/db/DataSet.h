@@ -77,6 +77,8 @@ public:
     // For a statement on no table: its order ends with a key of its rows, so that no two
     // rows tie (a table's set learns that from the table's unique indexes).
     void setOrderUnique(bool unique) { statementOrderUnique_ = unique; }
+    // For a statement whose count the database keeps: one value, the same parameters.
+    void setCountSql(const QString& sql) { countSql_ = sql; }
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const { return params_.value(name); }
     void clearParams() { params_.clear(); }
@@ -228,6 +230,7 @@ private:
     bool loadMetadata();
     SelectBuilder selectBuilder() const;
     bool countRows();
+    QString countStatement(QVariantMap* params) const;
     void requestCount();
     void dropCountRequest();
     void countArrived(quint64 ticket, int count);
@@ -280,6 +283,7 @@ private:
     QString tableOrder_; // the order set for the table, when no statement gives one
     QString sql_;
     bool statementOrderUnique_ = false;
+    QString countSql_;
     QVariantMap params_;
     QStringList keyFields_;
     QString generatorField_;

@@ -19,7 +19,7 @@ public:
     ~CountWorker() override { close(); }
 
     void count(const void* requester, quint64 ticket, const ConnectionParams& params,
-               const QString& select, const QVariantMap& values) {
+               const QString& statement, const QVariantMap& values) {
         // Overtaken while it waited: a fast typist's earlier searches are never counted.
         if (!counter_->isLatest(requester, ticket))
             return;
@@ -29,7 +29,7 @@ public:
             return;
         }
         QSqlQuery query(QSqlDatabase::database(name_, false));
-        if (!exec(query, "SELECT COUNT(*) FROM (" + select + ") COUNTED", values, &error)) {
+        if (!exec(query, statement, values, &error)) {
             // A dropped attachment is made again at the next request.
             close();
             emit counter_->failed(ticket, error);
@@ -84,7 +84,7 @@ RowCounter::~RowCounter() {
     delete thread_;
 }
 
-quint64 RowCounter::request(const void* requester, const QString& select,
+quint64 RowCounter::request(const void* requester, const QString& count,
                             const QVariantMap& params) {
     quint64 ticket = 0;
     {
@@ -94,8 +94,8 @@ quint64 RowCounter::request(const void* requester, const QString& select,
     }
     QMetaObject::invokeMethod(
         worker_,
-        [worker = worker_, requester, ticket, login = connection_->params(), select, params] {
-            worker->count(requester, ticket, login, select, params);
+        [worker = worker_, requester, ticket, login = connection_->params(), count, params] {
+            worker->count(requester, ticket, login, count, params);
         },
         Qt::QueuedConnection);
     return ticket;

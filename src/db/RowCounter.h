@@ -24,8 +24,8 @@ public:
     static RowCounter* of(Connection* connection);
     ~RowCounter() override;
 
-    // Counts the rows of `select` (without ORDER BY) for `requester`; returns its ticket.
-    quint64 request(const void* requester, const QString& select, const QVariantMap& params);
+    // Runs `count`, a statement of one row and one value, for `requester`; returns its ticket.
+    quint64 request(const void* requester, const QString& count, const QVariantMap& params);
     // The requester no longer waits for anything.
     void forget(const void* requester);
 

@@ -9,6 +9,7 @@ void setStatement(DataSet* set, const Statement& statement) {
     set->clearParams();
     set->setSql(statement.sql);
     set->setOrderUnique(statement.orderIsUnique);
+    set->setCountSql(statement.countSql);
     for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
         set->setParam(it.key(), it.value());
 }

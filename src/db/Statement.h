@@ -14,6 +14,10 @@ struct Statement {
     // The statement's ORDER BY ends with a key of its rows: no two rows tie, so a data set
     // reads its pages by the order's values instead of counting rows from the first.
     bool orderIsUnique = false;
+    // Counts the statement's rows in one value, with the same parameters, when the database
+    // keeps the count: counting millions of joined rows one by one would hold the counter's
+    // attachment, and the server, for seconds. Empty: the rows are counted.
+    QString countSql = {};
 };
 
 // Replaces the statement and the parameters of a data set; the set is closed first and

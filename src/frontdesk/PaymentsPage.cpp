@@ -220,17 +220,13 @@ void PaymentsPage::load() {
     QVariant bill;
     if (query->isActive() && query->hasField("CODE_SUIVI_REG") && !query->isEmpty())
         bill = query->value("CODE_SUIVI_REG");
-    updateTotals();
+    // The list is read only once its totals are: what refuses these refuses it too, and
+    // says so once.
+    if (!updateTotals())
+        return;
     // Grouping reads every row: a practice of years lists millions of bills, which are then
     // shown plain, screen by screen, until a period or the unpaid narrow them.
-    int listed = 0;
-    QString error;
-    if (!BillingQueries::paymentsCountUpTo(query->connection(), filter(), kGroupedBills, &listed,
-                                           &error)) {
-        ui::showError(this, error);
-        return;
-    }
-    const bool grouped = listed <= kGroupedBills;
+    const bool grouped = totals_->count <= kGroupedBills;
     cxGrid2->setGroupingSuspended(
         !grouped, QStringLiteral("Plus de %L1 factures listées : le regroupement reprend quand "
                                  "une période ou les impayés en listent moins.")
@@ -264,15 +260,17 @@ void PaymentsPage::cxgrdbtblvw1CellDblClick(int row) {
 // --- hooks -----------------------------------------------------------------------------
 
 // The footer is read before the rows: it never waits for them, nor counts on them.
-void PaymentsPage::updateTotals() {
+bool PaymentsPage::updateTotals() {
     BillingQueries::PaymentTotals totals;
     QString error;
     totals_.reset();
-    if (BillingQueries::paymentTotals(frame_->IBCQuery_PPT()->connection(), filter(), &totals,
-                                      &error))
-        totals_ = totals;
-    else
+    if (!BillingQueries::paymentTotals(frame_->IBCQuery_PPT()->connection(), filter(), &totals,
+                                       &error)) {
         ui::showError(this, error);
+        return false;
+    }
+    totals_ = totals;
+    return true;
 }
 
 QVariant PaymentsPage::footerSum(const QString& field) const {

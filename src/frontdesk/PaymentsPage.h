@@ -60,7 +60,7 @@ private:
     void bindData();
     void hideColumns();
     void updateChart();
-    void updateTotals();
+    bool updateTotals();
     void updatePatientBalance();
     QVariant footerSum(const QString& field) const;
 
