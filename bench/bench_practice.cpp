@@ -19,6 +19,7 @@
 #include "common/Clock.h"
 #include "data/BillingQueries.h"
 #include "data/CashJournal.h"
+#include "data/ReportQueries.h"
 #include "data/Tdm_Medic.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
@@ -464,7 +465,18 @@ void history(Tdm_Medic& module, const Patients& patients) {
     if (!selectPatient(module, patients.heavy))
         return;
     db::DataSet* shared = module.IBCTable_Patient;
-    std::vector<double> first, all, pdf;
+    const QSqlDatabase handle = module.con_vireon->handle();
+    // Floor: the patient's visits and what came of them, each table read bare, whole.
+    auto floor = [&] {
+        const QVariant code = shared->value("CODE_PATIENT");
+        bareRows(handle, "SELECT * FROM TB_CONSULTATION WHERE CODE_PATIENT = :p ORDER BY 1",
+                 {{"p", code}});
+        for (const db::Statement& statement :
+             {ReportQueries::historyPrescriptions(code), ReportQueries::historyMedicines(code),
+              ReportQueries::historyAppointments(code), ReportQueries::historyAnalyses(code)})
+            bareRows(handle, statement.sql, statement.params);
+    };
+    std::vector<double> first, firstBare, all, pdf;
     QTemporaryDir folder;
     int pages = 0;
     for (int run = 0; run <= kRuns; ++run) {
@@ -495,13 +507,15 @@ void history(Tdm_Medic& module, const Patients& patients) {
                     folder.filePath("dossier.pdf"), &error))
                 std::fprintf(stderr, "%s\n", qPrintable(error));
         });
+        const double fb = timeMs(floor);
         if (run == 0)
             continue;
         first.push_back(f);
+        firstBare.push_back(fb);
         all.push_back(f + a);
         pdf.push_back(f + p);
     }
-    report("F2, heavy patient: history read and laid out", first);
+    report("F2, heavy patient: history read and laid out", first, firstBare);
     report(QStringLiteral("  in the preview, all %1 pages").arg(pages), all);
     report("  exported to PDF", pdf);
 }

@@ -4,6 +4,7 @@
 #include "db/DataSet.h"
 #include "db/DataSetModel.h"
 #include "db/Sql.h"
+#include "db/Statement.h"
 #include "ui/Navigator.h"
 
 #include <QAbstractItemModelTester>
@@ -68,6 +69,8 @@ private slots:
     void masterDetailFollowsAndFillsNewRows();
     void linkAndUnlinkWhileOpen();
     void replacedStatementKeepsItsOrder();
+    void walkedThroughInPagesOfAnySize_data();
+    void walkedThroughInPagesOfAnySize();
     void filterRestrictsRows();
     void lookupFieldShowsNameReadOnly();
     void tableWithoutKeyUpdatesOneRow();
@@ -796,6 +799,38 @@ void TestDataSet::replacedStatementKeepsItsOrder() {
     QVERIFY(patients->setValue("PROFESSION", "MAGON"));
     QVERIFY2(patients->post(), qPrintable(patients->lastError()));
     QCOMPARE(patients->value("PROFESSION").toString(), QString("MAGON"));
+}
+
+void TestDataSet::walkedThroughInPagesOfAnySize_data() {
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("a row per page") << 1;
+    QTest::newRow("pages that end between ties of the first column") << 7;
+    QTest::newRow("one page") << 1000;
+}
+
+// A printout walks a statement ordered by two columns, the last a key, from first to last:
+// each page is read beside the one before, whatever its size.
+void TestDataSet::walkedThroughInPagesOfAnySize() {
+    QFETCH(int, pageSize);
+    addPatients(connection_->handle(), 60);
+    DataSet set(connection_.get());
+    set.setPageSize(pageSize);
+    db::setStatement(&set, {"SELECT CODE_PATIENT_INT, MOD(CODE_PATIENT_INT, 4) AS GROUPE FROM "
+                            "TB_PATIENT ORDER BY GROUPE DESC, CODE_PATIENT_INT",
+                            {},
+                            true});
+    QVERIFY2(set.open() && set.first(), qPrintable(set.lastError()));
+    QList<int> walked;
+    while (!set.eof()) {
+        walked << set.value("CODE_PATIENT_INT").toInt();
+        QVERIFY2(set.next(), qPrintable(set.lastError()));
+    }
+    QList<int> expected;
+    for (int group = 3; group >= 0; --group)
+        for (int code = 1; code <= 60; ++code)
+            if (code % 4 == group)
+                expected << code;
+    QCOMPARE(walked, expected);
 }
 
 void TestDataSet::filterRestrictsRows() {

@@ -22,6 +22,10 @@ namespace {
 // The running foot's distance from the sheet's bottom edge, in millimetres.
 constexpr double kFooterMm = 6.35;
 
+// Rows per statement of a table of the history: ten years of a chronic patient's visits and
+// what was prescribed at them in one or two.
+constexpr int kHistoryPageRows = 2000;
+
 // As the data fields give them: short dates, long times, decimal numbers, empty as nothing.
 QString shown(const db::DataSet* set, const char* field) {
     const QVariant value = set->value(field);
@@ -101,6 +105,10 @@ Tfm_Dossier::Tfm_Dossier(Tdm_Medic* module, QObject* parent)
     IBCTable_Medicaments = table(module, this, "IBCTable_Medicaments", "TB_LISTE_MEDICAMENT", "");
     IBCTable_RDV = table(module, this, "IBCTable_RDV", "TB_RDV", "");
     IBCTable_Analyses = table(module, this, "IBCTable_Analyses", "TB_ANALYSES", "");
+    // Read through once: a chronic patient's ten years in a statement or two per table.
+    for (db::DataSet* set : {IBCTable_Consultation, IBCTable_Ordonnance, IBCTable_Medicaments,
+                             IBCTable_RDV, IBCTable_Analyses})
+        set->setPageSize(kHistoryPageRows);
 
     ds_Patient = new db::DataSource(IBCTable_Patient, this);
     ds_Consultation = new db::DataSource(IBCTable_Consultation, this);

@@ -39,7 +39,8 @@ db::Statement historyPrescriptions(const QVariant& codePatient) {
             "(tb_ordonnance.code_consultation = tb_consultation.code_consultation) where "
             "tb_consultation.code_patient = :code_patient order by code_consultation, "
             "code_ordonnance",
-            {{"code_patient", codePatient}}};
+            {{"code_patient", codePatient}},
+            true};
 }
 
 db::Statement historyMedicines(const QVariant& codePatient) {
@@ -49,14 +50,16 @@ db::Statement historyMedicines(const QVariant& codePatient) {
             "(tb_ordonnance.code_consultation = tb_consultation.code_consultation) where "
             "tb_consultation.code_patient = :code_patient order by code_consultation, "
             "code_ordonnance, code_ligne",
-            {{"code_patient", codePatient}}};
+            {{"code_patient", codePatient}},
+            true};
 }
 
 db::Statement historyAppointments(const QVariant& codePatient) {
     return {"select tb_rdv.* from tb_rdv inner join tb_consultation on (tb_rdv.code_consultation "
             "= tb_consultation.code_consultation) where tb_consultation.code_patient = "
             ":code_patient order by code_consultation, code_rdv",
-            {{"code_patient", codePatient}}};
+            {{"code_patient", codePatient}},
+            true};
 }
 
 db::Statement historyAnalyses(const QVariant& codePatient) {
@@ -64,7 +67,8 @@ db::Statement historyAnalyses(const QVariant& codePatient) {
             "(tb_analyses.code_consultation = tb_consultation.code_consultation) where "
             "tb_consultation.code_patient = :code_patient order by code_consultation, "
             "code_analyse",
-            {{"code_patient", codePatient}}};
+            {{"code_patient", codePatient}},
+            true};
 }
 
 } // namespace ReportQueries

@@ -77,6 +77,12 @@ public:
     // For a statement on no table: its order ends with a key of its rows, so that no two
     // rows tie (a table's set learns that from the table's unique indexes).
     void setOrderUnique(bool unique) { statementOrderUnique_ = unique; }
+    // Rows read per statement, set while closed. A set walked whole from first to last (a
+    // printout) reads in fewer, larger pages: each page sorts the result again.
+    void setPageSize(int rows) {
+        if (!isActive())
+            pages_ = PageCache(rows);
+    }
     // For a statement whose count the database keeps: one value, the same parameters.
     void setCountSql(const QString& sql) { countSql_ = sql; }
     void setParam(const QString& name, const QVariant& value);
