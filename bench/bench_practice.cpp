@@ -154,9 +154,10 @@ void consultation(Tdm_Medic& module, const Patients& patients) {
                      "MAX(CODE_CONSULTATION) FROM TB_CONSULTATION WHERE CODE_PATIENT = :p)",
                      p);
         };
-        std::vector<double> open, bare, move, moveBare, store, storeBare;
+        std::vector<double> open, bare, move, moveBare, store, storeBare, close;
         for (int run = 0; run <= kRuns; ++run) {
-            Tfm_Auscultation window(desk.get(), &module);
+            auto owned = std::make_unique<Tfm_Auscultation>(desk.get(), &module);
+            Tfm_Auscultation& window = *owned;
             const double ms = timeMs([&] {
                 window.show();
                 paint(&window);
@@ -197,10 +198,15 @@ void consultation(Tdm_Medic& module, const Patients& patients) {
                          {{"m", motive + "."}, {"k", key}});
                 h.commit();
             });
-            window.hide();
+            const double c = timeMs([&] {
+                window.hide();
+                owned.reset();
+                paint(desk.get());
+            });
             if (run == 0)
                 continue; // the first one warms the file cache
             open.push_back(ms);
+            close.push_back(c);
             bare.push_back(f);
             if (!moves.empty()) {
                 move.push_back(medianMs(moves));
@@ -214,6 +220,7 @@ void consultation(Tdm_Medic& module, const Patients& patients) {
         if (!move.empty())
             report("  to the visit before or after", move, moveBare);
         report("  storing a visit", store, storeBare);
+        report("  the window closed, the front desk painted", close);
     }
 }
 

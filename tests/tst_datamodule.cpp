@@ -340,6 +340,10 @@ void TestDataModule::prescriptionTablesFollowTheConsultationWindow() {
         prescriptions->cancel();
         module_->unlinkConsultationWindow();
     }
+    // Closed with the window rather than left to read and count the whole table; opened
+    // again, it lists every prescription.
+    QVERIFY(!prescriptions->isActive());
+    QVERIFY(prescriptions->open());
     QCOMPARE(prescriptions->recordCount(), 3);
 }
 

@@ -110,9 +110,14 @@ void Tdm_Medic::linkConsultationWindow(db::DataSet* consultations, db::DataSet* 
 void Tdm_Medic::unlinkConsultationWindow() {
     consultations_ = nullptr;
     consultationPatient_ = nullptr;
-    IBCTable_Ordonnance->setMasterLink(nullptr, {}, {});
-    IBCTable_RDV->setMasterLink(nullptr, {}, {});
-    IBCTable_SUIVI_REG->setMasterLink(nullptr, {}, {});
+    // Left open without their master they would list every row of their tables, and count
+    // millions of them while the window closes; whoever reads them next opens them. A set
+    // still being written keeps its rows.
+    for (db::DataSet* set : {IBCTable_Ordonnance, IBCTable_RDV, IBCTable_SUIVI_REG}) {
+        if (!set->isEditing())
+            set->close();
+        set->setMasterLink(nullptr, {}, {});
+    }
 }
 
 bool Tdm_Medic::markExamined(const QVariant& codePatient, QString* error) {
