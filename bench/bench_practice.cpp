@@ -304,9 +304,11 @@ void billing(Tdm_Medic& module, const Patients& patients) {
                 .toInt();
         const QVariant latest = firstValue(
             handle, "SELECT MAX(CODE_CONSULTATION) FROM TB_SUIVI_REG WHERE CODE_PATIENT = :p", p);
-        std::vector<double> open, bare;
+        std::vector<double> open, bare, close;
         for (int run = 0; run <= kRuns; ++run) {
-            Tfm_Reglement window(&module, {latest, code, false}, "ADMINISTRATEUR");
+            auto owned = std::make_unique<Tfm_Reglement>(
+                &module, BillingContext{latest, code, false}, "ADMINISTRATEUR");
+            Tfm_Reglement& window = *owned;
             const double ms = timeMs([&] {
                 window.show();
                 paint(&window);
@@ -322,13 +324,18 @@ void billing(Tdm_Medic& module, const Patients& patients) {
                          "s.CODE_SUIVI_REG = r.CODE_SUIVI_REG WHERE s.CODE_CONSULTATION = :c",
                          {{"c", latest}});
             });
-            window.hide();
+            close.push_back(timeMs([&] {
+                window.hide();
+                owned.reset();
+            }));
             if (run == 0)
                 continue;
             open.push_back(ms);
             bare.push_back(f);
         }
+        close.erase(close.begin());
         report(QStringLiteral("billing, %1 patient (%2 bills)").arg(label).arg(bills), open, bare);
+        report("  the window closed", close);
     }
 }
 

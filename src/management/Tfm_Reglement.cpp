@@ -154,6 +154,9 @@ Tfm_Reglement::Tfm_Reglement(Tdm_Medic* module, const BillingContext& context,
 }
 
 Tfm_Reglement::~Tfm_Reglement() {
+    // Closed first: unlinked while open, the lines would read and count every invoice line of
+    // the practice on their way out.
+    IBCTable_Reg->close();
     IBCTable_Reg->setMasterLink(nullptr, {}, {});
 }
 
