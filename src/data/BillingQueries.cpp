@@ -196,20 +196,31 @@ const char* const kPaymentsFrom =
     "tb_patient.code_patient) inner join tb_consultation on (tb_suivi_reg.code_consultation = "
     "tb_consultation.code_consultation)";
 
-// The filter as a WHERE clause over kPaymentsFrom, its values bound.
-QString paymentsWhere(const PaymentFilter& filter, QVariantMap* params) {
+// The filter as a WHERE clause, its values bound as :du and :au: over the day column and the
+// unpaid condition given, those of kPaymentsFrom or of the kept totals (TB_TOTAUX_REG).
+QString filterWhere(const PaymentFilter& filter, const char* day, const char* unpaid,
+                    QVariantMap* params) {
     QStringList conditions;
     if (filter.from.isValid()) {
-        conditions << "tb_consultation.date_consultation >= :du";
+        conditions << QLatin1String(day) + " >= :du";
         (*params)["du"] = filter.from;
     }
     if (filter.to.isValid()) {
-        conditions << "tb_consultation.date_consultation <= :au";
+        conditions << QLatin1String(day) + " <= :au";
         (*params)["au"] = filter.to;
     }
     if (filter.unpaidOnly)
-        conditions << "tb_suivi_reg.solde < 0";
+        conditions << QLatin1String(unpaid);
     return conditions.isEmpty() ? QString() : " where " + conditions.join(" and ");
+}
+
+QString paymentsWhere(const PaymentFilter& filter, QVariantMap* params) {
+    return filterWhere(filter, "tb_consultation.date_consultation", "tb_suivi_reg.solde < 0",
+                       params);
+}
+
+QString totalsWhere(const PaymentFilter& filter, QVariantMap* params) {
+    return filterWhere(filter, "jour", "impaye = 1", params);
 }
 
 // Each stored double rounded to four decimals, then added as a scaled integer: the sum of
@@ -243,22 +254,6 @@ bool readAmount(const QVariant& value, Amount* amount, QString* error) {
     *error = QStringLiteral("Le total dépasse le plus grand montant possible "
                             "(99999999999.9999 DA)");
     return false;
-}
-
-// The filter over the kept totals (TB_TOTAUX_REG), with the same parameters as paymentsWhere.
-QString totalsWhere(const PaymentFilter& filter, QVariantMap* params) {
-    QStringList conditions;
-    if (filter.from.isValid()) {
-        conditions << "jour >= :du";
-        (*params)["du"] = filter.from;
-    }
-    if (filter.to.isValid()) {
-        conditions << "jour <= :au";
-        (*params)["au"] = filter.to;
-    }
-    if (filter.unpaidOnly)
-        conditions << "impaye = 1";
-    return conditions.isEmpty() ? QString() : " where " + conditions.join(" and ");
 }
 
 } // namespace
