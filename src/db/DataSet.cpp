@@ -84,6 +84,7 @@ void DataSet::setOrderBy(const QString& order) {
 
 void DataSet::setSql(const QString& sql) {
     sql_ = sql;
+    countSql_.clear(); // it counted the statement replaced
     // A statement brings its own order; without one, the table's order applies, never the
     // order of the statement it replaces.
     const QString order = sql.trimmed().isEmpty() ? QString() : splitOrder(sql).order;
@@ -205,9 +206,11 @@ bool DataSet::loadMetadata() {
     return true;
 }
 
+// The statement's own count, unless a filter narrows its rows.
 QString DataSet::countStatement(QVariantMap* params) const {
     const QString base = selectBuilder().base(params);
-    return countSql_.isEmpty() || sql_.trimmed().isEmpty()
+    const bool narrowed = filtered_ && !filter_.trimmed().isEmpty();
+    return countSql_.isEmpty() || sql_.trimmed().isEmpty() || narrowed
                ? "SELECT COUNT(*) FROM (" + base + ") COUNTED"
                : countSql_;
 }

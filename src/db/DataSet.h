@@ -83,7 +83,8 @@ public:
         if (!isActive())
             pages_ = PageCache(rows);
     }
-    // For a statement whose count the database keeps: one value, the same parameters.
+    // For a statement whose count the database keeps: one value, the same parameters. Set
+    // after setSql(), which forgets it.
     void setCountSql(const QString& sql) { countSql_ = sql; }
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const { return params_.value(name); }
