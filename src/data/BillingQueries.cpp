@@ -101,15 +101,18 @@ db::Statement history(const QString& codePatient) {
             {{"code_patient", codePatient}}};
 }
 
+// Ordered down to the key: the bills around one found among millions are read beside it,
+// never by counting rows from the first.
 db::Statement followUps() {
-    return {QString(kFollowUpColumns) + " ORDER BY CODE_CONSULTATION, CODE_SUIVI_REG", {}};
+    return {QString(kFollowUpColumns) + " ORDER BY CODE_CONSULTATION, CODE_SUIVI_REG", {}, true};
 }
 
 db::Statement followUpsOf(const QVariant& codeConsultation) {
     return {QString(kFollowUpColumns) +
                 " WHERE CODE_CONSULTATION = :code_consultation ORDER BY CODE_CONSULTATION, "
                 "CODE_SUIVI_REG",
-            {{"code_consultation", codeConsultation}}};
+            {{"code_consultation", codeConsultation}},
+            true};
 }
 
 bool createFollowUp(db::Connection* connection, const QVariant& codeConsultation,

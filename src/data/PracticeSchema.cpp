@@ -29,6 +29,7 @@ const char* const kScripts[] = {
     ":/schema/010_payment_totals.sql",
     ":/schema/011_billing_order.sql",
     ":/schema/012_descending_orders.sql",
+    ":/schema/013_detail_orders.sql",
 };
 
 // The version a script records is the number its name begins with: versions are reserved
