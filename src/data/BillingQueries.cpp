@@ -271,10 +271,10 @@ db::Statement payments(const PaymentFilter& filter) {
         {}};
     statement.sql += paymentsWhere(filter, &statement.params) + " order by code_suivi_reg";
     statement.orderIsUnique = true;
-    // The kept totals count the listed bills exactly, as they sum them.
-    QVariantMap unused;
-    statement.countSql =
-        "select coalesce(sum(nombre), 0) from tb_totaux_reg" + totalsWhere(filter, &unused);
+    // The kept totals count the listed bills exactly, as they sum them; their filter binds
+    // the same :du and :au.
+    statement.countSql = "select coalesce(sum(nombre), 0) from tb_totaux_reg" +
+                         totalsWhere(filter, &statement.params);
     return statement;
 }
 
