@@ -10,8 +10,10 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -186,11 +188,26 @@ QFont printFont(const QString& family, qreal points) {
                   {"Arial Black", "Liberation Sans"},
                   {"Times New Roman", "Liberation Serif"},
                   {"Garamond", "Liberation Serif"}};
-    QString face = family;
-    if (!QFontDatabase::hasFamily(family)) {
-        for (const auto& twin : kTwins)
-            if (family.compare(twin.family, Qt::CaseInsensitive) == 0)
-                face = twin.twin;
+    // Asking the font database goes through fontconfig each time, milliseconds that a long
+    // printout (a line format, a page's foot) pays hundreds of times; the faces installed do
+    // not change while the program runs.
+    static QMutex facesLock;
+    static QHash<QString, QString> faces;
+    QString face;
+    {
+        const QMutexLocker locker(&facesLock);
+        const auto found = faces.constFind(family);
+        if (found != faces.cend()) {
+            face = *found;
+        } else {
+            face = family;
+            if (!QFontDatabase::hasFamily(family)) {
+                for (const auto& twin : kTwins)
+                    if (family.compare(twin.family, Qt::CaseInsensitive) == 0)
+                        face = twin.twin;
+            }
+            faces.insert(family, face);
+        }
     }
     const bool serif = family.compare("Times New Roman", Qt::CaseInsensitive) == 0 ||
                        family.compare("Garamond", Qt::CaseInsensitive) == 0 ||
