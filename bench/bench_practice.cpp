@@ -242,7 +242,7 @@ void prescription(Tdm_Medic& module, const Patients& patients) {
                                .arg(std::max(1, medicines / 2)))
             .toString()
             .left(6);
-    std::vector<double> open, openBare, editor, keys, keysBare;
+    std::vector<double> first, open, openBare, editor, keys, keysBare;
     for (int run = 0; run <= kRuns; ++run) {
         Tfm_Ordonnance window(&consultation, &module, {});
         const double ms = timeMs([&] {
@@ -278,8 +278,10 @@ void prescription(Tdm_Medic& module, const Patients& patients) {
                 QTest::keyClick(focused, Qt::Key_Escape);
         module.IBCTable_Elements_Ord->cancel();
         window.hide();
-        if (run == 0)
+        if (run == 0) {
+            first.push_back(ms);
             continue;
+        }
         open.push_back(ms);
         openBare.push_back(f);
         editor.push_back(e);
@@ -288,6 +290,7 @@ void prescription(Tdm_Medic& module, const Patients& patients) {
     }
     report(QStringLiteral("prescription editor opened (%1 medicines)").arg(medicines), open,
            openBare);
+    report("  its first opening in the session (the catalogue read)", first, openBare);
     report("  a line begun: the medicine's list ready", editor);
     report(QStringLiteral("  a keystroke in the medicine (\"%1\")").arg(typed), keys, keysBare);
 }

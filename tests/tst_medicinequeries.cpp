@@ -2,6 +2,7 @@
 #include "fixture/TestMain.h"
 
 #include "data/Allergy.h"
+#include "data/ConsultationQueries.h"
 #include "data/MedicineQueries.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
@@ -23,6 +24,7 @@ private slots:
     void searchWithoutWildcardReadsByTheIndex();
     void allergyMet_data();
     void allergyMet();
+    void keptCatalogueFollowsCommittedChanges();
 
 private:
     QStringList names(const db::Statement& statement);
@@ -190,6 +192,63 @@ void TestMedicineQueries::allergyMet() {
     QFETCH(QString, substance);
     QFETCH(QString, met);
     QCOMPARE(Allergy::matching(allergies, medicine, substance), met);
+}
+
+// The session's catalogue is read again after each committed change, in whatever order two
+// workstations commit, and only then.
+void TestMedicineQueries::keptCatalogueFollowsCommittedChanges() {
+    ConsultationQueries::MedicineCatalogue kept;
+    bool reread = false;
+    QString error;
+    const auto refresh = [&] {
+        return ConsultationQueries::refreshMedicines(connection_.get(), &kept, &reread, &error);
+    };
+    const auto substanceOf = [&](const QString& name) {
+        for (const ConsultationQueries::Medicine& medicine : kept.medicines)
+            if (medicine.name == name)
+                return medicine.substance;
+        return QStringLiteral("(absent)");
+    };
+    QVERIFY2(refresh(), qPrintable(error));
+    QVERIFY(reread);
+    QCOMPARE(substanceOf("DOXY 100"), "X");
+    QVERIFY2(refresh(), qPrintable(error));
+    QVERIFY(!reread);
+
+    auto first = database_->connect("first");
+    auto second = database_->connect("second");
+    QSqlDatabase a = first->handle();
+    QSqlDatabase b = second->handle();
+    QVERIFY(a.transaction());
+    VERIFY_SQL(a, "INSERT INTO TB_DCI (NOM_COMMERCIAL, DCI) VALUES ('ZYRTEC', 'CETIRIZINE')");
+    QVERIFY(b.transaction());
+    VERIFY_SQL(b, "UPDATE TB_DCI SET DCI = 'DOXYCYCLINE' WHERE NOM_COMMERCIAL = 'DOXY 100'");
+    QVERIFY2(refresh(), qPrintable(error));
+    QVERIFY2(!reread, "nothing committed yet");
+
+    // The later change commits first; the earlier one, committed after, is not lost.
+    QVERIFY(b.commit());
+    QVERIFY2(refresh(), qPrintable(error));
+    QVERIFY(reread);
+    QCOMPARE(substanceOf("DOXY 100"), "DOXYCYCLINE");
+    QCOMPARE(substanceOf("ZYRTEC"), "(absent)");
+    QVERIFY(a.commit());
+    QVERIFY2(refresh(), qPrintable(error));
+    QVERIFY(reread);
+    QCOMPARE(substanceOf("ZYRTEC"), "CETIRIZINE");
+
+    // A change given up leaves the kept names as they are.
+    QVERIFY(a.transaction());
+    VERIFY_SQL(a, "DELETE FROM TB_DCI WHERE NOM_COMMERCIAL = 'ZYRTEC'");
+    QVERIFY(a.rollback());
+    QVERIFY2(refresh(), qPrintable(error));
+    QVERIFY(!reread);
+    QCOMPARE(substanceOf("ZYRTEC"), "CETIRIZINE");
+
+    VERIFY_SQL(b, "DELETE FROM TB_DCI WHERE NOM_COMMERCIAL = 'ZYRTEC'");
+    QVERIFY2(refresh(), qPrintable(error));
+    QVERIFY(reread);
+    QCOMPARE(substanceOf("ZYRTEC"), "(absent)");
 }
 
 VIREON_TEST_MAIN(TestMedicineQueries)

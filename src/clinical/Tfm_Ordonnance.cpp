@@ -298,10 +298,14 @@ Tfm_Ordonnance::Tfm_Ordonnance(ConsultationContext* context, Tdm_Medic* module,
 // --- activation -------------------------------------------------------------------------
 
 void Tfm_Ordonnance::loadNames() {
-    QList<ConsultationQueries::Medicine> medicines;
     QString error;
-    if (!ConsultationQueries::medicines(dm_->con_vireon, &medicines, &error))
+    if (!dm_->refreshMedicines(&error))
         ui::showError(this, error);
+    const ConsultationQueries::MedicineCatalogue& catalogue = dm_->medicines();
+    if (!shownVersion_.isEmpty() && shownVersion_ == catalogue.version)
+        return;
+    shownVersion_ = catalogue.version;
+    const QList<ConsultationQueries::Medicine>& medicines = catalogue.medicines;
     names_.clear();
     substances_.clear();
     for (const ConsultationQueries::Medicine& medicine : medicines) {

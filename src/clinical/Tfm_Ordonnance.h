@@ -70,6 +70,8 @@ private:
     // The catalogue's names and substances as the list shows them, hashed: its width is
     // measured once per catalogue and font in the session.
     size_t catalogueKey_ = 0;
+    // The session catalogue's version that the list shows.
+    QVariantList shownVersion_;
     QString allergies_;
     // The medicine of the line being written changed since it was last checked.
     bool medicineChanged_ = false;

@@ -30,7 +30,8 @@ const std::vector<AccessRights::Area>& AccessRights::areas() {
          {"TB_VERSEMENT", "TB_TOTAUX_REG"}},
         {DataArea::Medicaments,
          {"TB_DCI"},
-         {names::Tfm_Medicaments, names::dxBarLargeButton_Liste_Medicament}},
+         {names::Tfm_Medicaments, names::dxBarLargeButton_Liste_Medicament},
+         {"TB_DCI_VERSION"}},
         {DataArea::Medecins, {"TB_MEDECIN"}, {names::Tfm_Medecin, names::dxBarButton2}},
         // Every user changes his own password, whatever his profile: TB_UTILISATEURS is
         // guarded by the users window alone.

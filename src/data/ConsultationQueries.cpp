@@ -39,6 +39,30 @@ bool medicines(db::Connection* connection, QList<Medicine>* list, QString* error
     return true;
 }
 
+bool refreshMedicines(db::Connection* connection, MedicineCatalogue* kept, bool* reread,
+                      QString* error) {
+    *reread = false;
+    // The number first: names read after it are at least as recent, and a change that
+    // commits in between moves it again for the next reading.
+    QSqlQuery query(connection->handle());
+    if (!db::exec(query, "SELECT COUNT(*), MAX(CODE_VERSION) FROM TB_DCI_VERSION", {}, error) ||
+        !query.next()) {
+        if (error->isEmpty())
+            *error = QStringLiteral("La liste des médicaments n'a pas pu être lue.");
+        return false;
+    }
+    const QVariantList version{query.value(0), query.value(1)};
+    if (!kept->version.isEmpty() && kept->version == version)
+        return true;
+    QList<Medicine> read;
+    if (!medicines(connection, &read, error))
+        return false;
+    kept->medicines = std::move(read);
+    kept->version = version;
+    *reread = true;
+    return true;
+}
+
 bool doctorChoices(db::Connection* connection, QList<Doctor>* doctors, QString* error) {
     QSqlQuery query(connection->handle());
     if (!db::exec(query,

@@ -27,6 +27,16 @@ struct Medicine {
 };
 bool medicines(db::Connection* connection, QList<Medicine>* list, QString* error);
 
+// The catalogue as a session keeps it between prescriptions. The database numbers each
+// committed change of the catalogue; the names are read again only when that number moved.
+struct MedicineCatalogue {
+    QList<Medicine> medicines;
+    QVariantList version; // empty until read
+};
+// Brings the kept catalogue up to date; *reread says whether its names were read again.
+bool refreshMedicines(db::Connection* connection, MedicineCatalogue* kept, bool* reread,
+                      QString* error);
+
 // The practice's doctors as a choice: code and "NOM PRENOM", by name.
 struct Doctor {
     QVariant code;

@@ -30,6 +30,7 @@ const char* const kScripts[] = {
     ":/schema/011_billing_order.sql",
     ":/schema/012_descending_orders.sql",
     ":/schema/013_detail_orders.sql",
+    ":/schema/014_catalogue_version.sql",
 };
 
 // The version a script records is the number its name begins with: versions are reserved

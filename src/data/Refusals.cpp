@@ -59,7 +59,7 @@ constexpr Column kTables[] = {
     {"TB_UTILISATEURS", "les utilisateurs"},   {"TB_PROFIL", "les profils"},
     {"TB_PROFIL_TABLE", "les droits d'accès"}, {"TB_UTILISATEUR_PROFIL", "les utilisateurs"},
     {"TB_VERSEMENT", "le journal de caisse"},  {"TB_JOURNAL", "le journal des accès"},
-    {"TB_TOTAUX_REG", "les règlements"},
+    {"TB_TOTAUX_REG", "les règlements"},       {"TB_DCI_VERSION", "la liste des médicaments"},
 };
 
 // What a foreign key means in both directions: a row that names a missing one, and a row that

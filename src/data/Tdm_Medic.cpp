@@ -77,6 +77,10 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
         con_vireon, {"PATIENT", "CONSULTATION", "FACTURE", "ANALYSES", "SALLE_ATTENTE"}, this);
     connect(IBCAlerter1, &db::NotificationListener::event, this, &Tdm_Medic::IBCAlerter1Event);
 
+    // Another database, or the same one restored, keeps nothing of the last session's.
+    connect(con_vireon, &db::Connection::opened, this,
+            [this] { catalogue_ = ConsultationQueries::MedicineCatalogue{}; });
+
     attachmentWatch = new db::AttachmentWatch(con_vireon, this);
     connect(attachmentWatch, &db::AttachmentWatch::cutChanged, this, &Tdm_Medic::serverCut);
     // Whatever changed while the events could not come is read again, as if each had come.
@@ -87,6 +91,11 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
 }
 
 Tdm_Medic::~Tdm_Medic() = default;
+
+bool Tdm_Medic::refreshMedicines(QString* error) {
+    bool reread = false;
+    return ConsultationQueries::refreshMedicines(con_vireon, &catalogue_, &reread, error);
+}
 
 db::DataSet* Tdm_Medic::table(const QString& name, const QString& order, const QString& keyField,
                               const QString& generator) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/AccessRights.h"
+#include "data/ConsultationQueries.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/NotificationListener.h"
@@ -115,6 +116,12 @@ public:
     // the waiting room's present order and day, is marked examined. No entry, no change.
     bool markExamined(const QVariant& codePatient, QString* error);
 
+    // The medicines catalogue, kept for the session: the doctor writes many prescriptions a
+    // day on a catalogue of thousands of names. Brought up to date at each call, read again
+    // only after a change was committed; forgotten when the connection opens again.
+    bool refreshMedicines(QString* error);
+    const ConsultationQueries::MedicineCatalogue& medicines() const { return catalogue_; }
+
     void IBCAlerter1Event(const QString& name, int count);
 
 signals:
@@ -144,4 +151,5 @@ private:
     db::DataSet* consultations_ = nullptr;
     db::DataSet* consultationPatient_ = nullptr;
     db::DataSet* analyses_ = nullptr;
+    ConsultationQueries::MedicineCatalogue catalogue_;
 };
