@@ -318,17 +318,19 @@ void TestSelectBuilder::baseSelect_data() {
         << "" << QStringList{"CODE_PATIENT"} << QVariantList{"1/2026"} << "JOUR_VISITE = :jour"
         << "SELECT * FROM TB_VISITE WHERE CODE_PATIENT = :master_0 AND (JOUR_VISITE = :jour)"
         << QVariantMap{{"n", "A"}, {"master_0", "1/2026"}, {"jour", 9}};
+    // No rows, by a null that the link's index answers at once.
     QTest::newRow("no master record: no rows")
         << "" << QStringList{"CODE_PATIENT"} << QVariantList{nullText()} << ""
-        << "SELECT * FROM TB_VISITE WHERE 1 = 0" << own;
+        << "SELECT * FROM TB_VISITE WHERE CODE_PATIENT = :master_0"
+        << QVariantMap{{"n", "A"}, {"master_0", QVariant()}};
     QTest::newRow("no master value given: no rows")
         << "" << QStringList{"CODE_PATIENT", "CODE_MEDECIN"} << QVariantList{"1/2026"} << ""
-        << "SELECT * FROM TB_VISITE WHERE CODE_PATIENT = :master_0 AND 1 = 0"
-        << QVariantMap{{"n", "A"}, {"master_0", "1/2026"}};
+        << "SELECT * FROM TB_VISITE WHERE CODE_PATIENT = :master_0 AND CODE_MEDECIN = :master_1"
+        << QVariantMap{{"n", "A"}, {"master_0", "1/2026"}, {"master_1", QVariant()}};
     QTest::newRow("no master record, filtered")
         << "" << QStringList{"CODE_PATIENT"} << QVariantList{QVariant()} << "JOUR_VISITE = :jour"
-        << "SELECT * FROM TB_VISITE WHERE 1 = 0 AND (JOUR_VISITE = :jour)"
-        << QVariantMap{{"n", "A"}, {"jour", 9}};
+        << "SELECT * FROM TB_VISITE WHERE CODE_PATIENT = :master_0 AND (JOUR_VISITE = :jour)"
+        << QVariantMap{{"n", "A"}, {"master_0", QVariant()}, {"jour", 9}};
     // A replaced statement is taken as it is but for its order: it holds its own conditions.
     QTest::newRow("replaced statement")
         << "SELECT * FROM TB_VISITE WHERE NOM = :n ORDER BY JOUR_VISITE DESC "

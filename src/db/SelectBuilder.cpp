@@ -99,15 +99,14 @@ QString SelectBuilder::base(QVariantMap* boundParams) const {
         return splitOrder(statement).select;
 
     QStringList conditions;
+    // A master without a row (or with a null in the link) has no details: a null bound to the
+    // link matches none, through the same index as any master. "1 = 0" had the server read
+    // the whole detail table to find that out.
     for (int i = 0; i < detailFields.size(); ++i) {
         const QVariant value = masterValues.value(i);
-        if (value.isNull()) {
-            conditions << "1 = 0";
-            break;
-        }
         const QString name = QStringLiteral("master_%1").arg(i);
         conditions << detailFields.at(i) + " = :" + name;
-        (*boundParams)[name] = value;
+        (*boundParams)[name] = value.isNull() ? QVariant() : value;
     }
     if (!filter.isEmpty()) {
         conditions << '(' + filter + ')';
