@@ -154,7 +154,8 @@ void consultation(Tdm_Medic& module, const Patients& patients) {
                      "MAX(CODE_CONSULTATION) FROM TB_CONSULTATION WHERE CODE_PATIENT = :p)",
                      p);
         };
-        std::vector<double> open, bare, move, moveBare, store, storeBare, close;
+        std::vector<double> open, bare, move, moveBare, store, storeBare, close, nextPatient,
+            lastPatient;
         for (int run = 0; run <= kRuns; ++run) {
             auto owned = std::make_unique<Tfm_Auscultation>(desk.get(), &module);
             Tfm_Auscultation& window = *owned;
@@ -198,6 +199,16 @@ void consultation(Tdm_Medic& module, const Patients& patients) {
                          {{"m", motive + "."}, {"k", key}});
                 h.commit();
             });
+            // The patient navigator: the next patient, then the practice's last one.
+            auto* patientsNav = window.findChild<ui::Navigator*>("DBNavigator2");
+            const double pn = timeMs([&] {
+                patientsNav->click(ui::Navigator::Next);
+                paint(&window);
+            });
+            const double pl = timeMs([&] {
+                patientsNav->click(ui::Navigator::Last);
+                paint(&window);
+            });
             const double c = timeMs([&] {
                 window.hide();
                 owned.reset();
@@ -205,6 +216,8 @@ void consultation(Tdm_Medic& module, const Patients& patients) {
             });
             if (run == 0)
                 continue; // the first one warms the file cache
+            nextPatient.push_back(pn);
+            lastPatient.push_back(pl);
             open.push_back(ms);
             close.push_back(c);
             bare.push_back(f);
@@ -220,6 +233,8 @@ void consultation(Tdm_Medic& module, const Patients& patients) {
         if (!move.empty())
             report("  to the visit before or after", move, moveBare);
         report("  storing a visit", store, storeBare);
+        report("  the next patient, from the patient navigator", nextPatient);
+        report("  the practice's last patient, from the navigator", lastPatient);
         report("  the window closed, the front desk painted", close);
     }
 }

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using db::DataSet;
 using db::DataSetState;
@@ -59,6 +60,7 @@ private slots:
     void refreshKeepsTheRecordWhileCounting();
     void locateFindsFarRowsAndKeepsPositionOnMiss();
     void farLocateShowsTheRowBeforeItsPlace();
+    void countedOnDemandMovesWithoutCounting();
     void farRefresh_data();
     void farRefresh();
     void refreshKeepsRecordOrGoesToNearest();
@@ -493,6 +495,46 @@ void TestDataSet::locateFindsFarRowsAndKeepsPositionOnMiss() {
     QVERIFY(!patients->locate("CODE_PATIENT", QString(20, '9')));
 }
 
+// A set whose count nobody sees is placed and moved to its ends without a count: the
+// navigator's steps all work, and nothing is counted behind them.
+void TestDataSet::countedOnDemandMovesWithoutCounting() {
+    addPatients(connection_->handle(), 6000);
+    auto patients = patientTable(connection_.get());
+    patients->setCountOnDemand(true);
+    db::DataSource source(patients.get());
+    ui::Navigator navigator;
+    navigator.setDataSource(&source);
+    QVERIFY(patients->open());
+    QVERIFY(patients->locate("CODE_PATIENT", "3500/2026"));
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("3500/2026"));
+    QTest::qWait(200);
+    QVERIFY(!patients->isPositionKnown());
+    QVERIFY(!patients->isCountKnown());
+    QVERIFY(navigator.click(ui::Navigator::Prior));
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("3499/2026"));
+
+    QVERIFY(navigator.click(ui::Navigator::Last));
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("6000/2026"));
+    QVERIFY(patients->eof());
+    QVERIFY(navigator.click(ui::Navigator::Prior));
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("5999/2026"));
+    QVERIFY(navigator.click(ui::Navigator::Next));
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("6000/2026"));
+    // Past the last one: the end is learnt where it was met.
+    navigator.click(ui::Navigator::Next);
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("6000/2026"));
+    QVERIFY(!navigator.button(ui::Navigator::Next)->isEnabled());
+    // Back a page and more, read beside the rows held.
+    for (int step = 0; step < 250; ++step)
+        QVERIFY(navigator.click(ui::Navigator::Prior));
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("5750/2026"));
+
+    QVERIFY(navigator.click(ui::Navigator::First));
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("1/2026"));
+    QVERIFY(navigator.click(ui::Navigator::Next));
+    QCOMPARE(patients->value("CODE_PATIENT").toString(), QString("2/2026"));
+}
+
 void TestDataSet::farLocateShowsTheRowBeforeItsPlace() {
     addPatients(connection_->handle(), 6000);
     auto patients = patientTable(connection_.get());
@@ -739,8 +781,13 @@ void TestDataSet::masterDetailFollowsAndFillsNewRows() {
     QCOMPARE(consultations.recordCount(), 2);
     QVERIFY(!consultations.value("CODE_CONSULTATION").isNull());
 
-    // A patient being registered has no consultations yet.
+    // A patient being registered has no consultations yet, not even one that names nobody.
+    VERIFY_SQL(connection_->handle(),
+               "INSERT INTO TB_CONSULTATION (CODE_CONSULTATION, MOTIFS_CONSULTATION) VALUES "
+               "(GEN_ID(GEN_TB_CONSULTATION_ID, 1), 'SANS PATIENT')");
     QVERIFY(patients->append());
+    QCOMPARE(consultations.recordCount(), 0);
+    QVERIFY(consultations.countNow());
     QCOMPARE(consultations.recordCount(), 0);
     patients->cancel();
     QCOMPARE(consultations.recordCount(), 2);

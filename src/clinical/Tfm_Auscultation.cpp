@@ -98,6 +98,9 @@ Tfm_Auscultation::Tfm_Auscultation(FrontDesk* frame, Tdm_Medic* module, QWidget*
     IBCTable_Patient->setObjectName("IBCTable_Patient");
     IBCTable_Patient->setTableName("TB_PATIENT");
     IBCTable_Patient->setOrderBy("CODE_PATIENT");
+    // One patient at a time, moved through by the navigator: counting the practice's patients
+    // at each opening contended with the window for the machine.
+    IBCTable_Patient->setCountOnDemand(true);
     ds_Patient = new db::DataSource(IBCTable_Patient, this);
 
     IBCTable_Consultation = new db::DataSet(dm_->con_vireon, this);

@@ -229,6 +229,8 @@ bool DataSet::countRows() {
 // screen never waits for it. Inside the shared transaction the counter, on an attachment of
 // its own, would not see this window's uncommitted rows: count here.
 void DataSet::requestCount() {
+    if (countOnDemand_)
+        return;
     if (sharedTransaction_ && connection_->inTransaction()) {
         countNow();
         return;
@@ -515,11 +517,45 @@ bool DataSet::first() {
 }
 
 bool DataSet::last() {
-    if (refuseIfClosed() || !leaveEditing() || !countNow())
+    if (refuseIfClosed() || !leaveEditing())
+        return false;
+    if (countOnDemand_ && (!rows_.countKnown || !rows_.positionKnown) && rows_.orderIsUnique) {
+        bool placed = false;
+        if (!placeLast(&placed))
+            return false;
+        if (placed)
+            return true;
+    }
+    if (!countNow())
         return false;
     setCurrent(rows_.count - 1);
     eof_ = true;
     bof_ = rows_.count == 0;
+    return true;
+}
+
+// The last row read through the order reversed and put among its neighbours at a guessed
+// place, as a row found by its key: a set counted on demand reaches its end without counting.
+bool DataSet::placeLast(bool* placed) {
+    *placed = false;
+    const SelectBuilder select = selectBuilder();
+    QVariantMap params;
+    std::vector<Row> rows;
+    if (!readFirstRows(select.base(&params) + select.orderClause(true), params, 1, 1, &rows))
+        return fail(readError_);
+    int index = -1;
+    readError_.clear();
+    if (rows.empty() || !findPosition(keyOf(rows.front()), rows_.current, &index, &rows.front()))
+        return readError_.isEmpty() || fail(readError_);
+    *placed = true;
+    // The end is where the last row was put: the count that agrees with the rows' places.
+    if (!rows_.countKnown || rows_.count != index + 1) {
+        dropCountRequest();
+        applyCount(index + 1);
+    }
+    setCurrent(index);
+    eof_ = true;
+    bof_ = index == 0;
     return true;
 }
 
@@ -724,7 +760,8 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index, const R
     }
     if (placement.guessed) {
         lookupCache_.clear();
-        requestPosition(rows_.anchorValues);
+        if (!countOnDemand_)
+            requestPosition(rows_.anchorValues);
     }
     if (placement.countLearnt < 0 && rows_.count != placement.previousCount)
         emit countChanged(placement.previousCount);

@@ -86,6 +86,10 @@ public:
     // For a statement whose count the database keeps: one value, the same parameters. Set
     // after setSql(), which forgets it.
     void setCountSql(const QString& sql) { countSql_ = sql; }
+    // Never counted off the window's path: the count, and the true place of a row found far
+    // from the start, are made only when a step needs them (the last row). For a set that
+    // shows one row at a time over a table of a million, whose count and place nobody sees.
+    void setCountOnDemand(bool onDemand) { countOnDemand_ = onDemand; }
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const { return params_.value(name); }
     void clearParams() { params_.clear(); }
@@ -248,6 +252,7 @@ private:
     void dropPages() const;
     bool setCurrent(int index);
     bool leaveEditing();
+    bool placeLast(bool* placed);
     bool findPosition(const QVariantMap& key, int hint, int* index, const Row* found = nullptr,
                       const QVariantList& near = {});
     void requestPosition(const QVariantList& values);
@@ -291,6 +296,7 @@ private:
     QString sql_;
     bool statementOrderUnique_ = false;
     QString countSql_;
+    bool countOnDemand_ = false;
     QVariantMap params_;
     QStringList keyFields_;
     QString generatorField_;
