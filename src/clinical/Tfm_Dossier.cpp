@@ -95,6 +95,9 @@ Tfm_Dossier::Tfm_Dossier(Tdm_Medic* module, QObject* parent)
     , dm_(module) {
     setObjectName("Tfm_Dossier");
     IBCTable_Patient = table(module, this, "IBCTable_Patient", "TB_PATIENT", "CODE_PATIENT");
+    // It holds the one patient whose history is printed: counting the practice's patients,
+    // and his place among them, cost seconds of the server's time at each printout.
+    IBCTable_Patient->setCountOnDemand(true);
     IBCTable_Consultation =
         table(module, this, "IBCTable_Consultation", "TB_CONSULTATION", "CODE_CONSULTATION");
     IBCTable_Consultation->setMasterLink(IBCTable_Patient, {"CODE_PATIENT"}, {"CODE_PATIENT"});
@@ -105,10 +108,13 @@ Tfm_Dossier::Tfm_Dossier(Tdm_Medic* module, QObject* parent)
     IBCTable_Medicaments = table(module, this, "IBCTable_Medicaments", "TB_LISTE_MEDICAMENT", "");
     IBCTable_RDV = table(module, this, "IBCTable_RDV", "TB_RDV", "");
     IBCTable_Analyses = table(module, this, "IBCTable_Analyses", "TB_ANALYSES", "");
-    // Read through once: a chronic patient's ten years in a statement or two per table.
+    // Read through once: a chronic patient's ten years in a statement or two per table. The
+    // walk learns each count at its end; counting them beside it read every row twice.
     for (db::DataSet* set : {IBCTable_Consultation, IBCTable_Ordonnance, IBCTable_Medicaments,
-                             IBCTable_RDV, IBCTable_Analyses})
+                             IBCTable_RDV, IBCTable_Analyses}) {
         set->setPageSize(kHistoryPageRows);
+        set->setCountOnDemand(true);
+    }
 
     ds_Patient = new db::DataSource(IBCTable_Patient, this);
     ds_Consultation = new db::DataSource(IBCTable_Consultation, this);

@@ -130,6 +130,9 @@ Tfm_Reglement::Tfm_Reglement(Tdm_Medic* module, const BillingContext& context,
     IBCTable_Suivi_Reg->setObjectName("IBCTable_Suivi_Reg");
     IBCTable_Suivi_Reg->setTableName("TB_SUIVI_REG");
     IBCTable_Suivi_Reg->setKeyGenerator("CODE_SUIVI_REG", "GEN_TB_SUIVI_REG_ID");
+    // The window works on one bill found among all of them: counting millions of bills at each
+    // opening held the server for more than a second.
+    IBCTable_Suivi_Reg->setCountOnDemand(true);
     ds_Suivi_Reg = new db::DataSource(IBCTable_Suivi_Reg, this);
 
     IBCTable_Reg = new db::DataSet(dm_->con_vireon, this);
