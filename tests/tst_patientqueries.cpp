@@ -31,6 +31,7 @@ private slots:
     void codesByNamePrefixesFollowTheOrder();
     void filteredKeepsTheBaseStatement_data();
     void filteredKeepsTheBaseStatement();
+    void keptCountAndPlacesFollowEveryChange();
 
 private:
     QStringList codes(const db::Statement& statement, const QString& order = "CODE_PATIENT_INT");
@@ -298,6 +299,56 @@ void TestPatientQueries::filteredKeepsTheBaseStatement() {
     QVERIFY(patients.open());
     QCOMPARE(patients.recordCount(), 4);
     QCOMPARE(codes(PatientQueries::filtered(patients, {{column, text}})), found);
+}
+
+// The count of patients and the number before a registration number, as the database keeps
+// them, against the rows counted one by one: after registrations over several blocks of
+// numbers, removals, a renumbering, and again once merged.
+void TestPatientQueries::keptCountAndPlacesFollowEveryChange() {
+    TestDatabase database;
+    auto connection = database.connect("totals");
+    QVERIFY(connection->isOpen());
+    const QSqlDatabase sql = connection->handle();
+    VERIFY_SQL(sql, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2600) DO BEGIN "
+                    "INSERT INTO TB_PATIENT (CODE_PATIENT, NOM_PATIENT, PRENOM_PATIENT, SEXE, "
+                    "DATE_NAISSANCE) VALUES (:I || '/2026', 'NOM' || :I, 'X', 'M', "
+                    "DATE '1980-01-01'); I = I + 1; END END");
+    VERIFY_SQL(sql, "DELETE FROM TB_PATIENT WHERE CODE_PATIENT_INT BETWEEN 990 AND 1010");
+    VERIFY_SQL(sql, "UPDATE TB_PATIENT SET CODE_PATIENT_INT = 5000 WHERE CODE_PATIENT_INT = 20");
+    VERIFY_SQL(sql, "UPDATE TB_PATIENT SET NOM_PATIENT = 'AUTRE' WHERE CODE_PATIENT_INT = 30");
+
+    const db::Statement all = PatientQueries::all();
+    const auto check = [&] {
+        QCOMPARE(sqlValue(sql, all.countSql).toInt(),
+                 sqlValue(sql, "SELECT COUNT(*) FROM TB_PATIENT").toInt());
+        for (int value : {1, 20, 21, 999, 1000, 1011, 1999, 2000, 2600, 4999, 5000, 5001})
+            QCOMPARE(sqlValue(sql, all.positionSql, {{"ord_0", value}}).toInt(),
+                     sqlValue(sql, "SELECT COUNT(*) FROM TB_PATIENT WHERE CODE_PATIENT_INT < :v",
+                              {{"v", value}})
+                         .toInt());
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    QString error;
+    QVERIFY2(PatientQueries::mergePatientTotals(connection.get(), &error), qPrintable(error));
+    QCOMPARE(sqlValue(sql, "SELECT COUNT(*) FROM TB_TOTAUX_PATIENT").toInt(), 4);
+    check();
+    if (QTest::currentTestFailed())
+        return;
+
+    // A set over every patient is counted and placed from them.
+    db::DataSet patients(connection.get());
+    patients.setTableName("TB_PATIENT");
+    patients.setOrderBy("CODE_PATIENT_INT");
+    db::setStatement(&patients, all);
+    QVERIFY2(patients.open(), qPrintable(patients.lastError()));
+    QVERIFY(patients.locate("CODE_PATIENT", "2300/2026"));
+    QTRY_VERIFY(patients.isPositionKnown());
+    QCOMPARE(patients.currentIndex(), 2300 - 1 - 21 - 1);
+    QCOMPARE(patients.value("CODE_PATIENT").toString(), QString("2300/2026"));
+    QTRY_VERIFY(patients.isCountKnown());
+    QCOMPARE(patients.recordCount(), 2600 - 21);
 }
 
 VIREON_TEST_MAIN(TestPatientQueries)

@@ -339,6 +339,8 @@ bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
             if (++inTransaction == kBatchSize) {
                 if (!db.commit())
                     return fail(db::errorText(db.lastError()));
+                if (QString why; !DemoQueries::mergePatientTotals(db, &why))
+                    return fail(why);
                 done += inTransaction;
                 inTransaction = 0;
                 if (progress)
@@ -351,6 +353,8 @@ bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
     if (inTransaction > 0) {
         if (!db.commit())
             return fail(db::errorText(db.lastError()));
+        if (QString why; !DemoQueries::mergePatientTotals(db, &why))
+            return fail(why);
         done += inTransaction;
         if (progress)
             progress(done, count);

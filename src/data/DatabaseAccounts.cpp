@@ -33,8 +33,8 @@ const char* const kPasswordChosen = "P_MOT_DE_PASSE_CHOISI";
 // Every profile reports what it reads to the access journal, through this procedure only:
 // the journal itself is the administrator's to read, and no role's to write.
 const char* const kJournalRead = "P_JOURNAL_LECTURE";
-// The payments' kept totals are merged by whoever logs in; the merge changes no sum.
-const char* const kTotalsMerge = "P_TOTAUX_REG_TASSER";
+// The kept totals (payments, patients) are merged by whoever logs in; a merge changes no sum.
+const char* const kTotalsMerges[] = {"P_TOTAUX_REG_TASSER", "P_TOTAUX_PATIENT_TASSER"};
 // The users' table goes with the users' area for the database. The application leaves it
 // out of that area so that everyone changes his own password; here that goes through the
 // account, and the table holds no password.
@@ -162,7 +162,8 @@ std::set<Privilege> roleRights(const std::map<int, std::pair<bool, bool>>& flags
         rights.insert({'X', procedure});
     rights.insert({'X', kPasswordChosen});
     rights.insert({'X', kJournalRead});
-    rights.insert({'X', kTotalsMerge});
+    for (const char* merge : kTotalsMerges)
+        rights.insert({'X', merge});
     for (const AccessRights::Area& area : AccessRights::areas()) {
         const auto found = flags.find(static_cast<int>(area.area));
         const bool read = found != flags.end() && found->second.first;

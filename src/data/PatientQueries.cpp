@@ -1,6 +1,7 @@
 #include "data/PatientQueries.h"
 
 #include "common/Text.h"
+#include "db/Connection.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
 
@@ -34,7 +35,24 @@ constexpr int kFilterWidth = 255;
 } // namespace
 
 db::Statement all() {
-    return {kAllPatients, {}};
+    // The database keeps the count per block of a thousand registration numbers
+    // (TB_TOTAUX_PATIENT): the patients before a number are the blocks before its own, and
+    // those of its block below it, read through the number's index.
+    return {kAllPatients,
+            {},
+            false,
+            "SELECT COALESCE(SUM(NOMBRE), 0) FROM TB_TOTAUX_PATIENT",
+            "CODE_PATIENT_INT",
+            "SELECT (SELECT COALESCE(SUM(NOMBRE), 0) FROM TB_TOTAUX_PATIENT WHERE TRANCHE < "
+            "CAST(:ord_0 AS INTEGER) / 1000) + (SELECT COUNT(*) FROM TB_PATIENT WHERE "
+            "CODE_PATIENT_INT >= CAST(:ord_0 AS INTEGER) / 1000 * 1000 AND CODE_PATIENT_INT < "
+            ":ord_0) FROM RDB$DATABASE"};
+}
+
+bool mergePatientTotals(db::Connection* connection, QString* error) {
+    return connection->transact(
+        [&] { return connection->exec("execute procedure p_totaux_patient_tasser", {}, error); },
+        error);
 }
 
 QString searchForm(const QString& name) {

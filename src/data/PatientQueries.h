@@ -6,15 +6,21 @@
 #include <QString>
 
 namespace db {
+class Connection;
 class DataSet;
-}
+} // namespace db
 
 // Every statement the front desk runs on TB_PATIENT. Typed text always travels as a bound
 // parameter.
 namespace PatientQueries {
 
-// Every patient.
+// Every patient, counted and placed from the database's kept counts.
 db::Statement all();
+
+// Merges the rows the database added to its kept count of patients since the last merge, each
+// block's into one. The count does not change; a merge run by another workstation at the same
+// moment makes this one fail, harmlessly.
+bool mergePatientTotals(db::Connection* connection, QString* error);
 
 // A name as the search compares it: capitals, accents folded (É -> E, Œ -> OE). The
 // database keeps the same form of each last name in NOM_RECHERCHE by a trigger that folds the

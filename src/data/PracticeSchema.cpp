@@ -31,6 +31,7 @@ const char* const kScripts[] = {
     ":/schema/012_descending_orders.sql",
     ":/schema/013_detail_orders.sql",
     ":/schema/014_catalogue_version.sql",
+    ":/schema/015_patient_totals.sql",
 };
 
 // The version a script records is the number its name begins with: versions are reserved

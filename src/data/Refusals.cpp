@@ -50,16 +50,27 @@ constexpr Column kColumns[] = {
 
 // A table as the practice speaks of its rows.
 constexpr Column kTables[] = {
-    {"TB_PATIENT", "les fiches des patients"}, {"TB_CONSULTATION", "les consultations"},
-    {"TB_ORDONNANCE", "les ordonnances"},      {"TB_LISTE_MEDICAMENT", "les ordonnances"},
-    {"TB_DCI", "la liste des médicaments"},    {"TB_RDV", "les rendez-vous"},
-    {"TB_ANALYSES", "les analyses"},           {"TB_SALLE_ATTENTE", "la salle d'attente"},
-    {"TB_SUIVI_REG", "les règlements"},        {"TB_REGLEMENT", "les règlements"},
-    {"TB_FACTURE_REGLEE", "les factures"},     {"TB_MEDECIN", "la liste des médecins"},
-    {"TB_UTILISATEURS", "les utilisateurs"},   {"TB_PROFIL", "les profils"},
-    {"TB_PROFIL_TABLE", "les droits d'accès"}, {"TB_UTILISATEUR_PROFIL", "les utilisateurs"},
-    {"TB_VERSEMENT", "le journal de caisse"},  {"TB_JOURNAL", "le journal des accès"},
-    {"TB_TOTAUX_REG", "les règlements"},       {"TB_DCI_VERSION", "la liste des médicaments"},
+    {"TB_PATIENT", "les fiches des patients"},
+    {"TB_CONSULTATION", "les consultations"},
+    {"TB_ORDONNANCE", "les ordonnances"},
+    {"TB_LISTE_MEDICAMENT", "les ordonnances"},
+    {"TB_DCI", "la liste des médicaments"},
+    {"TB_RDV", "les rendez-vous"},
+    {"TB_ANALYSES", "les analyses"},
+    {"TB_SALLE_ATTENTE", "la salle d'attente"},
+    {"TB_SUIVI_REG", "les règlements"},
+    {"TB_REGLEMENT", "les règlements"},
+    {"TB_FACTURE_REGLEE", "les factures"},
+    {"TB_MEDECIN", "la liste des médecins"},
+    {"TB_UTILISATEURS", "les utilisateurs"},
+    {"TB_PROFIL", "les profils"},
+    {"TB_PROFIL_TABLE", "les droits d'accès"},
+    {"TB_UTILISATEUR_PROFIL", "les utilisateurs"},
+    {"TB_VERSEMENT", "le journal de caisse"},
+    {"TB_JOURNAL", "le journal des accès"},
+    {"TB_TOTAUX_REG", "les règlements"},
+    {"TB_DCI_VERSION", "la liste des médicaments"},
+    {"TB_TOTAUX_PATIENT", "les fiches des patients"},
 };
 
 // What a foreign key means in both directions: a row that names a missing one, and a row that

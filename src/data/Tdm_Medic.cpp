@@ -16,6 +16,9 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     con_vireon->setLogin(DatabaseLogin::user(), DatabaseLogin::password());
 
     IBCTable_Patient = table("TB_PATIENT", "CODE_PATIENT_INT");
+    // Every patient, counted and placed from the database's kept counts, as the front desk
+    // shows them.
+    db::setStatement(IBCTable_Patient, PatientQueries::all());
     IBCTable_Medecin = table("TB_MEDECIN", {}, "CODE_MEDECIN", "GEN_TB_MEDECIN_ID");
     IBCTable_Tables = table("TB_TABLES");
     IBCTable_Profil = table("TB_PROFIL");

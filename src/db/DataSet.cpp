@@ -85,6 +85,8 @@ void DataSet::setOrderBy(const QString& order) {
 void DataSet::setSql(const QString& sql) {
     sql_ = sql;
     countSql_.clear(); // it counted the statement replaced
+    positionSql_.clear();
+    positionColumn_.clear();
     // A statement brings its own order; without one, the table's order applies, never the
     // order of the statement it replaces.
     const QString order = sql.trimmed().isEmpty() ? QString() : splitOrder(sql).order;
@@ -726,9 +728,12 @@ void DataSet::positionArrived(quint64 ticket, int before) {
 bool DataSet::positionNow() {
     if (rows_.positionKnown)
         return true;
-    const int before = countBeside(rows_.anchorValues, false, 0);
-    if (before < 0)
+    QVariantMap params;
+    const QString count = positionStatement(rows_.anchorValues, &params);
+    QSqlQuery query(connection_->handle());
+    if (!exec(query, count, params) || !query.next())
         return fail(readError_);
+    const int before = query.value(0).toInt();
     if (counter_)
         counter_->forget(&positionTicket_);
     positionTicket_ = 0;
@@ -774,15 +779,28 @@ bool DataSet::findPosition(const QVariantMap& key, int hint, int* index, const R
 void DataSet::requestPosition(const QVariantList& values) {
     if (counter_)
         counter_->forget(&positionTicket_);
-    const SelectBuilder select = selectBuilder();
     QVariantMap params;
-    const QString base = select.base(&params);
-    const QString condition = precedingCondition(select.orderItems(), values, false, &params, "X.");
-    positionTicket_ =
-        counter()->request(&positionTicket_,
-                           "SELECT COUNT(*) FROM (SELECT X." + select.orderItems().front().column +
-                               " FROM (" + base + ") X WHERE " + condition + ") COUNTED",
-                           params);
+    const QString count = positionStatement(values, &params);
+    positionTicket_ = counter()->request(&positionTicket_, count, params);
+}
+
+// How many rows come before a row with these order values: the database's kept count where
+// the statement has one for its order, otherwise counted.
+QString DataSet::positionStatement(const QVariantList& values, QVariantMap* params) const {
+    const SelectBuilder select = selectBuilder();
+    const QString base = select.base(params);
+    const OrderItems order = select.orderItems();
+    const bool narrowed = filtered_ && !filter_.trimmed().isEmpty();
+    if (!positionSql_.isEmpty() && !narrowed && !master_ && order.size() == 1 &&
+        !order.front().descending &&
+        order.front().column.compare(positionColumn_, Qt::CaseInsensitive) == 0 &&
+        values.size() == 1) {
+        (*params)["ord_0"] = values.front();
+        return positionSql_;
+    }
+    const QString condition = precedingCondition(order, values, false, params, "X.");
+    return "SELECT COUNT(*) FROM (SELECT X." + order.front().column + " FROM (" + base +
+           ") X WHERE " + condition + ") COUNTED";
 }
 
 bool DataSet::locate(const QStringList& fields, const QVariantList& values) {

@@ -86,6 +86,13 @@ public:
     // For a statement whose count the database keeps: one value, the same parameters. Set
     // after setSql(), which forgets it.
     void setCountSql(const QString& sql) { countSql_ = sql; }
+    // For an order whose rows the database keeps counts of: how many rows come before a
+    // value of `column` (bound as :ord_0), in one value. Used while the statement is ordered
+    // by that column alone, ascending, and no filter narrows it; forgotten by setSql().
+    void setPositionSql(const QString& column, const QString& sql) {
+        positionColumn_ = column;
+        positionSql_ = sql;
+    }
     // Never counted off the window's path: the count, and the true place of a row found far
     // from the start, are made only when a step needs them (the last row). For a set that
     // shows one row at a time over a table of a million, whose count and place nobody sees.
@@ -253,6 +260,7 @@ private:
     bool setCurrent(int index);
     bool leaveEditing();
     bool placeLast(bool* placed);
+    QString positionStatement(const QVariantList& values, QVariantMap* params) const;
     bool findPosition(const QVariantMap& key, int hint, int* index, const Row* found = nullptr,
                       const QVariantList& near = {});
     void requestPosition(const QVariantList& values);
@@ -296,6 +304,8 @@ private:
     QString sql_;
     bool statementOrderUnique_ = false;
     QString countSql_;
+    QString positionColumn_;
+    QString positionSql_;
     bool countOnDemand_ = false;
     QVariantMap params_;
     QStringList keyFields_;

@@ -10,6 +10,7 @@ void setStatement(DataSet* set, const Statement& statement) {
     set->setSql(statement.sql);
     set->setOrderUnique(statement.orderIsUnique);
     set->setCountSql(statement.countSql);
+    set->setPositionSql(statement.positionColumn, statement.positionSql);
     for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
         set->setParam(it.key(), it.value());
 }

@@ -18,6 +18,10 @@ struct Statement {
     // keeps the count: counting millions of joined rows one by one would hold the counter's
     // attachment, and the server, for seconds. Empty: the rows are counted.
     QString countSql = {};
+    // How many rows come before a value of positionColumn (:ord_0), when the database keeps
+    // that count too: the place of a row found among millions. Empty: the rows are counted.
+    QString positionColumn = {};
+    QString positionSql = {};
 };
 
 // Replaces the statement and the parameters of a data set; the set is closed first and

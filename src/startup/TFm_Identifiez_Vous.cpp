@@ -5,6 +5,7 @@
 #include "data/DatabaseAccounts.h"
 #include "data/DatabaseLogin.h"
 #include "data/JournalQueries.h"
+#include "data/PatientQueries.h"
 #include "data/Tdm_Medic.h"
 #include "data/UserQueries.h"
 #include "db/DataSet.h"
@@ -547,6 +548,7 @@ void TFm_Identifiez_Vous::BOKClick() {
     // moment wins, and this one is dropped.
     QString unmerged;
     BillingQueries::mergePaymentTotals(dm_->con_vireon, &unmerged);
+    PatientQueries::mergePatientTotals(dm_->con_vireon, &unmerged);
 
     RzCheckBox_MemoClick();
 
