@@ -395,6 +395,7 @@ void payments(Tdm_Medic& module, const Patients&) {
     for (const Case& c : cases) {
         std::vector<double> shown, bare, totals, totalsBare;
         int listed = 0;
+        int inPeriod = 0;
         for (int run = 0; run <= kRuns; ++run) {
             desk->setCurrentPage(FrontDesk::PagePatient);
             QApplication::processEvents();
@@ -430,6 +431,7 @@ void payments(Tdm_Medic& module, const Patients&) {
                          params);
             });
             listed = desk->IBCQuery_PPT()->recordCount();
+            inPeriod = sums.count;
             if (run == 0)
                 continue;
             shown.push_back(ms);
@@ -439,8 +441,9 @@ void payments(Tdm_Medic& module, const Patients&) {
         }
         const QString grouping =
             grid->isGroupingSuspended() ? "plain" : QStringLiteral("grouped, %1 read").arg(listed);
-        report(QStringLiteral("payments page, %1 (%2 of %3 bills): shown")
+        report(QStringLiteral("payments page, %1 (%2, %3 of the %4 bills): shown")
                    .arg(c.label, grouping)
+                   .arg(inPeriod)
                    .arg(bills),
                shown, bare);
         report("  footer totals", totals, totalsBare);
