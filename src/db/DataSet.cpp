@@ -795,7 +795,7 @@ QString DataSet::positionStatement(const QVariantList& values, QVariantMap* para
         !order.front().descending &&
         order.front().column.compare(positionColumn_, Qt::CaseInsensitive) == 0 &&
         values.size() == 1) {
-        (*params)["ord_0"] = values.front();
+        *params = {{"ord_0", values.front()}};
         return positionSql_;
     }
     const QString condition = precedingCondition(order, values, false, params, "X.");
