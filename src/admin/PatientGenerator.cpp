@@ -1,5 +1,6 @@
 #include "admin/PatientGenerator.h"
 
+#include "data/PatientQueries.h"
 #include "db/Sql.h"
 
 #include <QMap>
@@ -339,7 +340,7 @@ bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
             if (++inTransaction == kBatchSize) {
                 if (!db.commit())
                     return fail(db::errorText(db.lastError()));
-                if (QString why; !DemoQueries::mergePatientTotals(db, &why))
+                if (QString why; !PatientQueries::mergePatientTotals(db, &why))
                     return fail(why);
                 done += inTransaction;
                 inTransaction = 0;
@@ -353,7 +354,7 @@ bool PatientGenerator::generate(QSqlDatabase db, int count, const QDate& today,
     if (inTransaction > 0) {
         if (!db.commit())
             return fail(db::errorText(db.lastError()));
-        if (QString why; !DemoQueries::mergePatientTotals(db, &why))
+        if (QString why; !PatientQueries::mergePatientTotals(db, &why))
             return fail(why);
         done += inTransaction;
         if (progress)

@@ -242,20 +242,4 @@ bool addPaidBill(const QSqlDatabase& db, const QString& patient, qint64 consulta
                     error);
 }
 
-bool mergePatientTotals(QSqlDatabase db, QString* error) {
-    if (!db.transaction()) {
-        *error = db::errorText(db.lastError());
-        return false;
-    }
-    if (!db::exec(db, "EXECUTE PROCEDURE P_TOTAUX_PATIENT_TASSER", {}, error)) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        *error = db::errorText(db.lastError());
-        return false;
-    }
-    return true;
-}
-
 } // namespace DemoQueries

@@ -39,10 +39,6 @@ struct Patient {
 
 // The patients' insert, prepared once for many rows. The driver ties a prepared statement to
 // the transaction it was prepared in: prepare again after each commit.
-// Merges the rows that the patients' inserts added to the database's kept count into one per
-// block, in a transaction of its own: inserts of thousands would otherwise leave a row each.
-bool mergePatientTotals(QSqlDatabase db, QString* error);
-
 class PatientInsert {
 public:
     explicit PatientInsert(const QSqlDatabase& db);

@@ -17,6 +17,7 @@ namespace PatientQueries {
 namespace {
 
 const char* const kAllPatients = "Select * from tb_patient";
+const char* const kMergeTotals = "execute procedure p_totaux_patient_tasser";
 const char* const kNoPatient = "Select * from tb_patient p where 1 = 0";
 
 // Widths of TB_PATIENT's searched columns: a longer text cannot begin or equal any value,
@@ -50,9 +51,23 @@ db::Statement all() {
 }
 
 bool mergePatientTotals(db::Connection* connection, QString* error) {
-    return connection->transact(
-        [&] { return connection->exec("execute procedure p_totaux_patient_tasser", {}, error); },
-        error);
+    return connection->transact([&] { return connection->exec(kMergeTotals, {}, error); }, error);
+}
+
+bool mergePatientTotals(QSqlDatabase db, QString* error) {
+    if (!db.transaction()) {
+        *error = db::errorText(db.lastError());
+        return false;
+    }
+    if (!db::exec(db, kMergeTotals, {}, error)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db::errorText(db.lastError());
+        return false;
+    }
+    return true;
 }
 
 QString searchForm(const QString& name) {

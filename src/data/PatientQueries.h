@@ -3,6 +3,7 @@
 #include "db/Statement.h"
 
 #include <QMap>
+#include <QSqlDatabase>
 #include <QString>
 
 namespace db {
@@ -21,6 +22,9 @@ db::Statement all();
 // block's into one. The count does not change; a merge run by another workstation at the same
 // moment makes this one fail, harmlessly.
 bool mergePatientTotals(db::Connection* connection, QString* error);
+// The same in a transaction of its own on a bare handle: the generator's inserts of thousands
+// of patients would otherwise leave a row each.
+bool mergePatientTotals(QSqlDatabase db, QString* error);
 
 // A name as the search compares it: capitals, accents folded (É -> E, Œ -> OE). The
 // database keeps the same form of each last name in NOM_RECHERCHE by a trigger that folds the
