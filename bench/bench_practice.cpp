@@ -37,6 +37,7 @@
 #include <QDateEdit>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -370,10 +371,10 @@ void payments(Tdm_Medic& module, const Patients&) {
         "SELECT tb_patient.code_patient, tb_patient.nom_patient, tb_patient.prenom_patient, "
         "tb_patient.age, tb_consultation.code_consultation, tb_consultation.date_consultation, "
         "tb_suivi_reg.date_reglement, tb_suivi_reg.total, tb_suivi_reg.versement, "
-        "tb_suivi_reg.solde, tb_suivi_reg.code_suivi_reg FROM tb_suivi_reg JOIN tb_patient ON "
-        "tb_patient.code_patient = tb_suivi_reg.code_patient JOIN tb_consultation ON "
-        "tb_consultation.code_consultation = tb_suivi_reg.code_consultation %1 ORDER BY "
-        "tb_suivi_reg.code_suivi_reg ROWS 1 TO 40";
+        "tb_suivi_reg.solde, tb_suivi_reg.code_suivi_reg FROM tb_suivi_reg JOIN tb_consultation "
+        "ON tb_consultation.code_consultation = tb_suivi_reg.code_consultation LEFT JOIN "
+        "tb_patient ON tb_patient.code_patient = tb_suivi_reg.code_patient WHERE "
+        "tb_patient.code_patient IS NOT NULL %1 ORDER BY tb_suivi_reg.code_suivi_reg ROWS 1 TO 40";
     const QDate today = Clock::today();
     const QDate monthStart(today.year(), today.month(), 1);
     const int bills = firstValue(handle, "SELECT COUNT(*) FROM TB_SUIVI_REG").toInt();
@@ -387,8 +388,8 @@ void payments(Tdm_Medic& module, const Patients&) {
     const QList<Case> cases{
         {"every bill", false, false, {}},
         {"this month's consultations", true, false,
-         "WHERE tb_consultation.date_consultation BETWEEN :du AND :au"},
-        {"unpaid only", false, true, "WHERE tb_suivi_reg.solde < 0"},
+         "AND tb_consultation.date_consultation BETWEEN :du AND :au"},
+        {"unpaid only", false, true, "AND tb_suivi_reg.solde < 0"},
     };
     page->findChild<QDateEdit*>("dt_Du")->setDate(monthStart);
     page->findChild<QDateEdit*>("dt_Au")->setDate(today);
@@ -426,6 +427,7 @@ void payments(Tdm_Medic& module, const Patients&) {
                 bareRows(handle,
                          "SELECT SUM(TOTAL), SUM(VERSEMENT), SUM(SOLDE) FROM TB_SUIVI_REG " +
                              QString(c.floorWhere)
+                                 .replace(QRegularExpression("^AND "), "WHERE ")
                                  .replace("tb_consultation.date_consultation", "DATE_REGLEMENT")
                                  .replace("tb_suivi_reg.", ""),
                          params);

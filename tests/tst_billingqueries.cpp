@@ -9,6 +9,7 @@
 #include "db/FirebirdFile.h"
 #include "db/Sql.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -427,6 +428,21 @@ void TestBillingQueries::compareTotalsWithTheList(const QSqlDatabase& sql) {
         db::setStatement(&list, BillingQueries::payments(filter));
         QVERIFY2(list.open() && list.countNow(), qPrintable(list.lastError()));
         QCOMPARE(list.recordCount(), bills);
+        // The rows themselves are those of the inner joins, in the bills' order.
+        QSqlQuery inner(sql);
+        QVERIFY(inner.prepare("select s.code_suivi_reg from tb_suivi_reg s join tb_patient p on "
+                              "p.code_patient = s.code_patient join tb_consultation c on "
+                              "c.code_consultation = s.code_consultation" +
+                              where + " order by s.code_suivi_reg"));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            inner.bindValue(':' + it.key(), it.value());
+        QVERIFY2(inner.exec(), qPrintable(inner.lastError().text()));
+        QStringList expected, read;
+        while (inner.next())
+            expected << inner.value(0).toString();
+        for (int row = 0; row < list.recordCount(); ++row)
+            read << list.valueAt(row, "CODE_SUIVI_REG").toString();
+        QCOMPARE(read, expected);
         QStringList listed;
         for (const char* column : {"total", "versement", "solde"}) {
             listed << Amount::parse(

@@ -199,11 +199,22 @@ const char* const kPaymentsFrom =
     "tb_patient.code_patient) inner join tb_consultation on (tb_suivi_reg.code_consultation = "
     "tb_consultation.code_consultation)";
 
-// The filter as a WHERE clause, its values bound as :du and :au: over the day column and the
-// unpaid condition given, those of kPaymentsFrom or of the kept totals (TB_TOTAUX_REG).
+// The same rows as kPaymentsFrom: a bill whose patient is gone is left out by the condition
+// on its key instead of by the join. Joined this way, the server sorts a period's bills by
+// number before it reads their patients, so a screen reads the patients of its own rows
+// instead of one per bill of the period: each on its own page, never in the cache at a
+// million.
+const char* const kPaymentsListFrom =
+    " from tb_suivi_reg inner join tb_consultation on (tb_suivi_reg.code_consultation = "
+    "tb_consultation.code_consultation) left join tb_patient on (tb_suivi_reg.code_patient = "
+    "tb_patient.code_patient)";
+const char* const kPatientExists = "tb_patient.code_patient is not null";
+
+// The filter as a WHERE clause after the conditions given, its values bound as :du and :au:
+// over the day column and the unpaid condition given, those of the list or of the kept totals
+// (TB_TOTAUX_REG).
 QString filterWhere(const PaymentFilter& filter, const char* day, const char* unpaid,
-                    QVariantMap* params) {
-    QStringList conditions;
+                    QVariantMap* params, QStringList conditions = {}) {
     if (filter.from.isValid()) {
         conditions << QLatin1String(day) + " >= :du";
         (*params)["du"] = filter.from;
@@ -219,7 +230,7 @@ QString filterWhere(const PaymentFilter& filter, const char* day, const char* un
 
 QString paymentsWhere(const PaymentFilter& filter, QVariantMap* params) {
     return filterWhere(filter, "tb_consultation.date_consultation", "tb_suivi_reg.solde < 0",
-                       params);
+                       params, {kPatientExists});
 }
 
 QString totalsWhere(const PaymentFilter& filter, QVariantMap* params) {
@@ -267,7 +278,7 @@ db::Statement payments(const PaymentFilter& filter) {
         "tb_patient.age, tb_consultation.code_consultation, tb_consultation.date_consultation, "
         "tb_suivi_reg.date_reglement, tb_suivi_reg.total, tb_suivi_reg.versement, "
         "tb_suivi_reg.solde, tb_suivi_reg.code_suivi_reg" +
-            QString(kPaymentsFrom),
+            QString(kPaymentsListFrom),
         {}};
     statement.sql += paymentsWhere(filter, &statement.params) + " order by code_suivi_reg";
     statement.orderIsUnique = true;
