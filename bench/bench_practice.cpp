@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -251,6 +252,12 @@ void prescription(Tdm_Medic& module, const Patients& patients) {
     Tfm_Auscultation consultation(desk.get(), &module);
     consultation.show();
     paint(&consultation);
+    // The doctor examines before prescribing; meanwhile the catalogue is read off the window.
+    QElapsedTimer ahead;
+    ahead.start();
+    while (module.medicines().version.isEmpty() && ahead.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const std::vector<double> readAhead{static_cast<double>(ahead.elapsed())};
     // A medicine from the middle of the catalogue, typed letter by letter.
     const QString typed =
         firstValue(handle, QStringLiteral("SELECT NOM_COMMERCIAL FROM TB_DCI ORDER BY "
@@ -306,7 +313,8 @@ void prescription(Tdm_Medic& module, const Patients& patients) {
     }
     report(QStringLiteral("prescription editor opened (%1 medicines)").arg(medicines), open,
            openBare);
-    report("  its first opening in the session (the catalogue read)", first, openBare);
+    report("  the catalogue read ahead while F1 is open, after its first paint", readAhead);
+    report("  its first opening in the session", first, openBare);
     report("  a line begun: the medicine's list ready", editor);
     report(QStringLiteral("  a keystroke in the medicine (\"%1\")").arg(typed), keys, keysBare);
 }

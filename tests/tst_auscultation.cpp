@@ -65,6 +65,7 @@ private slots:
     void prescriptionLeftEmptyIsNotKept();
     void prescriptionOfTwoLines();
     void catalogueTripKeepsOnePrescription();
+    void catalogueReadAheadFollowsLaterChanges();
     void prescriptionChangedAndEmptied();
     void incompleteLineStaysToBeCompleted();
     void appointmentMenuFollowsTheAppointment();
@@ -536,6 +537,21 @@ void TestAuscultation::catalogueTripKeepsOnePrescription() {
     QCOMPARE(offered, (QStringList{"AMOXICILLINE 1G", "DOLIPRANE 1G", "SPASFON", "ZYRTEC"}));
     QCOMPARE(rows("SELECT COUNT(*) FROM TB_ORDONNANCE"), 1);
     QCOMPARE(rows("SELECT COUNT(*) FROM TB_LISTE_MEDICAMENT WHERE NOM_MEDICAMENT = 'ZYRTEC'"), 1);
+}
+
+// F1 reads the catalogue before the doctor prescribes; a medicine added after that reading is
+// offered all the same.
+void TestAuscultation::catalogueReadAheadFollowsLaterChanges() {
+    selectPatient("1/2026");
+    addConsultation(1, "1/2026", kToday);
+    openWindow();
+    QTRY_COMPARE(desk_.module()->medicines().medicines.size(), 3);
+    VERIFY_SQL(desk_.sql(), "INSERT INTO TB_DCI (NOM_COMMERCIAL) VALUES ('ZYRTEC')");
+    QStringList offered;
+    prescribe("Add_Ord", [&](QWidget* editor) {
+        offered = static_cast<Tfm_Ordonnance*>(editor)->medicineNames();
+    });
+    QCOMPARE(offered, (QStringList{"AMOXICILLINE 1G", "DOLIPRANE 1G", "SPASFON", "ZYRTEC"}));
 }
 
 void TestAuscultation::prescriptionChangedAndEmptied() {

@@ -201,7 +201,7 @@ void TestMedicineQueries::keptCatalogueFollowsCommittedChanges() {
     bool reread = false;
     QString error;
     const auto refresh = [&] {
-        return ConsultationQueries::refreshMedicines(connection_.get(), &kept, &reread, &error);
+        return ConsultationQueries::refreshMedicines(connection_->handle(), &kept, &reread, &error);
     };
     const auto substanceOf = [&](const QString& name) {
         for (const ConsultationQueries::Medicine& medicine : kept.medicines)

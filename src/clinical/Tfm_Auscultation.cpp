@@ -537,6 +537,8 @@ void Tfm_Auscultation::FormActivate() {
 
     ds_consultationDataChange({});
     DBSynEdit_Motifs->setFocus();
+    // The prescription is written after the examination: its catalogue can be read meanwhile.
+    dm_->readMedicinesAhead();
     Timer1->start();
     blinkTimer_->start();
 }

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Sql.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace ConsultationQueries {
@@ -28,8 +29,10 @@ bool deletePrescription(db::Connection* connection, const QVariant& codeOrdonnan
         {{"c_ord", codeOrdonnance}}, error);
 }
 
-bool medicines(db::Connection* connection, QList<Medicine>* list, QString* error) {
-    QSqlQuery query(connection->handle());
+namespace {
+
+bool medicines(const QSqlDatabase& handle, QList<Medicine>* list, QString* error) {
+    QSqlQuery query(handle);
     if (!db::exec(query, "SELECT NOM_COMMERCIAL, DCI FROM TB_DCI ORDER BY NOM_COMMERCIAL", {},
                   error))
         return false;
@@ -39,12 +42,14 @@ bool medicines(db::Connection* connection, QList<Medicine>* list, QString* error
     return true;
 }
 
-bool refreshMedicines(db::Connection* connection, MedicineCatalogue* kept, bool* reread,
+} // namespace
+
+bool refreshMedicines(const QSqlDatabase& handle, MedicineCatalogue* kept, bool* reread,
                       QString* error) {
     *reread = false;
     // The number first: names read after it are at least as recent, and a change that
     // commits in between moves it again for the next reading.
-    QSqlQuery query(connection->handle());
+    QSqlQuery query(handle);
     if (!db::exec(query, "SELECT COUNT(*), MAX(CODE_VERSION) FROM TB_DCI_VERSION", {}, error) ||
         !query.next()) {
         if (error->isEmpty())
@@ -55,7 +60,7 @@ bool refreshMedicines(db::Connection* connection, MedicineCatalogue* kept, bool*
     if (!kept->version.isEmpty() && kept->version == version)
         return true;
     QList<Medicine> read;
-    if (!medicines(connection, &read, error))
+    if (!medicines(handle, &read, error))
         return false;
     kept->medicines = std::move(read);
     kept->version = version;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class QSqlDatabase;
 namespace db {
 class Connection;
 } // namespace db
@@ -25,7 +26,6 @@ struct Medicine {
     QString name;
     QString substance;
 };
-bool medicines(db::Connection* connection, QList<Medicine>* list, QString* error);
 
 // The catalogue as a session keeps it between prescriptions. The database numbers each
 // committed change of the catalogue; the names are read again only when that number moved.
@@ -33,8 +33,9 @@ struct MedicineCatalogue {
     QList<Medicine> medicines;
     QVariantList version; // empty until read
 };
-// Brings the kept catalogue up to date; *reread says whether its names were read again.
-bool refreshMedicines(db::Connection* connection, MedicineCatalogue* kept, bool* reread,
+// Brings the kept catalogue up to date; *reread says whether its names were read again. On
+// any attachment: the session's, or a reader's that reads it ahead of the prescription.
+bool refreshMedicines(const QSqlDatabase& handle, MedicineCatalogue* kept, bool* reread,
                       QString* error);
 
 // The practice's doctors as a choice: code and "NOM PRENOM", by name.

@@ -1,6 +1,7 @@
 #include "data/Tdm_Medic.h"
 
 #include "db/AttachmentWatch.h"
+#include "db/BackgroundReader.h"
 
 #include "common/Clock.h"
 #include "common/Text.h"
@@ -81,8 +82,24 @@ Tdm_Medic::Tdm_Medic(QObject* parent)
     connect(IBCAlerter1, &db::NotificationListener::event, this, &Tdm_Medic::IBCAlerter1Event);
 
     // Another database, or the same one restored, keeps nothing of the last session's.
-    connect(con_vireon, &db::Connection::opened, this,
-            [this] { catalogue_ = ConsultationQueries::MedicineCatalogue{}; });
+    connect(con_vireon, &db::Connection::opened, this, [this] {
+        catalogue_ = ConsultationQueries::MedicineCatalogue{};
+        // A catalogue read ahead on the attachment before may be older than the
+        // server that answers now.
+        db::BackgroundReader::of(con_vireon)->forget(this);
+        aheadTicket_ = 0;
+        ahead_.reset();
+    });
+    connect(db::BackgroundReader::of(con_vireon), &db::BackgroundReader::answered, this,
+            [this](quint64 ticket, const QList<QVariantList>&, const QString& error) {
+                if (ticket == 0 || ticket != aheadTicket_)
+                    return;
+                aheadTicket_ = 0;
+                const auto ahead = std::move(ahead_);
+                // A failure is the prescription's to say, when it reads the catalogue itself.
+                if (error.isEmpty() && ahead && catalogue_.version.isEmpty())
+                    catalogue_ = std::move(*ahead);
+            });
 
     attachmentWatch = new db::AttachmentWatch(con_vireon, this);
     connect(attachmentWatch, &db::AttachmentWatch::cutChanged, this, &Tdm_Medic::serverCut);
@@ -97,7 +114,23 @@ Tdm_Medic::~Tdm_Medic() = default;
 
 bool Tdm_Medic::refreshMedicines(QString* error) {
     bool reread = false;
-    return ConsultationQueries::refreshMedicines(con_vireon, &catalogue_, &reread, error);
+    return ConsultationQueries::refreshMedicines(con_vireon->handle(), &catalogue_, &reread, error);
+}
+
+void Tdm_Medic::readMedicinesAhead() {
+    if (!catalogue_.version.isEmpty() || aheadTicket_ != 0)
+        return;
+    auto ahead = std::make_shared<ConsultationQueries::MedicineCatalogue>();
+    const quint64 ticket =
+        db::BackgroundReader::of(con_vireon)
+            ->run(this, [ahead](const QSqlDatabase& handle, QString* error) {
+                bool reread = false;
+                return ConsultationQueries::refreshMedicines(handle, ahead.get(), &reread, error);
+            });
+    if (ticket == 0)
+        return;
+    aheadTicket_ = ticket;
+    ahead_ = std::move(ahead);
 }
 
 db::DataSet* Tdm_Medic::table(const QString& name, const QString& order, const QString& keyField,

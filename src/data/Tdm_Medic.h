@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace db {
@@ -121,6 +122,9 @@ public:
     // only after a change was committed; forgotten when the connection opens again.
     bool refreshMedicines(QString* error);
     const ConsultationQueries::MedicineCatalogue& medicines() const { return catalogue_; }
+    // Reads the catalogue on the background reader while the doctor examines: the first
+    // prescription of the session then finds it kept. Nothing is asked once it is.
+    void readMedicinesAhead();
 
     void IBCAlerter1Event(const QString& name, int count);
 
@@ -152,4 +156,6 @@ private:
     db::DataSet* consultationPatient_ = nullptr;
     db::DataSet* analyses_ = nullptr;
     ConsultationQueries::MedicineCatalogue catalogue_;
+    quint64 aheadTicket_ = 0;
+    std::shared_ptr<ConsultationQueries::MedicineCatalogue> ahead_;
 };

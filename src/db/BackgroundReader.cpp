@@ -23,22 +23,32 @@ public:
 
     bool read(const ConnectionParams& params, const QList<Statement>& statements,
               QList<QVariantList>* rows, QString* error) {
+        return run(
+            params,
+            [&](const QSqlDatabase& handle, QString* failure) {
+                for (const Statement& statement : statements) {
+                    QSqlQuery query(handle);
+                    if (!exec(query, statement.sql, statement.params, failure))
+                        return false;
+                    QVariantList values;
+                    if (query.next())
+                        for (int column = 0; column < query.record().count(); ++column)
+                            values << query.value(column);
+                    rows->append(values);
+                }
+                return true;
+            },
+            error);
+    }
+
+    bool run(const ConnectionParams& params, const BackgroundReader::Work& work, QString* error) {
         if (!openAttachment(name_, params, &params_, error))
             return false;
-        for (const Statement& statement : statements) {
-            QSqlQuery query(QSqlDatabase::database(name_, false));
-            if (!exec(query, statement.sql, statement.params, error)) {
-                // A dropped attachment is made again at the next read.
-                close();
-                return false;
-            }
-            QVariantList values;
-            if (query.next())
-                for (int column = 0; column < query.record().count(); ++column)
-                    values << query.value(column);
-            rows->append(values);
-        }
-        return true;
+        if (work(QSqlDatabase::database(name_, false), error))
+            return true;
+        // A dropped attachment is made again at the next read.
+        close();
+        return false;
     }
 
     void close() {
@@ -87,6 +97,21 @@ BackgroundReader::~BackgroundReader() {
 }
 
 quint64 BackgroundReader::read(const void* requester, const QList<Statement>& statements) {
+    return post(requester, [statements](ReadWorker* worker, const ConnectionParams& login,
+                                        QList<QVariantList>* rows, QString* error) {
+        return worker->read(login, statements, rows, error);
+    });
+}
+
+quint64 BackgroundReader::run(const void* requester, Work work) {
+    return post(requester,
+                [work = std::move(work)](ReadWorker* worker, const ConnectionParams& login,
+                                         QList<QVariantList>*, QString* error) {
+                    return worker->run(login, work, error);
+                });
+}
+
+quint64 BackgroundReader::post(const void* requester, Task task) {
     quint64 ticket = 0;
     {
         QMutexLocker lock(&mutex_);
@@ -98,10 +123,10 @@ quint64 BackgroundReader::read(const void* requester, const QList<Statement>& st
     QMetaObject::invokeMethod(
         worker_,
         [this, alive = alive_, worker = worker_, requester, ticket, login = connection_->params(),
-         statements] {
+         task = std::move(task)] {
             QList<QVariantList> rows;
             QString error;
-            if (!worker->read(login, statements, &rows, &error))
+            if (!task(worker, login, &rows, &error))
                 rows.clear();
             if (*alive)
                 QMetaObject::invokeMethod(this, [this, requester, ticket, rows, error] {

@@ -9,8 +9,10 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
+class QSqlDatabase;
 class QThread;
 
 namespace db {
@@ -32,6 +34,11 @@ public:
     // (empty when it has none). Returns the ticket, or 0 when the requester's previous read
     // has not answered yet (nothing is asked).
     quint64 read(const void* requester, const QList<Statement>& statements);
+    // Runs `work` on the reader's attachment for `requester`, in the reader's thread; it
+    // answers with empty rows and work's error. What work reads is the requester's to take
+    // once answered. Returns the ticket, or 0 as read() does.
+    using Work = std::function<bool(const QSqlDatabase& handle, QString* error)>;
+    quint64 run(const void* requester, Work work);
     // The requester is gone: its answer is dropped.
     void forget(const void* requester);
 
@@ -41,6 +48,9 @@ signals:
 
 private:
     explicit BackgroundReader(Connection* connection);
+    using Task = std::function<bool(ReadWorker* worker, const ConnectionParams& login,
+                                    QList<QVariantList>* rows, QString* error)>;
+    quint64 post(const void* requester, Task task);
     void finish(const void* requester, quint64 ticket, const QList<QVariantList>& rows,
                 const QString& error);
 
