@@ -465,8 +465,10 @@ void payments(Tdm_Medic& module, const Patients&) {
 void takings(Tdm_Medic& module, const Patients&) {
     const QSqlDatabase handle = module.con_vireon->handle();
     const QDate today = Clock::today();
-    std::vector<double> chart, chartBare, journal, journalBare;
+    std::vector<double> chart, chartBare, journal, journalBare, preview, pdf;
+    QTemporaryDir folder;
     int entries = 0;
+    int pages = 0;
     for (int run = 0; run <= kRuns; ++run) {
         Amount day, month;
         QString error;
@@ -479,11 +481,27 @@ void takings(Tdm_Medic& module, const Patients&) {
                      {{"from", QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))}});
         });
         Tfm_Journal_Caisse window(module.con_vireon);
+        ui::PaintedReport report = Tfm_Journal_Caisse::newReport();
         const double j = timeMs([&] {
             if (!window.load(today, today))
                 std::fprintf(stderr, "%s\n", qPrintable(window.lastError()));
-            QTextDocument document;
-            window.fillDocument(&document);
+            window.fillReport(&report);
+        });
+        const double p = timeMs([&] {
+            ui::PrintPreview dialog(Tfm_Journal_Caisse::page(), [&](QPrinter* printer) {
+                Tfm_Journal_Caisse::render(report, printer);
+            });
+            auto* view = dialog.findChild<QPrintPreviewWidget*>();
+            view->updatePreview();
+            pages = view->pageCount();
+        });
+        const double pdfMs = timeMs([&] {
+            QString error;
+            if (!ui::exportPdf(
+                    Tfm_Journal_Caisse::page(),
+                    [&](QPrinter* printer) { Tfm_Journal_Caisse::render(report, printer); },
+                    folder.filePath("journal.pdf"), &error))
+                std::fprintf(stderr, "%s\n", qPrintable(error));
         });
         const double jf = timeMs([&] {
             entries = bareRows(handle,
@@ -498,10 +516,14 @@ void takings(Tdm_Medic& module, const Patients&) {
         chartBare.push_back(cf);
         journal.push_back(j);
         journalBare.push_back(jf);
+        preview.push_back(j + p);
+        pdf.push_back(j + pdfMs);
     }
     report("takings chart: today and this month", chart, chartBare);
     report(QStringLiteral("the day's cash journal (%1 payments)").arg(entries), journal,
            journalBare);
+    report(QStringLiteral("  in the preview, all %1 pages").arg(pages), preview);
+    report("  exported to PDF", pdf);
 }
 
 // --- F2: a heavy patient's history ----------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "common/Clock.h"
 #include "db/DataSet.h"
 #include "db/Sql.h"
+#include "ui/PaintedReport.h"
 #include "ui/PrintPreview.h"
 
 #include <QAction>
@@ -212,6 +213,8 @@ private slots:
     void demoHistoriesInsideTheirPages();
     void historyPreviewFromF2();
     void previewGoesToAPage();
+
+    void paintedTableRowsWholeUnderTheirTitles();
 
 private:
     void addPrescription(int code, int doctor, int lines);
@@ -918,6 +921,70 @@ void TestPrintouts::previewGoesToAPage() {
                             .arg(preview.height())
                             .arg(available.width())
                             .arg(available.height())));
+}
+
+// A long painted table: every row once, whole on one page under the column titles, inside the
+// margins, and a long text wrapped within its own column, a word without spaces included.
+void TestPrintouts::paintedTableRowsWholeUnderTheirTitles() {
+    const QString unbroken = "POSTE" + QString(60, 'X');
+    ui::PaintedReport report("Arial", 9);
+    report.addText("JOURNAL", Qt::AlignHCenter, true, 1.5);
+    std::vector<QStringList> rows;
+    for (int row = 1; row <= 300; ++row) {
+        const QString name = row % 50 == 0 ? QString("NOM TRES LONG ").repeated(12).trimmed()
+                                           : QStringLiteral("PATIENT");
+        rows.push_back({QStringLiteral("R%1").arg(row, 3, 10, QChar('0')), name,
+                        row % 70 == 0 ? unbroken : QStringLiteral("ACCUEIL"),
+                        QStringLiteral("M%1").arg(row, 3, 10, QChar('0'))});
+    }
+    report.addTable({{"Ligne"}, {"Patient"}, {"Poste"}, {"Montant", Qt::AlignRight}},
+                    std::move(rows));
+    report.addText("Total : 300 lignes");
+    const QString pdf = dir_.filePath("painted.pdf");
+    QString error;
+    const ui::PageSetup page{QSizeF(210, 297), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                             "Essai"};
+    QVERIFY2(ui::exportPdf(
+                 page, [&](QPrinter* printer) { report.render(printer); }, pdf, &error),
+             qPrintable(error));
+
+    const QList<PdfWord> words = wordsOf(pdf);
+    QMap<QString, PdfWord> rowStart, rowEnd;
+    QMap<int, double> titlesBottom; // page: the column titles' foot
+    double postLeft = 1e9, amountLeft = 1e9, postRight = 0;
+    for (const PdfWord& word : words) {
+        QVERIFY2(word.box.left() >= 15 - 0.3 && word.box.right() <= 210 - 15 + 0.3 &&
+                     word.box.top() >= 15 - 0.3 && word.box.bottom() <= 297 - 15 + 0.3,
+                 qPrintable(word.text));
+        if (word.text == "Ligne")
+            titlesBottom[word.page] = word.box.bottom();
+        if (word.text.startsWith('R') && word.text.size() == 4) {
+            QVERIFY2(!rowStart.contains(word.text), qPrintable(word.text + " twice"));
+            rowStart[word.text] = word;
+        }
+        if (word.text.startsWith('M') && word.text.size() == 4) {
+            rowEnd[word.text] = word;
+            amountLeft = std::min(amountLeft, word.box.left());
+        }
+        if (word.text.startsWith("POSTE") || word.text.startsWith("XX")) {
+            postLeft = std::min(postLeft, word.box.left());
+            postRight = std::max(postRight, word.box.right());
+        }
+    }
+    QCOMPARE(rowStart.size(), 300);
+    QVERIFY(titlesBottom.size() > 2);
+    for (auto it = rowStart.cbegin(); it != rowStart.cend(); ++it) {
+        const PdfWord& end = rowEnd.value("M" + it.key().mid(1));
+        QCOMPARE(end.page, it->page);
+        QVERIFY2(titlesBottom.contains(it->page) && titlesBottom[it->page] < it->box.top(),
+                 qPrintable(it.key()));
+    }
+    // The unbroken word went to several lines of its column, clear of the amounts.
+    QVERIFY(postLeft < postRight);
+    QVERIFY2(postRight < amountLeft, qPrintable(QString("%1 %2").arg(postRight).arg(amountLeft)));
+    QVERIFY(std::count_if(words.cbegin(), words.cend(),
+                          [&](const PdfWord& word) { return word.text.startsWith("POSTE"); }) == 4);
+    QCOMPARE(pagesOf(pdf).last().contains("Total : 300 lignes"), true);
 }
 
 VIREON_TEST_MAIN(TestPrintouts)

@@ -3,16 +3,14 @@
 #include "common/AmountText.h"
 #include "common/Clock.h"
 #include "ui/MessageBox.h"
+#include "ui/PaintedReport.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -32,36 +30,25 @@ QString modeLabel(const QString& mode) {
     return QStringLiteral("Report");
 }
 
+constexpr qreal kTitleScale = 1.5;
+constexpr qreal kSubtitleScale = 1.17;
+
 // French figures in one piece: a line break between thousands would split an amount.
 QString money(Amount amount) {
     return AmountText::french(amount).replace(' ', QChar(0x00A0)) + QStringLiteral("\u00A0DA");
 }
 
-QString cell(const QString& text, const char* align = "left") {
-    return QStringLiteral("<td align=\"%1\">%2</td>")
-        .arg(QLatin1String(align), text.toHtmlEscaped());
-}
-
-QString headerCell(const QString& text, const char* align = "left") {
-    return QStringLiteral("<th align=\"%1\">%2</th>")
-        .arg(QLatin1String(align), text.toHtmlEscaped());
-}
-
-const char* const kTable = "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-                           "style=\"border-collapse: collapse; border-color: #808080;\">";
-
-QString sums(const QString& title, const QString& what,
+// A table of figures by mode or by user, its amounts in the right-hand column.
+void addSums(ui::PaintedReport* report, const QString& title, const QString& what,
              const std::vector<std::pair<QString, Amount>>& figures, bool modes) {
-    QString html = QStringLiteral("<h3>%1</h3>").arg(title.toHtmlEscaped()) +
-                   QLatin1String(kTable) + QStringLiteral("<tr>") + headerCell(what) +
-                   headerCell(QStringLiteral("Montant"), "right") + QStringLiteral("</tr>");
+    report->addText(title, Qt::AlignLeft, true, kSubtitleScale);
+    std::vector<QStringList> rows;
     for (const auto& [name, amount] : figures)
-        html += QStringLiteral("<tr>") +
-                cell(modes            ? modeLabel(name)
-                     : name.isEmpty() ? QStringLiteral("Report")
-                                      : name) +
-                cell(money(amount), "right") + QStringLiteral("</tr>");
-    return html + QStringLiteral("</table>");
+        rows.push_back({modes            ? modeLabel(name)
+                        : name.isEmpty() ? QStringLiteral("Report")
+                                         : name,
+                        money(amount)});
+    report->addTable({{what}, {QStringLiteral("Montant"), Qt::AlignRight}}, std::move(rows));
 }
 
 } // namespace
@@ -109,44 +96,48 @@ bool Tfm_Journal_Caisse::load(const QDate& from, const QDate& to) {
             CashJournal::totals(connection_, from, to, &totals_, &lastError_));
 }
 
-void Tfm_Journal_Caisse::fillDocument(QTextDocument* document) const {
-    document->setDefaultFont(ui::printFont("Arial", 9));
+void Tfm_Journal_Caisse::fillReport(ui::PaintedReport* report) const {
     const QString day = QStringLiteral("dd/MM/yyyy");
     const QString period =
         from_ == to_ ? QStringLiteral("Journée du %1").arg(from_.toString(day))
                      : QStringLiteral("Du %1 au %2").arg(from_.toString(day), to_.toString(day));
-    QString html = QStringLiteral("<h2 align=\"center\">JOURNAL DE CAISSE</h2>"
-                                  "<p align=\"center\"><b>%1</b></p>"
-                                  "<p align=\"right\">Imprimé le %2</p>")
-                       .arg(period.toHtmlEscaped(),
-                            Clock::now().toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
+    report->addText(QStringLiteral("JOURNAL DE CAISSE"), Qt::AlignHCenter, true, kTitleScale);
+    report->addText(period, Qt::AlignHCenter, true);
+    report->addText(QStringLiteral("Imprimé le %1")
+                        .arg(Clock::now().toString(QStringLiteral("dd/MM/yyyy à HH:mm"))),
+                    Qt::AlignRight);
     if (rows_.empty()) {
-        html += QStringLiteral("<p>Aucun versement sur la période.</p>");
+        report->addText(QStringLiteral("Aucun versement sur la période."));
     } else {
-        html += QLatin1String(kTable) + QStringLiteral("<tr>");
-        for (const char* title : {"Date", "Heure", "Patient", "Mode", "Utilisateur", "Poste"})
-            html += headerCell(QString::fromUtf8(title));
-        html += headerCell(QStringLiteral("Montant"), "right") + QStringLiteral("</tr>");
-        for (const CashJournal::Entry& row : rows_) {
-            html += QStringLiteral("<tr>") + cell(row.when.date().toString(day)) +
-                    cell(row.broughtForward ? QString()
-                                            : row.when.time().toString(QStringLiteral("HH:mm"))) +
-                    cell(row.patient) + cell(modeLabel(row.mode)) + cell(row.user) +
-                    cell(row.workstation) + cell(money(row.amount), "right") +
-                    QStringLiteral("</tr>");
-        }
-        html += QStringLiteral("</table>");
+        std::vector<QStringList> rows;
+        rows.reserve(rows_.size());
+        for (const CashJournal::Entry& row : rows_)
+            rows.push_back(
+                {row.when.date().toString(day),
+                 row.broughtForward ? QString() : row.when.time().toString(QStringLiteral("HH:mm")),
+                 row.patient, modeLabel(row.mode), row.user, row.workstation, money(row.amount)});
+        report->addTable({{QStringLiteral("Date")},
+                          {QStringLiteral("Heure")},
+                          {QStringLiteral("Patient")},
+                          {QStringLiteral("Mode")},
+                          {QStringLiteral("Utilisateur")},
+                          {QStringLiteral("Poste")},
+                          {QStringLiteral("Montant"), Qt::AlignRight}},
+                         std::move(rows));
     }
-    html += QStringLiteral("<h3>Total encaissé : %1</h3><p>%2 versement(s)</p>")
-                .arg(money(totals_.total).toHtmlEscaped())
-                .arg(totals_.count);
-    if (!rows_.empty())
-        html += sums(QStringLiteral("Par mode de paiement"), QStringLiteral("Mode"), totals_.byMode,
-                     true) +
-                sums(QStringLiteral("Par utilisateur"), QStringLiteral("Utilisateur"),
-                     totals_.byUser, false);
-    document->setHtml(html);
-    ui::repeatTableHeaders(document);
+    report->addText(QStringLiteral("Total encaissé : %1").arg(money(totals_.total)), Qt::AlignLeft,
+                    true, kSubtitleScale);
+    report->addText(QStringLiteral("%1 versement(s)").arg(totals_.count));
+    if (!rows_.empty()) {
+        addSums(report, QStringLiteral("Par mode de paiement"), QStringLiteral("Mode"),
+                totals_.byMode, true);
+        addSums(report, QStringLiteral("Par utilisateur"), QStringLiteral("Utilisateur"),
+                totals_.byUser, false);
+    }
+}
+
+ui::PaintedReport Tfm_Journal_Caisse::newReport() {
+    return ui::PaintedReport(QStringLiteral("Arial"), 9);
 }
 
 ui::PageSetup Tfm_Journal_Caisse::page() {
@@ -154,8 +145,8 @@ ui::PageSetup Tfm_Journal_Caisse::page() {
             QStringLiteral("Journal de caisse")};
 }
 
-void Tfm_Journal_Caisse::render(QTextDocument* document, QPrinter* printer) {
-    ui::renderDocument(document, printer);
+void Tfm_Journal_Caisse::render(const ui::PaintedReport& report, QPrinter* printer) {
+    report.render(printer);
 }
 
 void Tfm_Journal_Caisse::btn_ApercuClick() {
@@ -167,10 +158,10 @@ void Tfm_Journal_Caisse::btn_ApercuClick() {
         ui::showError(this, lastError_);
         return;
     }
-    QTextDocument document;
-    fillDocument(&document);
+    ui::PaintedReport report = newReport();
+    fillReport(&report);
     ui::PrintPreview dialog(
-        page(), [&document](QPrinter* printer) { render(&document, printer); }, this);
+        page(), [&report](QPrinter* printer) { render(report, printer); }, this);
     dialog.setWindowTitle("Aperçu avant impression");
     dialog.showOnlyPrinting();
     dialog.exec();

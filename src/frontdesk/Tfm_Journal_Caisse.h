@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/CashJournal.h"
+#include "ui/PaintedReport.h"
 #include "ui/PrintPreview.h"
 
 #include <QDate>
@@ -12,7 +13,6 @@
 class QDateEdit;
 class QPrinter;
 class QPushButton;
-class QTextDocument;
 namespace db {
 class Connection;
 }
@@ -31,9 +31,10 @@ public:
     // Reads the period's rows and totals; false and lastError() when a read fails.
     bool load(const QDate& from, const QDate& to);
     // The printout of what load() read.
-    void fillDocument(QTextDocument* document) const;
+    static ui::PaintedReport newReport();
+    void fillReport(ui::PaintedReport* report) const;
     static ui::PageSetup page();
-    static void render(QTextDocument* document, QPrinter* printer);
+    static void render(const ui::PaintedReport& report, QPrinter* printer);
 
     // "Aperçu": the period of the two dates, in the print preview. Failures are shown.
     void btn_ApercuClick();
