@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextDocument>
 
 // "Journal des accès" on a practice where two patients' files were changed and read: the
 // filters as the administrator sets them, and one patient's printed trail.
@@ -125,9 +124,9 @@ void TestJournalAcces::patientTrailPrinted() {
     Tfm_Journal_Acces window(connection_.get(), "1/2026");
     QVERIFY(window.btn_Imprimer->isEnabled());
     QVERIFY2(window.loadTrail("1/2026"), qPrintable(window.lastError()));
-    QTextDocument document;
-    window.fillDocument(&document);
-    const QString text = document.toPlainText();
+    ui::PaintedReport report = Tfm_Journal_Acces::newReport();
+    window.fillReport(&report);
+    const QString text = report.plainText();
     QVERIFY2(text.contains("1/2026 DUPONT JEAN"), qPrintable(text));
     for (const char* expected :
          {"Création", "Modification", "ADRESSE : (vide) → ORAN", "Consultation du dossier",

@@ -6,6 +6,7 @@
 #include "db/Statement.h"
 #include "ui/DataGrid.h"
 #include "ui/MessageBox.h"
+#include "ui/PaintedReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,16 +20,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kAll = QStringLiteral("(tous)");
-
-QString cell(const QString& text) {
-    return QStringLiteral("<td>%1</td>").arg(text.toHtmlEscaped());
-}
 
 } // namespace
 
@@ -178,38 +174,38 @@ bool Tfm_Journal_Acces::loadTrail(const QString& patient) {
            JournalQueries::patientName(connection_, trailPatient_, &trailName_, &lastError_);
 }
 
-void Tfm_Journal_Acces::fillDocument(QTextDocument* document) const {
-    document->setDefaultFont(ui::printFont("Arial", 8));
+void Tfm_Journal_Acces::fillReport(ui::PaintedReport* report) const {
     const QString stamp = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-    QString html =
-        QStringLiteral("<h2 align=\"center\">JOURNAL DES ACCÈS AU DOSSIER</h2>"
-                       "<p align=\"center\"><b>%1 %2</b></p><p align=\"right\">Imprimé le %3</p>")
-            .arg(trailPatient_.toHtmlEscaped(), trailName_.toHtmlEscaped(),
-                 Clock::now().toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
+    report->addText(QStringLiteral("JOURNAL DES ACCÈS AU DOSSIER"), Qt::AlignHCenter, true, 1.5);
+    report->addText(trailPatient_ + ' ' + trailName_, Qt::AlignHCenter, true);
+    report->addText(QStringLiteral("Imprimé le %1")
+                        .arg(Clock::now().toString(QStringLiteral("dd/MM/yyyy à HH:mm"))),
+                    Qt::AlignRight);
     if (trail_.empty()) {
-        html += QStringLiteral("<p>Aucun événement n'est inscrit pour ce dossier.</p>");
+        report->addText(QStringLiteral("Aucun événement n'est inscrit pour ce dossier."));
     } else {
-        html += QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" "
-                               "cellpadding=\"2\"><tr>");
-        for (const char* title :
-             {"Date", "Événement", "Utilisateur", "Profil", "Poste", "Objet", "Détail"})
-            html += QStringLiteral("<th align=\"left\">%1</th>").arg(QString::fromUtf8(title));
-        html += QStringLiteral("</tr>");
+        std::vector<QStringList> rows;
+        rows.reserve(trail_.size());
         for (const JournalQueries::Entry& row : trail_) {
             QString when = row.when.toString(stamp);
             if (row.happened.isValid())
                 when += QStringLiteral(" (survenu le %1)").arg(row.happened.toString(stamp));
-            html += QStringLiteral("<tr>") + cell(when) +
-                    cell(JournalQueries::natureLabel(row.nature)) + cell(row.user) +
-                    cell(row.profile) + cell(row.workstation) +
-                    cell(row.table + (row.key.isEmpty() ? QString() : " " + row.key)) +
-                    cell(row.detail) + QStringLiteral("</tr>");
+            rows.push_back({when, JournalQueries::natureLabel(row.nature), row.user, row.profile,
+                            row.workstation,
+                            row.table + (row.key.isEmpty() ? QString() : " " + row.key),
+                            row.detail});
         }
-        html += QStringLiteral("</table>");
+        QList<ui::PaintedReport::Column> columns;
+        for (const char* title :
+             {"Date", "Événement", "Utilisateur", "Profil", "Poste", "Objet", "Détail"})
+            columns.push_back({QString::fromUtf8(title)});
+        report->addTable(columns, std::move(rows));
     }
-    html += QStringLiteral("<p>%1 événement(s)</p>").arg(trail_.size());
-    document->setHtml(html);
-    ui::repeatTableHeaders(document);
+    report->addText(QStringLiteral("%1 événement(s)").arg(trail_.size()));
+}
+
+ui::PaintedReport Tfm_Journal_Acces::newReport() {
+    return ui::PaintedReport(QStringLiteral("Arial"), 8);
 }
 
 ui::PageSetup Tfm_Journal_Acces::page() {
@@ -225,10 +221,10 @@ void Tfm_Journal_Acces::btn_ImprimerClick() {
         ui::showError(this, lastError_);
         return;
     }
-    QTextDocument document;
-    fillDocument(&document);
+    ui::PaintedReport report = newReport();
+    fillReport(&report);
     ui::PrintPreview dialog(
-        page(), [&document](QPrinter* printer) { ui::renderDocument(&document, printer); }, this);
+        page(), [&report](QPrinter* printer) { report.render(printer); }, this);
     dialog.setWindowTitle("Aperçu avant impression");
     dialog.showOnlyPrinting();
     // The trail names the patient: printing it is itself an access to his file.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/JournalQueries.h"
+#include "ui/PaintedReport.h"
 #include "ui/PrintPreview.h"
 
 #include <QDialog>
@@ -16,7 +17,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
-class QTextDocument;
 namespace db {
 class Connection;
 class DataSet;
@@ -50,7 +50,8 @@ public:
 
     // The printout of a patient's trail, read by loadTrail().
     bool loadTrail(const QString& patient);
-    void fillDocument(QTextDocument* document) const;
+    static ui::PaintedReport newReport();
+    void fillReport(ui::PaintedReport* report) const;
     static ui::PageSetup page();
 
     db::DataSet* dataSet() const { return events_; }

@@ -104,6 +104,23 @@ void PaintedReport::addTable(const QList<Column>& columns, std::vector<QStringLi
     parts_.push_back(std::move(part));
 }
 
+QString PaintedReport::plainText() const {
+    QStringList lines;
+    for (const Part& part : parts_) {
+        if (part.columns.isEmpty()) {
+            lines << part.text;
+            continue;
+        }
+        QStringList titles;
+        for (const Column& column : part.columns)
+            titles << column.title;
+        lines << titles.join('\t');
+        for (const QStringList& row : part.rows)
+            lines << row.join('\t');
+    }
+    return lines.join('\n');
+}
+
 int PaintedReport::render(QPrinter* printer) const {
     QPainter painter(printer);
     if (!painter.isActive())

@@ -33,6 +33,8 @@ public:
 
     // Draws the whole report on the printer's printable area; the number of pages drawn.
     int render(QPrinter* printer) const;
+    // What it prints, in order: a line per text and per table row, cells between tabs.
+    QString plainText() const;
 
 private:
     struct Part {
