@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 
@@ -135,6 +136,11 @@ void TestJournalAcces::patientTrailPrinted() {
     // Oldest first: the file's creation opens the trail.
     QVERIFY(text.indexOf("Création") < text.indexOf("Impression"));
     QVERIFY(!text.contains("MARTIN"));
+    // On a sheet turned sideways: seven columns side by side.
+    QPrinter printer;
+    ui::applyPageSetup(&printer, Tfm_Journal_Acces::page());
+    const QRectF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+    QCOMPARE(paper.size().toSize(), QSize(297, 210));
 }
 
 VIREON_TEST_MAIN(TestJournalAcces)

@@ -209,7 +209,7 @@ ui::PaintedReport Tfm_Journal_Acces::newReport() {
 }
 
 ui::PageSetup Tfm_Journal_Acces::page() {
-    return {QSizeF(297, 210), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+    return {QSizeF(210, 297), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
             QStringLiteral("Journal des accès")};
 }
 
