@@ -40,50 +40,6 @@ int wrapFlags(const QFontMetricsF& metrics, qreal room, Qt::Alignment alignment,
 
 } // namespace
 
-// Each column as wide as its widest line, as a browser sizes a table: what room is left over
-// goes to every column by its width; when the page is too narrow, the widest columns are
-// narrowed alike, down to the same width, and their text wraps.
-std::vector<qreal> PaintedReport::columnWidths(const Part& part, const QStringList& titles,
-                                               const QFontMetricsF& plain,
-                                               const QFontMetricsF& bold, qreal padding,
-                                               qreal width) {
-    const size_t count = size_t(part.columns.size());
-    std::vector<qreal> natural(count, 0);
-    for (size_t column = 0; column < count; ++column)
-        natural[column] = bold.horizontalAdvance(titles.value(qsizetype(column)));
-    for (const QStringList& row : part.rows)
-        for (size_t column = 0; column < count; ++column)
-            natural[column] =
-                std::max(natural[column], plain.horizontalAdvance(row.value(qsizetype(column))));
-    qreal total = 0;
-    for (qreal& columnWidth : natural) {
-        columnWidth += padding;
-        total += columnWidth;
-    }
-    std::vector<qreal> widths = natural;
-    if (total <= width) {
-        for (qreal& columnWidth : widths)
-            columnWidth *= width / total;
-        return widths;
-    }
-    // The widest columns share what the narrower ones leave, each the same width.
-    std::vector<qreal> sorted = natural;
-    std::sort(sorted.begin(), sorted.end());
-    qreal kept = 0;
-    qreal cap = width / qreal(count);
-    for (size_t index = 0; index < count; ++index) {
-        const qreal share = (width - kept) / qreal(count - index);
-        if (sorted[index] > share) {
-            cap = share;
-            break;
-        }
-        kept += sorted[index];
-    }
-    for (qreal& columnWidth : widths)
-        columnWidth = std::min(columnWidth, cap);
-    return widths;
-}
-
 PaintedReport::PaintedReport(const QString& family, qreal points)
     : family_(family)
     , points_(points) {}
@@ -227,6 +183,50 @@ int PaintedReport::render(QPrinter* printer) const {
         y += gap;
     }
     return pages;
+}
+
+// Each column as wide as its widest line, as a browser sizes a table: what room is left over
+// goes to every column by its width; when the page is too narrow, the widest columns are
+// narrowed alike, down to the same width, and their text wraps.
+std::vector<qreal> PaintedReport::columnWidths(const Part& part, const QStringList& titles,
+                                               const QFontMetricsF& plain,
+                                               const QFontMetricsF& bold, qreal padding,
+                                               qreal width) {
+    const size_t count = size_t(part.columns.size());
+    std::vector<qreal> natural(count, 0);
+    for (size_t column = 0; column < count; ++column)
+        natural[column] = bold.horizontalAdvance(titles.value(qsizetype(column)));
+    for (const QStringList& row : part.rows)
+        for (size_t column = 0; column < count; ++column)
+            natural[column] =
+                std::max(natural[column], plain.horizontalAdvance(row.value(qsizetype(column))));
+    qreal total = 0;
+    for (qreal& columnWidth : natural) {
+        columnWidth += padding;
+        total += columnWidth;
+    }
+    std::vector<qreal> widths = natural;
+    if (total <= width) {
+        for (qreal& columnWidth : widths)
+            columnWidth *= width / total;
+        return widths;
+    }
+    // The widest columns share what the narrower ones leave, each the same width.
+    std::vector<qreal> sorted = natural;
+    std::sort(sorted.begin(), sorted.end());
+    qreal kept = 0;
+    qreal cap = width / qreal(count);
+    for (size_t index = 0; index < count; ++index) {
+        const qreal share = (width - kept) / qreal(count - index);
+        if (sorted[index] > share) {
+            cap = share;
+            break;
+        }
+        kept += sorted[index];
+    }
+    for (qreal& columnWidth : widths)
+        columnWidth = std::min(columnWidth, cap);
+    return widths;
 }
 
 } // namespace ui
