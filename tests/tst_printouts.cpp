@@ -931,8 +931,10 @@ void TestPrintouts::paintedTableRowsWholeUnderTheirTitles() {
     report.addText("JOURNAL", Qt::AlignHCenter, true, 1.5);
     std::vector<QStringList> rows;
     for (int row = 1; row <= 300; ++row) {
-        const QString name = row % 50 == 0 ? QString("NOM TRES LONG ").repeated(12).trimmed()
-                                           : QStringLiteral("PATIENT");
+        // A name typed in Arabic prints in Arabic, from the fonts' Arabic face.
+        const QString name = row % 50 == 0   ? QString("NOM TRES LONG ").repeated(12).trimmed()
+                             : row % 77 == 0 ? QStringLiteral("بن علي")
+                                             : QStringLiteral("PATIENT");
         rows.push_back({QStringLiteral("R%1").arg(row, 3, 10, QChar('0')), name,
                         row % 70 == 0 ? unbroken : QStringLiteral("ACCUEIL"),
                         QStringLiteral("M%1").arg(row, 3, 10, QChar('0'))});
@@ -985,6 +987,7 @@ void TestPrintouts::paintedTableRowsWholeUnderTheirTitles() {
     QVERIFY(std::count_if(words.cbegin(), words.cend(),
                           [&](const PdfWord& word) { return word.text.startsWith("POSTE"); }) == 4);
     QCOMPARE(pagesOf(pdf).last().contains("Total : 300 lignes"), true);
+    QCOMPARE(arabicLinesOf(pdf), QStringList(3, QStringLiteral("بن علي")));
 }
 
 VIREON_TEST_MAIN(TestPrintouts)
