@@ -409,8 +409,14 @@ bool PracticeGenerator::generate(QSqlDatabase db, int patients, const Options& o
             visits.push_back(v);
         }
     }
+    // Codes follow the calendar. A patient's check-up drawn in the same five minutes as the
+    // billed visit it follows comes after it: it was free because of that visit.
     std::sort(visits.begin(), visits.end(), [](const Planned& a, const Planned& b) {
-        return a.day != b.day ? a.day < b.day : a.slot < b.slot;
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (a.slot != b.slot)
+            return a.slot < b.slot;
+        return a.free < b.free;
     });
 
     // The details of each visit, drawn as it is written.
