@@ -488,9 +488,8 @@ void takings(Tdm_Medic& module, const Patients&) {
             window.fillReport(&report);
         });
         const double p = timeMs([&] {
-            ui::PrintPreview dialog(Tfm_Journal_Caisse::page(), [&](QPrinter* printer) {
-                Tfm_Journal_Caisse::render(report, printer);
-            });
+            ui::PrintPreview dialog(Tfm_Journal_Caisse::page(),
+                                    [&](QPrinter* printer) { report.render(printer); });
             auto* view = dialog.findChild<QPrintPreviewWidget*>();
             view->updatePreview();
             pages = view->pageCount();
@@ -498,8 +497,7 @@ void takings(Tdm_Medic& module, const Patients&) {
         const double pdfMs = timeMs([&] {
             QString error;
             if (!ui::exportPdf(
-                    Tfm_Journal_Caisse::page(),
-                    [&](QPrinter* printer) { Tfm_Journal_Caisse::render(report, printer); },
+                    Tfm_Journal_Caisse::page(), [&](QPrinter* printer) { report.render(printer); },
                     folder.filePath("journal.pdf"), &error))
                 std::fprintf(stderr, "%s\n", qPrintable(error));
         });

@@ -145,10 +145,6 @@ ui::PageSetup Tfm_Journal_Caisse::page() {
             QStringLiteral("Journal de caisse")};
 }
 
-void Tfm_Journal_Caisse::render(const ui::PaintedReport& report, QPrinter* printer) {
-    report.render(printer);
-}
-
 void Tfm_Journal_Caisse::btn_ApercuClick() {
     QDate from = dtp_Du->date();
     QDate to = dtp_Au->date();
@@ -161,7 +157,7 @@ void Tfm_Journal_Caisse::btn_ApercuClick() {
     ui::PaintedReport report = newReport();
     fillReport(&report);
     ui::PrintPreview dialog(
-        page(), [&report](QPrinter* printer) { render(report, printer); }, this);
+        page(), [&report](QPrinter* printer) { report.render(printer); }, this);
     dialog.setWindowTitle("Aperçu avant impression");
     dialog.showOnlyPrinting();
     dialog.exec();

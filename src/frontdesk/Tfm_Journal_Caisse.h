@@ -11,7 +11,6 @@
 #include <vector>
 
 class QDateEdit;
-class QPrinter;
 class QPushButton;
 namespace db {
 class Connection;
@@ -34,7 +33,6 @@ public:
     static ui::PaintedReport newReport();
     void fillReport(ui::PaintedReport* report) const;
     static ui::PageSetup page();
-    static void render(const ui::PaintedReport& report, QPrinter* printer);
 
     // "Aperçu": the period of the two dates, in the print preview. Failures are shown.
     void btn_ApercuClick();

@@ -26,9 +26,7 @@
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
 #include <QTextLayout>
-#include <QTextTable>
 #include <QToolBar>
 
 #include <algorithm>
@@ -98,15 +96,6 @@ std::vector<qreal> pageStarts(QTextDocument* document, qreal pageHeight) {
 }
 
 } // namespace
-
-void repeatTableHeaders(QTextDocument* document) {
-    for (QTextFrame* frame : document->rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame)) {
-            QTextTableFormat format = table->format();
-            format.setHeaderRowCount(1);
-            table->setFormat(format);
-        }
-}
 
 void renderDocument(QTextDocument* document, QPrinter* printer, const PageFurniture& furniture) {
     document->documentLayout()->setPaintDevice(printer);

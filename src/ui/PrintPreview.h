@@ -48,9 +48,6 @@ using PageFurniture =
 void renderDocument(QTextDocument* document, QPrinter* printer,
                     const PageFurniture& furniture = {});
 
-// Each table's first row (its column titles) opens every page the table runs over.
-void repeatTableHeaders(QTextDocument* document);
-
 // The page set-up on a printer: a custom page size in millimetres, one copy, no duplex.
 void applyPageSetup(QPrinter* printer, const PageSetup& page);
 
